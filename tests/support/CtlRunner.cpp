@@ -1,0 +1,18 @@
+#include "CtlRunner.h"
+
+#include <QProcess>
+
+CtlResult runGuardrailctl(const QStringList& args, const QProcessEnvironment& env, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl", args);
+    CtlResult result;
+    result.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
+    if (!result.finished)
+        process.kill();
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
