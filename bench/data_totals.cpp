@@ -1,6 +1,7 @@
 // Project totals and view reads of a 5,000-bill project on SQLite: what the
 // packing sheet and the binding summary ask before they write. The number of
 // statements must not grow with the project.
+#include "work/Config.h"
 #include "data/DetailBillParams.h"
 #include "data/Lookups.h"
 
@@ -25,7 +26,7 @@ Project& bigProject()
         AppConfig c = AppConfig::load(QString());
         c.db.driver = "SQLITE";
         c.db.database = p->dir.filePath("bench.sqlite");
-        if (!p->dm.open(c))
+        if (!p->dm.open(c.db))
             qFatal("cannot open the benchmark database");
         p->id = addProject(p->dm);
         Transaction tx(p->dm);

@@ -2,7 +2,7 @@
 // the grid (as a project click or an editor's refresh does), and a bill
 // click (results, bindings and the diagram from the local folder store).
 #include "core/DiagramCanvas.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"
@@ -45,11 +45,11 @@ struct Fixture {
         config.db.database = dir.filePath("bench.sqlite");
         config.ftp.billIDbmpPath = QStringLiteral("bench-") + QFileInfo(dir.path()).fileName();
         storeFolder = LocalFolderStore::defaultRoot() + QLatin1Char('/') + config.ftp.billIDbmpPath;
-        if (!dm.open(config))
+        if (!dm.open(config.db))
             qFatal("cannot open the database: %s", qPrintable(dm.lastError()));
         session.CurrentUser.userID = "1";
         ctx = std::make_unique<AppContext>(AppContext{dm, prompt, session, config, [this] {
-                                                          return makeFileStore(config);
+                                                          return makeFileStore(config.ftp);
                                                       }});
         fill();
         storeDiagram();
@@ -109,7 +109,7 @@ struct Fixture {
         const QString name = QStringLiteral("BillID_%1.bmp").arg(clickedBill);
         const QString path = dir.filePath(name);
         image.save(path, "BMP");
-        auto store = makeFileStore(config);
+        auto store = makeFileStore(config.ftp);
         if (!store->InitFtpClient() || !store->SendFtpFile(path, name, FileStore::Folder::BillBmp))
             qFatal("cannot store the diagram: %s", qPrintable(store->lastError()));
     }

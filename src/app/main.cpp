@@ -2,7 +2,7 @@
 // Start-up: configuration, the data module, the login, then the main window;
 // without a login the process ends.
 #include "core/DiagramCanvas.h"
-#include "data/Config.h"
+#include "work/Config.h"
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     TDM dm(&prompt);
     openDataModule(dm, config, prompt);
 
-    AppContext ctx{dm, prompt, session, config, [config] { return makeFileStore(config); }};
+    AppContext ctx{dm, prompt, session, config, [config] { return makeFileStore(config.ftp); }};
     if (!runLogin(ctx))
         return 0;
 

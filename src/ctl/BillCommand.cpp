@@ -4,12 +4,12 @@
 #include "LayoutJson.h"
 
 #include "core/Numeric.h"
-#include "data/FeedingBill.h"
 #include "data/Lookups.h"
 #include "data/MaterialPicks.h"
-#include "data/StraightWork.h"
 #include "data/Users.h"
 #include "store/FileStore.h"
+#include "work/BillSave.h"
+#include "work/StraightWork.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
     const AppConfig config = ctx.config();
     const double pieceLength = work.in.Guardraillen;
     const BillSaveResult r = saveStraightBill(
-        dm, BillMode::Add, bill, [config] { return makeFileStore(config); },
+        dm, BillMode::Add, bill, [config] { return makeFileStore(config.ftp); },
         [&work, pieceLength](const QString& path) { return work.exportBmp(path, pieceLength); });
     QJsonObject out;
     if (!r.succeeded)

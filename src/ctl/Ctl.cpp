@@ -14,7 +14,7 @@ TDM& CtlContext::dm()
 {
     if (!m_dm) {
         m_dm = std::make_unique<TDM>(&m_prompt);
-        if (!m_dm->open(config()))
+        if (!m_dm->open(config().db))
             throw CtlError(kDbErrorText + ": " + m_dm->lastError());
     }
     return *m_dm;

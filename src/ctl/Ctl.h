@@ -1,9 +1,9 @@
 #pragma once
 // guardrailctl: shared pieces of the subcommands. Every failure prints one
 // line on stderr and gives a non-zero exit code.
-#include "data/Config.h"
+#include "work/Config.h"
 #include "data/DM.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 
 #include <QStringList>
 #include <memory>

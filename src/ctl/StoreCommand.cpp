@@ -17,7 +17,7 @@ class StoreCheck {
 public:
     explicit StoreCheck(const AppConfig& config)
         : m_config(config)
-        , m_store(makeFileStore(config))
+        , m_store(makeFileStore(config.ftp))
     {
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
         m_diagramName = "guardrail-store-check-" + stamp + ".bmp";

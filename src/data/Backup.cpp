@@ -90,7 +90,7 @@ QString checkSqliteBackup(const QString& path)
 BackupOutcome backupSqlite(TDM& dm, const QString& path)
 {
     const QString target = QFileInfo(path).absoluteFilePath();
-    if (target == QFileInfo(dm.config().db.database).absoluteFilePath())
+    if (target == QFileInfo(dm.config().database).absoluteFilePath())
         return failed(QStringLiteral("备份文件不能是数据库文件本身"));
     const QString tmp = target + QStringLiteral(".writing");
     removeIfExists(tmp);
@@ -109,8 +109,8 @@ BackupOutcome backupSqlite(TDM& dm, const QString& path)
 
 BackupOutcome restoreSqlite(TDM& dm, const QString& path)
 {
-    const AppConfig config = dm.config();
-    const QString dbPath = QFileInfo(config.db.database).absoluteFilePath();
+    const DatabaseConfig config = dm.config();
+    const QString dbPath = QFileInfo(config.database).absoluteFilePath();
     const QString incoming = dbPath + QStringLiteral(".restoring");
     const QString previous = dbPath + QStringLiteral(".previous");
     removeIfExists(incoming);
@@ -170,7 +170,7 @@ struct ToolRun {
     QString error;
 };
 
-ToolRun runPgTool(const AppConfig& config, const QString& tool, const QStringList& args)
+ToolRun runPgTool(const DatabaseConfig& config, const QString& tool, const QStringList& args)
 {
     ToolRun r;
     const QString program = pgTool(tool);
@@ -180,14 +180,14 @@ ToolRun runPgTool(const AppConfig& config, const QString& tool, const QStringLis
     }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), config.db.password);
+    env.insert(QStringLiteral("PGPASSWORD"), config.password);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
     // A client that holds a lock makes the restore fail instead of wait.
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=10000"));
     p.setProcessEnvironment(env);
-    QStringList all = {QStringLiteral("-h"), config.db.host(), QStringLiteral("-p"), QString::number(config.db.port())};
-    if (!config.db.userID.isEmpty())
-        all << QStringLiteral("-U") << config.db.userID;
+    QStringList all = {QStringLiteral("-h"), config.host(), QStringLiteral("-p"), QString::number(config.port())};
+    if (!config.userID.isEmpty())
+        all << QStringLiteral("-U") << config.userID;
     all << args;
     p.start(program, all);
     if (!p.waitForStarted() || !p.waitForFinished(30 * 60 * 1000)) {
@@ -214,7 +214,7 @@ BackupOutcome backupPostgres(TDM& dm, const QString& path)
     removeIfExists(tmp);
     const ToolRun r = runPgTool(dm.config(), QStringLiteral("pg_dump"),
                                 {QStringLiteral("-Fc"), QStringLiteral("-f"), tmp, QStringLiteral("-d"),
-                                 dm.config().db.database.trimmed()});
+                                 dm.config().database.trimmed()});
     if (!r.ok || !replaceFile(tmp, target)) {
         removeIfExists(tmp);
         return failed(QStringLiteral("备份失败：%1").arg(lastLine(r.error)));
@@ -222,7 +222,7 @@ BackupOutcome backupPostgres(TDM& dm, const QString& path)
     return succeeded();
 }
 
-QString checkPostgresBackup(const AppConfig& config, const QString& path)
+QString checkPostgresBackup(const DatabaseConfig& config, const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -241,7 +241,7 @@ QString checkPostgresBackup(const AppConfig& config, const QString& path)
 
 BackupOutcome restorePostgres(TDM& dm, const QString& path)
 {
-    const AppConfig config = dm.config();
+    const DatabaseConfig config = dm.config();
     const QString problem = checkPostgresBackup(config, path);
     if (!problem.isEmpty())
         return failed(problem);
@@ -250,7 +250,7 @@ BackupOutcome restorePostgres(TDM& dm, const QString& path)
     const ToolRun r = runPgTool(config, QStringLiteral("pg_restore"),
                                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
                                  QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
-                                 QStringLiteral("-d"), config.db.database.trimmed(), path});
+                                 QStringLiteral("-d"), config.database.trimmed(), path});
     const bool reopened = dm.open(config);
     if (!r.ok)
         return failed(QStringLiteral("恢复失败：%1，数据库未作改动").arg(lastLine(r.error)));

@@ -2,7 +2,7 @@
 
 #include "Procedures.h"
 #include "Schema.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -41,7 +41,7 @@ TDM::~TDM()
     close();
 }
 
-bool TDM::open(const AppConfig& config)
+bool TDM::open(const DatabaseConfig& config)
 {
     close();
     m_config = config;
@@ -50,16 +50,16 @@ bool TDM::open(const AppConfig& config)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(m_postgres ? "QPSQL" : "QSQLITE", m_connectionName);
         if (m_postgres) {
-            db.setHostName(config.db.host());
-            db.setPort(config.db.port());
-            db.setDatabaseName(config.db.database.trimmed());
-            db.setUserName(config.db.userID);
-            db.setPassword(config.db.password);
+            db.setHostName(config.host());
+            db.setPort(config.port());
+            db.setDatabaseName(config.database.trimmed());
+            db.setUserName(config.userID);
+            db.setPassword(config.password);
             db.setConnectOptions(QStringLiteral("connect_timeout=2"));
         } else {
             // A first start creates the folder of the database file too.
-            QDir().mkpath(QFileInfo(config.db.database).absolutePath());
-            db.setDatabaseName(config.db.database);
+            QDir().mkpath(QFileInfo(config.database).absolutePath());
+            db.setDatabaseName(config.database);
             // Another client may hold the write lock for a moment.
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         }

@@ -3,7 +3,7 @@
 // reads and writes it (openQuery, execQuery, callProc). Statements always take
 // bound parameters. The module never opens a window: errors go through the
 // Prompt it was given, with the fixed texts users know.
-#include "Config.h"
+#include "DatabaseConfig.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -49,11 +49,11 @@ public:
 
     // Connects and creates or upgrades the schema. False on failure
     // (lastError() says why); nothing is shown.
-    bool open(const AppConfig& config);
+    bool open(const DatabaseConfig& config);
     void close();
     bool isOpen() const;
     bool isPostgres() const { return m_postgres; }
-    const AppConfig& config() const { return m_config; }
+    const DatabaseConfig& config() const { return m_config; }
     QSqlDatabase database() const;
 
     Prompt* prompt() const { return m_prompt; }
@@ -91,7 +91,7 @@ private:
     void reportDbError(const DbError& e);
 
     Prompt* m_prompt = nullptr;
-    AppConfig m_config;
+    DatabaseConfig m_config;
     QString m_connectionName;
     bool m_postgres = false;
     int m_txDepth = 0;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-struct AppConfig;
+struct FtpConfig;
 
 class FileStore {
 public:
@@ -51,4 +51,4 @@ public:
 
 // The configured store: FTP when [FtpTransfer] serverIP is set, otherwise the
 // local folder store under the user's data folder.
-std::unique_ptr<FileStore> makeFileStore(const AppConfig& config);
+std::unique_ptr<FileStore> makeFileStore(const FtpConfig& config);

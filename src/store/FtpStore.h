@@ -5,7 +5,7 @@
 // file name. Document paths travel in GBK, diagram paths in UTF-8; the
 // directory of the PWD reply is passed on as the server sent it.
 #include "FileStore.h"
-#include "data/Config.h"
+#include "FtpConfig.h"
 
 #include <chrono>
 

@@ -54,7 +54,7 @@ TEST(DMConnection, UnreachableServerFailsQuicklyWithoutCrash)
     c.db.driver = "QPSQL";
     c.db.dataSource = "127.0.0.1:1";
     c.db.database = "GuardrailProject";
-    EXPECT_FALSE(dm.open(c));
+    EXPECT_FALSE(dm.open(c.db));
     EXPECT_FALSE(dm.openQuery("SELECT 1").has_value());
     EXPECT_EQ(prompt.last(), kDbErrorText);
     prompt.clear();

@@ -1,7 +1,7 @@
 #include "support/BillFixture.h"
 #include "support/TestDb.h"
 
-#include "data/HandrailSplit.h"
+#include "work/HandrailSplit.h"
 #include "data/Lookups.h"
 #include "data/Projects.h"
 #include "data/Workspace.h"

@@ -213,14 +213,14 @@ TEST(FileStoreFactory, FtpWhenAServerIsNamedOtherwiseTheLocalFolder)
     AppConfig config;
     config.ftp.billIDbmpPath = "billbmp";
     config.ftp.projectMapDocumentPath = "docs";
-    std::unique_ptr<FileStore> local = makeFileStore(config);
+    std::unique_ptr<FileStore> local = makeFileStore(config.ftp);
     ASSERT_NE(dynamic_cast<LocalFolderStore*>(local.get()), nullptr);
     EXPECT_TRUE(local->remotePath("BillID_1.bmp", Folder::BillBmp)
                     .endsWith(QCoreApplication::applicationName() + "/store/billbmp/BillID_1.bmp"))
         << local->remotePath("BillID_1.bmp", Folder::BillBmp).toStdString();
 
     config.ftp.serverIP = "  ";
-    EXPECT_NE(dynamic_cast<LocalFolderStore*>(makeFileStore(config).get()), nullptr) << "a blank serverIP";
+    EXPECT_NE(dynamic_cast<LocalFolderStore*>(makeFileStore(config.ftp).get()), nullptr) << "a blank serverIP";
     config.ftp.serverIP = "127.0.0.1";
-    EXPECT_NE(dynamic_cast<FtpStore*>(makeFileStore(config).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FtpStore*>(makeFileStore(config.ftp).get()), nullptr);
 }

@@ -92,7 +92,7 @@ void DbTest::SetUp()
     ASSERT_TRUE(tempDir.isValid());
     config = freshDatabaseConfig(GetParam(), tempDir);
     dm = std::make_unique<TDM>(&prompt);
-    ASSERT_TRUE(dm->open(config)) << dm->lastError().toStdString();
+    ASSERT_TRUE(dm->open(config.db)) << dm->lastError().toStdString();
 }
 
 void DbTest::TearDown()
@@ -103,6 +103,6 @@ void DbTest::TearDown()
 std::unique_ptr<TDM> DbTest::openSecondClient(Prompt* p)
 {
     auto second = std::make_unique<TDM>(p ? p : &prompt);
-    EXPECT_TRUE(second->open(config)) << second->lastError().toStdString();
+    EXPECT_TRUE(second->open(config.db)) << second->lastError().toStdString();
     return second;
 }

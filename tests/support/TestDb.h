@@ -2,8 +2,8 @@
 // Data tests run on both databases: a fresh SQLite file and a fresh schema on
 // the PostgreSQL server that CTest starts. The PostgreSQL case fails (never
 // skips) when that server cannot be reached.
-#include "core/Prompt.h"
-#include "data/Config.h"
+#include "prompt/Prompt.h"
+#include "work/Config.h"
 #include "data/DM.h"
 
 #include <QTemporaryDir>

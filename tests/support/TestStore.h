@@ -3,7 +3,7 @@
 // (GUARDRAIL_TEST_FTP, served folder GUARDRAIL_TEST_FTP_ROOT) and the local
 // folder store in a temporary folder. Each store gets folders of its own, so
 // tests never see each other's files.
-#include "data/Config.h"
+#include "work/Config.h"
 #include "store/FileStore.h"
 
 #include <QString>

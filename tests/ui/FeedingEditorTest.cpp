@@ -32,7 +32,7 @@ protected:
         session.CurrentProjectID = dm->scalar("SELECT MAX(projectID) FROM mainProject").toInt();
         session.CurrentProjectName = QStringLiteral("阳光花园");
         ctx = std::make_unique<AppContext>(AppContext{*dm, prompt, session, config, {}});
-        ctx->makeStore = [this] { return makeFileStore(config); };
+        ctx->makeStore = [this] { return makeFileStore(config.ftp); };
         FeedingParams p = FeedingParams::designDefaults();
         ASSERT_TRUE(dm->callProc("updateParams", updateParamsArgs("1", p, ParamsSpacingItem::EqualDivision)).ok());
     }

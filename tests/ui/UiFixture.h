@@ -33,7 +33,7 @@ protected:
         // every test's fresh database.
         storeConfig.ftp.billIDbmpPath = QStringLiteral("ui-test-") + QFileInfo(tempDir.path()).fileName();
         ctx = std::make_unique<AppContext>(AppContext{*dm, prompt, session, config, [this] {
-                                                          return makeFileStore(storeConfig);
+                                                          return makeFileStore(storeConfig.ftp);
                                                       }});
     }
 
@@ -54,7 +54,7 @@ protected:
         const QString name = QStringLiteral("BillID_%1.bmp").arg(detailBillID);
         const QString path = tempDir.filePath(name);
         EXPECT_TRUE(image.save(path, "BMP"));
-        auto store = makeFileStore(storeConfig);
+        auto store = makeFileStore(storeConfig.ftp);
         EXPECT_TRUE(store->InitFtpClient()) << store->lastError().toStdString();
         EXPECT_TRUE(store->SendFtpFile(path, name, FileStore::Folder::BillBmp)) << store->lastError().toStdString();
         return image;
@@ -62,7 +62,7 @@ protected:
 
     void removeDiagram(int detailBillID)
     {
-        auto store = makeFileStore(storeConfig);
+        auto store = makeFileStore(storeConfig.ftp);
         if (store->InitFtpClient())
             store->DeleteFtpFile(QStringLiteral("BillID_%1.bmp").arg(detailBillID), FileStore::Folder::BillBmp);
     }

@@ -1,6 +1,6 @@
 #include "BaseDataUi.h"
 
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

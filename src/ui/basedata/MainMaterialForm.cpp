@@ -1,7 +1,7 @@
 #include "MainMaterialForm.h"
 
 #include "BaseDataUi.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/Lookups.h"
 #include "ui/shell/AppContext.h"
 

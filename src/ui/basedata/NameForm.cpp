@@ -1,7 +1,7 @@
 #include "NameForm.h"
 
 #include "BaseDataUi.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/BaseData.h"
 #include "ui/shell/AppContext.h"
 

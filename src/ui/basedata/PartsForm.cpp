@@ -1,7 +1,7 @@
 #include "PartsForm.h"
 
 #include "BaseDataUi.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
 #include <QComboBox>

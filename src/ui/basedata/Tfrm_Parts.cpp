@@ -2,7 +2,7 @@
 
 #include "NameForm.h"
 #include "PartsForm.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
 

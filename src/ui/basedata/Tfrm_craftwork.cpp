@@ -1,6 +1,6 @@
 #include "Tfrm_craftwork.h"
 
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
 

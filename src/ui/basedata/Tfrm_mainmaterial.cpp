@@ -3,7 +3,7 @@
 #include "BindingPartsDialogs.h"
 #include "MainMaterialForm.h"
 #include "NameForm.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/Lookups.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"

@@ -1,6 +1,6 @@
 #include "CraftWorkDialogs.h"
 
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "CraftWorkDialogs.h"
 #include "DiagramView.h"
 #include "KeyFilter.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "core/Numeric.h"
 #include "data/FeedingParams.h"
 #include "data/Lookups.h"

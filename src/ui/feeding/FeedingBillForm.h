@@ -5,9 +5,9 @@
 // the data layer, the same one `guardrailctl bill add` uses.
 #include "KeyFilter.h"
 #include "data/CraftWork.h"
-#include "data/FeedingBill.h"
+#include "work/BillSave.h"
 #include "data/MaterialPicks.h"
-#include "data/StraightWork.h"
+#include "work/StraightWork.h"
 
 #include <QDialog>
 #include <QMap>

@@ -2,7 +2,7 @@
 
 #include "core/HandrailSplitRules.h"
 #include "core/Numeric.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // "扶手拆分": replaces the handrail result row of a bill by pieces with their
 // own sub-order numbers whose sizes add up to the original size.
-#include "data/HandrailSplit.h"
+#include "work/HandrailSplit.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "Tfrm_defaultParams.h"
 
 #include "KeyFilter.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
 #include <QGridLayout>

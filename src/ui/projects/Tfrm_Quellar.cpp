@@ -1,7 +1,7 @@
 #include "Tfrm_Quellar.h"
 
 #include "Tfrm_addProject.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/Lookups.h"
 #include "data/Projects.h"
 #include "ui/grid/DataGrid.h"

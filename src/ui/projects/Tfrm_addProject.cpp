@@ -1,6 +1,6 @@
 #include "Tfrm_addProject.h"
 
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/Projects.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"

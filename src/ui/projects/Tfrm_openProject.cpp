@@ -1,6 +1,6 @@
 #include "Tfrm_openProject.h"
 
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/Projects.h"
 #include "ui/shell/AppContext.h"
 

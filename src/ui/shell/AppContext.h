@@ -1,7 +1,7 @@
 #pragma once
 // What a window needs from the running client: the data module, the prompt,
 // the session values and a way to set up the file store for one transfer.
-#include "data/Config.h"
+#include "work/Config.h"
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The Prompt of the running client: modal message boxes over a parent window.
 // Information and questions are titled "提示", errors "错误".
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 
 #include <QPointer>
 

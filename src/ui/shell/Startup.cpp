@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "Tfrm_firstAdmin.h"
 #include "Tfrm_login.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/DM.h"
 #include "data/Users.h"
 
@@ -27,7 +27,7 @@ bool needsAdministrator(TDM& dm)
 
 bool openDataModule(TDM& dm, const AppConfig& config, Prompt& prompt)
 {
-    if (dm.open(config))
+    if (dm.open(config.db))
         return true;
     std::fprintf(stderr, "database: %s\n", dm.lastError().toUtf8().constData());
     prompt.information(QStringLiteral("fail"));

@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "BusyWindow.h"
 #include "WindowRoutines.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/DM.h"
 #include "data/Users.h"
 

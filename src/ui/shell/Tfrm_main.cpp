@@ -5,7 +5,7 @@
 #include "ChildWindows.h"
 #include "FileDialogs.h"
 #include "NavigationBar.h"
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/Backup.h"
 #include "data/Users.h"
 

@@ -1,6 +1,6 @@
 #include "Tfrm_Feeding.h"
 
-#include "core/Prompt.h"
+#include "prompt/Prompt.h"
 #include "data/Workspace.h"
 #include "store/StoreMessages.h"
 #include "ui/feeding/FeedingDialogs.h"

@@ -492,9 +492,9 @@ TEST(BaseDataWindows, NavigationOpensTheFourWindows)
     ScriptedPrompt prompt;
     TDM dm(&prompt);
     QTemporaryDir dir;
-    ASSERT_TRUE(dm.open(freshDatabaseConfig(Backend::Sqlite, dir)));
+    ASSERT_TRUE(dm.open(freshDatabaseConfig(Backend::Sqlite, dir).db));
     Session session;
-    AppContext ctx{dm, prompt, session, dm.config(), {}};
+    AppContext ctx{dm, prompt, session, AppConfig{dm.config()}, {}};
     const std::pair<const char*, std::function<bool(QWidget*)>> windows[] = {
         {"frm_mainmaterial1", [](QWidget* w) { return dynamic_cast<Tfrm_mainmaterial*>(w) != nullptr; }},
         {"frm_Parts1", [](QWidget* w) { return dynamic_cast<Tfrm_Parts*>(w) != nullptr; }},

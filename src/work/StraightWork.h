@@ -3,8 +3,8 @@
 // JSON line) and the layout engine: the working values, the picked models,
 // the last layout with its summary, and the diagram canvas. Turns that state
 // into the bill value the save stores.
-#include "FeedingBill.h"
-#include "MaterialPicks.h"
+#include "data/FeedingBill.h"
+#include "data/MaterialPicks.h"
 #include "core/GuardrailLayout.h"
 #include "core/MainMaterSummary.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestDb.h"
 
-#include "data/FeedingBill.h"
+#include "work/BillSave.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
 #include "store/StoreMessages.h"
@@ -264,7 +264,7 @@ TEST_P(FeedingBillSaveTest, EditReplacesBillAndResultsWithoutDuplicateTest)
 
 INSTANTIATE_DB_TEST(FeedingBillSaveTest);
 
-#include "data/StraightWork.h"
+#include "work/StraightWork.h"
 
 #include <QImage>
 #include <QTemporaryDir>

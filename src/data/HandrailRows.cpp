@@ -1,7 +1,6 @@
-#include "HandrailSplit.h"
+#include "HandrailRows.h"
 
 #include "RecordSet.h"
-#include "core/Numeric.h"
 
 HandrailResultRow handrailResultRow(TDM& dm, int projectID, int detailBillID)
 {
@@ -22,8 +21,8 @@ HandrailResultRow handrailResultRow(TDM& dm, int projectID, int detailBillID)
     return row;
 }
 
-void splitHandrail(TDM& dm, int projectID, int detailBillID, const HandrailResultRow& row,
-                   const QList<SplitPiece>& pieces)
+void replaceHandrailRow(TDM& dm, int projectID, int detailBillID, const HandrailResultRow& row,
+                        const QList<HandrailPieceRow>& pieces)
 {
     Transaction tx(dm);
     QSqlQuery del = dm.run(QStringLiteral("delete from subfieldMaterResult where ResultID = ?"), {row.resultID});
@@ -31,10 +30,10 @@ void splitHandrail(TDM& dm, int projectID, int detailBillID, const HandrailResul
     // again would count the handrail twice.
     if (del.numRowsAffected() != 1)
         throw DbError(QStringLiteral("要拆分的扶手记录已经不存在，请重新打开拆分窗口。"));
-    for (const SplitPiece& p : pieces) {
+    for (const HandrailPieceRow& p : pieces) {
         dm.run(QStringLiteral("insert into subfieldMaterResult (projectID, DetailBillID, SuitOrderNum, mainmaterialID, "
                               "mainmaterialName, Size, count) values (?, ?, ?, ?, ?, ?, ?)"),
-               {projectID, detailBillID, p.suitOrderNum, row.mainmaterialID, row.mainmaterialName, numberText(p.size),
+               {projectID, detailBillID, p.suitOrderNum, row.mainmaterialID, row.mainmaterialName, p.size,
                 row.count});
     }
     tx.commit();

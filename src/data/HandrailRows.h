@@ -1,6 +1,6 @@
 #pragma once
-// The handrail split: a bill's handrail result row replaced by several rows
-// whose sizes add up to the original size.
+// The rows of a handrail split: a bill's handrail result row and the rows
+// that replace it.
 #include "DM.h"
 
 #include <QList>
@@ -15,9 +15,9 @@ struct HandrailResultRow {
     QVariant count;
 };
 
-struct SplitPiece {
+struct HandrailPieceRow {
     QString suitOrderNum;
-    double size = 0;
+    QString size;   // as stored
 };
 
 // The first handrail row (category 11) of the bill; found = false without one.
@@ -27,5 +27,5 @@ HandrailResultRow handrailResultRow(TDM& dm, int projectID, int detailBillID);
 // In one transaction: deletes the handrail row and inserts one row per piece
 // with the piece's number and size and the replaced row's model and count.
 // Throws DbError after rolling back, also when the handrail row is gone.
-void splitHandrail(TDM& dm, int projectID, int detailBillID, const HandrailResultRow& row,
-                   const QList<SplitPiece>& pieces);
+void replaceHandrailRow(TDM& dm, int projectID, int detailBillID, const HandrailResultRow& row,
+                        const QList<HandrailPieceRow>& pieces);

@@ -1,0 +1,48 @@
+#pragma once
+// The save of a straight bill as the bill editor and `guardrailctl bill add`
+// run it: the checks, the file store, the procedure, the diagram upload.
+#include "data/FeedingBill.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class FileStore;
+
+enum class BillMode { Add, Edit };
+
+// A text box of the bill whose content stops a save, by its DetailBill
+// column ("SuitOrderNum", "Guardraillen", ...; "standpipeName" and
+// "glassName" are the pickers).
+struct BillSaveResult {
+    bool written = false;     // the bill row was stored
+    bool succeeded = false;   // stored with @error 0 and the diagram uploaded
+    int billID = 0;
+    QString message;
+    bool messageIsError = true;
+    QString focusField;
+};
+
+// The bill's number boxes that hold text which is not a number, as a
+// message naming the first such box (with its column in *field); empty when
+// every number box is empty or a number.
+QString billNumberProblem(const StraightBill& bill, QString* field = nullptr);
+
+using StoreFactory = std::function<std::unique_ptr<FileStore>()>;
+// Writes the diagram of the bill as a BMP file at the given path.
+using DiagramExport = std::function<bool(const QString& bmpPath)>;
+
+// The save of the straight editor, in its order: 序号 and 长度 not empty, the
+// number boxes hold numbers, (add) the suit order number is new in the
+// project, the file store is reachable, (edit) the standpipe or glass model
+// is chosen; then the procedure, then the diagram stored as
+// "BillID_<id>.bmp". Nothing is written when a check before the procedure
+// fails. The message is the one the user sees.
+BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
+                                const DiagramExport& exportDiagram);
+
+inline const QString kSuitOrderEmptyText = QStringLiteral("序号不能为空");
+inline const QString kLengthEmptyText = QStringLiteral("长度不能为空");
+inline const QString kDuplicateSuitOrderText = QStringLiteral("序列号已经存在，请更改序列号，在下料");
+inline const QString kChooseStandpipeText = QStringLiteral("请选择竖杆型号！");
+inline const QString kChooseGlassText = QStringLiteral("请选择玻璃型号！");
