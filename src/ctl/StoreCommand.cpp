@@ -3,6 +3,7 @@
 // one line; the first failing step ends the check with one line on stderr.
 #include "Ctl.h"
 #include "store/FileStore.h"
+#include "store/FtpStore.h"
 #include "store/LocalFolderStore.h"
 
 #include <QDateTime>
@@ -39,8 +40,10 @@ public:
         printDescription();
         connect();
         printLine("working directory: " + m_store->workingDirectory().toUtf8());
-        printLine("billIDbmpPath: " + folderLine(Folder::BillBmp));
-        printLine("projectMapDocumentPath: " + folderLine(Folder::ProjectDoc));
+        for (Folder folder : {Folder::BillBmp, Folder::ProjectDoc}) {
+            printLine(settingName(folder) + ": " + folderLine(folder));
+            printLine(settingName(folder) + " folder: " + folderInUse(folder));
+        }
 
         checkDiagrams();
         checkDocuments();
@@ -59,6 +62,31 @@ private:
         } else {
             printLine("store: local folder " + LocalFolderStore::defaultRoot().toUtf8());
         }
+    }
+
+    static QByteArray settingName(Folder folder)
+    {
+        return folder == Folder::BillBmp ? "billIDbmpPath" : "projectMapDocumentPath";
+    }
+
+    // The folder the files go to, without the "/" that ends folderLine().
+    QByteArray folderInUse(Folder folder) const
+    {
+        QString path = m_store->remotePath(QString(), folder);
+        if (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        return path.toUtf8();
+    }
+
+    // The server refused the folder itself: name the setting to change and
+    // what it is relative to, since that is what installers get wrong.
+    void hintOnRefusedFolder(Folder folder) const
+    {
+        const auto* ftp = dynamic_cast<const FtpStore*>(m_store.get());
+        if (ftp && ftp->folderRefused())
+            printLine("hint: check [FtpTransfer] " + settingName(folder)
+                      + " in Config.ini: it is relative to the FTP login directory "
+                      + ftp->workingDirectory().toUtf8());
     }
 
     QByteArray folderLine(Folder folder) const
@@ -84,6 +112,7 @@ private:
 
     [[noreturn]] void failStep(const QString& what, const QString& name, Folder folder, const QString& storedName)
     {
+        hintOnRefusedFolder(folder);
         fail(what + ' ' + m_store->remotePath(name, folder) + ": " + m_store->lastError(), storedName, folder);
     }
 

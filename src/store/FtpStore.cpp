@@ -35,12 +35,11 @@ std::optional<QByteArray> toGbk(const QString& text)
     return bytes;
 }
 
-// "a//b" and "a/b" name the same file; servers differ on the first form.
-QByteArray collapseSlashes(QByteArray path)
+// A file in a folder path made by StoreNames::remoteFolder (which is "/"
+// only for the root). An empty name gives the folder with its "/".
+QByteArray fileInFolder(const QByteArray& folderPath, const QByteArray& name)
 {
-    while (path.contains("//"))
-        path.replace("//", "/");
-    return path;
+    return folderPath.endsWith('/') ? folderPath + name : folderPath + '/' + name;
 }
 
 } // namespace
@@ -220,25 +219,40 @@ bool FtpStore::run(Transfer& t, const QString& what)
     curl_slist_free_all(quote);
     if (code == CURLE_OK)
         return true;
+    // libcurl's answer to a refused CWD or MKD on the way to the folder.
+    if (t.createDirs && code == CURLE_REMOTE_ACCESS_DENIED)
+        m_folderRefused = true;
     QString detail = QString::fromUtf8(errorText).trimmed();
     if (detail.isEmpty())
         detail = QString::fromUtf8(curl_easy_strerror(code));
     return fail(QStringLiteral("FTP %1:%2: %3 failed: %4").arg(m_host).arg(m_port).arg(what, detail));
 }
 
+const QString& FtpStore::configuredFolder(Folder folder) const
+{
+    return folder == Folder::BillBmp ? m_config.billIDbmpPath : m_config.projectMapDocumentPath;
+}
+
 std::optional<QByteArray> FtpStore::serverPath(const QString& remoteName, Folder folder)
 {
     m_error.clear();
-    const QString& dir = folder == Folder::BillBmp ? m_config.billIDbmpPath : m_config.projectMapDocumentPath;
+    m_folderRefused = false;
+    const QString& dir = configuredFolder(folder);
     if (!StoreNames::checkFileName(remoteName, &m_error) || !StoreNames::checkFolder(dir, &m_error))
         return std::nullopt;
-    const QString tail = dir + u'/' + remoteName;
-    std::optional<QByteArray> encoded = folder == Folder::BillBmp ? tail.toUtf8() : toGbk(tail);
-    if (!encoded) {
-        fail(QStringLiteral("\"%1\" has characters that GBK cannot write (or this Qt has no GBK)").arg(tail));
+    // Folder and name are encoded before the join, so the PWD reply keeps
+    // its own bytes whatever the transfer's encoding.
+    const auto encode = [folder](const QString& text) {
+        return folder == Folder::BillBmp ? std::optional<QByteArray>(text.toUtf8()) : toGbk(text);
+    };
+    const std::optional<QByteArray> encodedDir = encode(dir);
+    const std::optional<QByteArray> encodedName = encode(remoteName);
+    if (!encodedDir || !encodedName) {
+        fail(QStringLiteral("\"%1/%2\" has characters that GBK cannot write (or this Qt has no GBK)")
+                 .arg(dir, remoteName));
         return std::nullopt;
     }
-    return m_entryPath + *encoded;
+    return fileInFolder(StoreNames::remoteFolder(m_entryPath, *encodedDir), *encodedName);
 }
 
 namespace {
@@ -247,7 +261,7 @@ namespace {
 // segment is percent-encoded on its own.
 QByteArray urlFor(const QString& host, const QByteArray& serverPath)
 {
-    QByteArray path = collapseSlashes(serverPath);
+    QByteArray path = serverPath;
     QByteArray url = "ftp://" + host.toUtf8() + '/';
     if (path.startsWith('/')) {
         url += "%2F";
@@ -269,7 +283,7 @@ bool FtpStore::deleteServerFile(const QByteArray& path)
     Transfer t;
     t.url = "ftp://" + m_host.toUtf8() + '/';
     t.noBody = true;
-    t.quote = {"DELE " + collapseSlashes(path)};
+    t.quote = {"DELE " + path};
     return run(t, QStringLiteral("delete"));
 }
 
@@ -356,8 +370,10 @@ bool FtpStore::DeleteFtpFile(const QString& remoteName, Folder folder)
 
 QString FtpStore::remotePath(const QString& remoteName, Folder folder)
 {
-    const QString& dir = folder == Folder::BillBmp ? m_config.billIDbmpPath : m_config.projectMapDocumentPath;
-    return workingDirectory() + dir + u'/' + remoteName;
+    // The text shown to people: the PWD reply read as UTF-8, as on the wire
+    // for diagrams (documents differ only in how their characters are sent).
+    return QString::fromUtf8(fileInFolder(StoreNames::remoteFolder(m_entryPath, configuredFolder(folder).toUtf8()),
+                                          remoteName.toUtf8()));
 }
 
 QString FtpStore::workingDirectory() const

@@ -1,9 +1,10 @@
 #pragma once
-// The file store on an FTP server, through libcurl. Passive mode. Paths
-// follow the server's own rule: the directory of the PWD reply after login,
-// then the folder exactly as configured (nothing inserted), then "/" and the
-// file name. Document paths travel in GBK, diagram paths in UTF-8; the
-// directory of the PWD reply is passed on as the server sent it.
+// The file store on an FTP server, through libcurl. Passive mode. Paths:
+// the directory of the PWD reply after login, one "/", the configured folder
+// (relative to that directory, with or without a leading "/"), "/" and the
+// file name; see StoreNames::remoteFolder. Document paths travel in GBK,
+// diagram paths in UTF-8; the directory of the PWD reply is passed on as the
+// server sent it.
 #include "FileStore.h"
 #include "FtpConfig.h"
 
@@ -33,6 +34,10 @@ public:
     QString workingDirectory() const override;
     bool isConnected() const override { return m_connected; }
     QString lastError() const override { return m_error; }
+    // True when the last upload failed because the server refused to enter
+    // or create its folder (CWD/MKD): the folder setting does not fit the
+    // server's login directory.
+    bool folderRefused() const { return m_folderRefused; }
 
 private:
     struct Transfer;
@@ -42,6 +47,7 @@ private:
     bool connect(std::chrono::milliseconds timeout);
     void release();
     bool fail(const QString& error);
+    const QString& configuredFolder(Folder folder) const;
     // The path of a stored file as bytes for the server, or nullopt (and
     // lastError set) when the name, folder or encoding is refused.
     std::optional<QByteArray> serverPath(const QString& remoteName, Folder folder);
@@ -56,4 +62,5 @@ private:
     bool m_connected = false;
     QByteArray m_entryPath;    // the PWD reply after login
     QString m_error;
+    bool m_folderRefused = false;
 };

@@ -68,6 +68,19 @@ bool checkFolderStaysInside(const QString& folder, QString* error)
     return true;
 }
 
+QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& folder)
+{
+    const QByteArray joined = workingDirectory + '/' + folder;
+    QByteArray path;
+    path.reserve(joined.size());
+    for (char c : joined)
+        if (c != '/' || !path.endsWith('/'))
+            path += c;
+    if (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
 bool copyAtomically(const QString& from, const QString& to, QString* error)
 {
     QFile in(from);

@@ -1,6 +1,8 @@
 #pragma once
 // Checks shared by both stores: which file and folder names are accepted,
-// and the atomic replace of a local file.
+// where a configured folder is on the FTP server, and the atomic replace of
+// a local file.
+#include <QByteArray>
 #include <QString>
 
 namespace StoreNames {
@@ -12,6 +14,16 @@ bool checkFileName(const QString& name, QString* error);
 bool checkFolder(const QString& folder, QString* error);
 // The folder stays below the store's root: no ".." segment.
 bool checkFolderStaysInside(const QString& folder, QString* error);
+
+// The folder a setting names on the FTP server: the working directory
+// after login (the PWD reply) and the setting joined by exactly one "/".
+// The setting is relative to the working directory whether or not it starts
+// with "/"; an empty setting is the working directory itself. Runs of "/"
+// count as one and a trailing "/" is dropped (the root stays "/").
+// Bytes, not text: the PWD reply is passed on as the server sent it and the
+// setting comes already encoded (UTF-8 or GBK). Neither encoding has "/"
+// inside a multi-byte character, so no character is cut.
+QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& folder);
 
 // Copies `from` to `to` through a temporary file beside `to`, so that an
 // existing `to` is replaced only by a complete copy.

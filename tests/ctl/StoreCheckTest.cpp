@@ -56,21 +56,34 @@ protected:
 
 TEST_F(StoreCheckTest, PassesOnTheFtpServerAndLeavesNothingBehind)
 {
+    // The folder setting is relative to the login directory, with or
+    // without a leading "/".
     struct Case {
         QString user;
         QString workingDirectory;
+        QString lead;
     };
-    for (const Case& c : {Case{"guardrail", "/"}, Case{"homeuser", "/home/u"}}) {
-        SCOPED_TRACE(c.user.toStdString());
+    const Case cases[] = {
+        {"guardrail", "/", ""},
+        {"guardrail", "/", "/"},
+        {"homeuser", "/home/u", ""},
+        {"homeuser", "/home/u", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.user + ' ' + c.lead).toStdString());
         const QString bills = uniqueFolder("bills"), docs = uniqueFolder("docs");
-        const CtlResult r = check(testFtpConfig(bills, docs, c.user));
+        const CtlResult r = check(testFtpConfig(c.lead + bills, c.lead + docs, c.user));
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains("working directory: " + c.workingDirectory + '\n')) << r.out.toStdString();
-        const QString base = c.workingDirectory == "/" ? QString("/") : c.workingDirectory;
-        EXPECT_TRUE(r.out.contains("-> " + base + bills + "/\n")) << r.out.toStdString();
+        const QString base = c.workingDirectory == "/" ? QString("/") : c.workingDirectory + '/';
+        EXPECT_TRUE(r.out.contains("billIDbmpPath: \"" + c.lead + bills + "\" -> " + base + bills + "/\n"))
+            << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("-> " + base + docs + "/\n")) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("billIDbmpPath folder: " + base + bills + '\n')) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("projectMapDocumentPath folder: " + base + docs + '\n')) << r.out.toStdString();
         EXPECT_EQ(r.out.count(": ok\n"), 6) << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains("hint:")) << r.out.toStdString();
         EXPECT_TRUE(r.out.endsWith("store check passed\n"));
 
         const QString root = testFtpServer().root;
@@ -83,26 +96,42 @@ TEST_F(StoreCheckTest, FailsWithOneLine)
 {
     // A folder name taken by a file: connecting works, the upload cannot.
     const QString blocked = uniqueFolder("file");
-    QFile blocker(testFtpServer().root + '/' + blocked);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    for (const QString& home : {QString(), QString("/home/u")}) {
+        QFile blocker(testFtpServer().root + home + '/' + blocked);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
 
     struct Case {
         const char* what;
         QString port;
+        QString user;
         QString billFolder;
+        QString docFolder;
         QString mentions;
+        QString hint;   // the stdout line naming the setting to change; empty: none
     };
+    const QString hint = "hint: check [FtpTransfer] %1 in Config.ini: it is relative to the FTP login directory %2\n";
+    const QString port = testFtpServer().port;
     const Case cases[] = {
-        {"server down", QString::number(closedPort()), "bills", "cannot connect"},
-        {"port not a number", "ftp", "bills", "serverPort"},
-        {"folder cannot be made", testFtpServer().port, blocked, "upload of /" + blocked},
+        {"server down", QString::number(closedPort()), "guardrail", "bills", "docs", "cannot connect", {}},
+        {"port not a number", "ftp", "guardrail", "bills", "docs", "serverPort", {}},
+        {"folder cannot be made", port, "guardrail", blocked, "docs", "upload of /" + blocked,
+         hint.arg("billIDbmpPath", "/")},
+        {"folder below the login directory cannot be made", port, "homeuser", "/" + blocked, "docs",
+         "upload of /home/u/" + blocked, hint.arg("billIDbmpPath", "/home/u")},
+        {"document folder cannot be made", port, "homeuser", uniqueFolder("bills"), blocked,
+         "upload of /home/u/" + blocked, hint.arg("projectMapDocumentPath", "/home/u")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FtpConfig ftp = testFtpConfig(c.billFolder, "docs");
+        FtpConfig ftp = testFtpConfig(c.billFolder, c.docFolder, c.user);
         ftp.serverPort = c.port;
-        expectOneFailureLine(check(ftp), c.mentions);
+        const CtlResult r = check(ftp);
+        expectOneFailureLine(r, c.mentions);
+        if (c.hint.isEmpty())
+            EXPECT_FALSE(r.out.contains("hint:")) << r.out.toStdString();
+        else
+            EXPECT_TRUE(r.out.contains(c.hint)) << r.out.toStdString();
     }
 }
 
@@ -114,6 +143,7 @@ TEST_F(StoreCheckTest, LocalStoreInTheUsersDataFolder)
     const QString root = work.filePath("data") + "/Talvik/guardrail/store";
     EXPECT_TRUE(r.out.contains("store: local folder " + root + '\n')) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("-> " + root + "/billbmp\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("billIDbmpPath folder: " + root + "/billbmp\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("store check passed\n"));
     EXPECT_TRUE(QDir(root + "/billbmp").isEmpty());
     EXPECT_TRUE(QDir(root + "/docs").isEmpty());

@@ -53,8 +53,8 @@ protected:
         return std::make_unique<LocalFolderStore>(serverRoot, billFolder, docFolder);
     }
 
-    // Where a stored file is on this machine (both users of the test
-    // server start in "/", the served folder).
+    // Where a stored file is on this machine (the test server's user
+    // "guardrail" starts in "/", the served folder).
     QString storedFile(Folder folder, const QString& name) const
     {
         return serverRoot + '/' + (folder == Folder::BillBmp ? billFolder : docFolder) + '/' + name;

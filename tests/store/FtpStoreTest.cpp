@@ -1,5 +1,5 @@
-// What only the FTP store has: the PWD path rule for a user who does not
-// start in "/", GBK document paths, set-up failures and time-outs.
+// What only the FTP store has: folders relative to a login directory other
+// than "/", GBK document paths, set-up failures and time-outs.
 #include "support/TestStore.h"
 #include "store/FtpStore.h"
 
@@ -25,19 +25,83 @@ QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 } // namespace
 
-TEST(FtpStore, NoSeparatorIsInsertedAfterTheWorkingDirectory)
+TEST(FtpStore, FoldersAreRelativeToTheLoginDirectory)
+{
+    // homeuser starts in /home/u, like a local user on vsftpd: the folder
+    // setting goes below it, whether or not it starts or ends with "/".
+    struct Case {
+        const char* lead;
+        const char* trail;
+    };
+    const Case cases[] = {{"", ""}, {"/", ""}, {"/", "/"}};
+    const QString docName = QStringLiteral("平面图_阳台工程_3_护栏图.dwg");
+    const QString root = testFtpServer().root + "/home/u/";
+    for (const Case& c : cases) {
+        const QString bills = uniqueFolder("billbmp"), docs = uniqueFolder("文档");
+        const QString billSetting = c.lead + bills + c.trail, docSetting = c.lead + docs + c.trail;
+        SCOPED_TRACE(billSetting.toStdString());
+        QTemporaryDir dir;
+        FtpStore store(testFtpConfig(billSetting, docSetting, "homeuser"));
+        ASSERT_TRUE(store.InitFtpClient()) << store.lastError().toStdString();
+        EXPECT_EQ(store.workingDirectory(), "/home/u");
+        EXPECT_EQ(store.remotePath("BillID_57.bmp", Folder::BillBmp), "/home/u/" + bills + "/BillID_57.bmp");
+        EXPECT_EQ(store.remotePath(docName, Folder::ProjectDoc), "/home/u/" + docs + '/' + docName);
+
+        ASSERT_TRUE(store.SendFtpFile(writeTemp(dir, "d.bmp", "diagram"), "BillID_57.bmp", Folder::BillBmp))
+            << store.lastError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(root + bills + "/BillID_57.bmp"));
+        const std::optional<QByteArray> diagram = store.downloadftpfile("BillID_57.bmp");
+        ASSERT_TRUE(diagram.has_value()) << store.lastError().toStdString();
+        EXPECT_EQ(*diagram, "diagram");
+
+        ASSERT_TRUE(store.SendFtpFile(writeTemp(dir, "d.dwg", "drawing"), docName, Folder::ProjectDoc))
+            << store.lastError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(root + docs + '/' + docName));
+        ASSERT_TRUE(store.getFtpFile(docName, dir.filePath("back.dwg"))) << store.lastError().toStdString();
+        QFile back(dir.filePath("back.dwg"));
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), "drawing");
+
+        ASSERT_TRUE(store.InitFtpClient());
+        EXPECT_TRUE(store.DeleteFtpFile(docName, Folder::ProjectDoc)) << store.lastError().toStdString();
+        ASSERT_TRUE(store.InitFtpClient());
+        EXPECT_TRUE(store.DeleteFtpFile("BillID_57.bmp", Folder::BillBmp)) << store.lastError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root + docs + '/' + docName));
+        EXPECT_FALSE(QFileInfo::exists(root + bills + "/BillID_57.bmp"));
+        EXPECT_FALSE(QFileInfo::exists(testFtpServer().root + '/' + bills)) << "nothing outside the login directory";
+    }
+}
+
+TEST(FtpStore, EmptyFolderIsTheLoginDirectory)
 {
     QTemporaryDir dir;
-    const QString docs = uniqueFolder("docs");
-    FtpStore store(testFtpConfig("billbmp", docs, "homeuser"));
+    FtpStore store(testFtpConfig("", "", "homeuser"));
     ASSERT_TRUE(store.InitFtpClient()) << store.lastError().toStdString();
-    EXPECT_EQ(store.workingDirectory(), "/home/u");
-    EXPECT_EQ(store.remotePath("a.txt", Folder::ProjectDoc), "/home/u" + docs + "/a.txt");
-
-    ASSERT_TRUE(store.SendFtpFile(writeTemp(dir, "a.txt", "A"), "a.txt", Folder::ProjectDoc))
+    EXPECT_EQ(store.remotePath("a.txt", Folder::ProjectDoc), "/home/u/a.txt");
+    const QString name = uniqueFolder("a") + ".txt";
+    ASSERT_TRUE(store.SendFtpFile(writeTemp(dir, "a.txt", "A"), name, Folder::ProjectDoc))
         << store.lastError().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(testFtpServer().root + "/home/u" + docs + "/a.txt"));
-    EXPECT_FALSE(QFileInfo::exists(testFtpServer().root + "/home/u/" + docs + "/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(testFtpServer().root + "/home/u/" + name));
+    ASSERT_TRUE(store.InitFtpClient());
+    EXPECT_TRUE(store.DeleteFtpFile(name, Folder::ProjectDoc)) << store.lastError().toStdString();
+}
+
+TEST(FtpStore, RefusedFolderIsReported)
+{
+    // A file where the folder should be: CWD and MKD both fail.
+    const QString blocked = uniqueFolder("file");
+    QFile blocker(testFtpServer().root + "/home/u/" + blocked);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTemporaryDir dir;
+    FtpStore store(testFtpConfig(blocked, "docs", "homeuser"));
+    ASSERT_TRUE(store.InitFtpClient());
+    EXPECT_FALSE(store.SendFtpFile(writeTemp(dir, "b.bmp", "B"), "BillID_1.bmp", Folder::BillBmp));
+    EXPECT_TRUE(store.folderRefused()) << store.lastError().toStdString();
+
+    // A missing file is not a refused folder.
+    EXPECT_FALSE(store.SendFtpFile(dir.filePath("missing.bmp"), "BillID_1.bmp", Folder::BillBmp));
+    EXPECT_FALSE(store.folderRefused());
 }
 
 TEST(FtpStore, DocumentPathsTravelInGbk)
