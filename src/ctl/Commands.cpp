@@ -18,7 +18,14 @@ int cmdRestore(CtlContext& ctx, const CtlArgs& args);
 namespace {
 
 const QString kProgram = QStringLiteral("guardrailctl");
-const QString kUsageExit = QStringLiteral("  2  wrong command line (the message and the usage on stderr)\n");
+
+// The exit code lines: 0 and 1 (none when empty) as the command means them,
+// 2 as for every command.
+QString exitCodes(const QString& success, const QString& failure = {})
+{
+    return "Exit codes:\n  0  " + success + '\n' + (failure.isEmpty() ? QString() : "  1  " + failure + '\n') +
+           "  2  wrong command line (the message and the usage on stderr)\n";
+}
 
 const QString kLayoutKeys = QStringLiteral(
     "  numbers (absent: 0): Guardraillen, GuardrailHeight, LeftValue, Rightvalue, TopValue,\n"
@@ -44,18 +51,16 @@ QList<CtlCommand> makeCommands()
     return {
         {"init", "create or upgrade the database schema", {},
          "Reads: the [Database] settings of Config.ini.\n"
-         "Prints: {\"ok\": true}\n"
-         "Exit codes:\n"
-         "  0  the schema is ready\n"
-         "  1  the database cannot be opened (one line on stderr)\n" + kUsageExit,
+         "Prints: {\"ok\": true}\n" +
+         exitCodes("the schema is ready",
+                   "the database cannot be opened (one line on stderr)"),
          cmdInit},
         {"layout", "straight-piece layouts: JSON Lines in, one result per line out", {},
          "Reads: JSON Lines on stdin, one straight piece per line, with the keys\n" + kLayoutKeys +
              "Prints: one compact JSON object per non-blank line, in input order:\n" + kLayoutResult +
              ",\n\"summary\" (five rows [title, model, size, count]) and \"caption\";\n"
-             "or {\"error\": \"...\"} for a line that cannot be laid out.\n"
-             "Exit codes:\n"
-             "  0  all lines were read (errors of single lines are in the output)\n" + kUsageExit,
+             "or {\"error\": \"...\"} for a line that cannot be laid out.\n" +
+             exitCodes("all lines were read (errors of single lines are in the output)"),
          cmdLayout},
         {"corner", "corner pieces: JSON Lines in, one result per line out", {},
          QStringLiteral("Reads: JSON Lines on stdin, one corner piece per line: the keys of layout shared by all\n"
@@ -65,9 +70,8 @@ QList<CtlCommand> makeCommands()
                  .arg(kCornerSegmentCount) +
              "Prints: one compact JSON object per non-blank line, in input order:\n"
              "{\"segments\": [...], \"error\": null | {\"segment\": k, \"message\": \"...\"}}; each segment has the\n"
-             "keys of a layout result and segment, layoutLength, startX, summary, caption.\n"
-             "Exit codes:\n"
-             "  0  all lines were read (errors of single lines are in the output)\n" + kUsageExit,
+             "keys of a layout result and segment, layoutLength, startX, summary, caption.\n" +
+             exitCodes("all lines were read (errors of single lines are in the output)"),
          cmdCorner},
         {"bill add", "save straight bills from JSON Lines into a project",
          {project, {"user", "LOGIN", "login name of the user the bills are saved for", true}},
@@ -77,11 +81,10 @@ QList<CtlCommand> makeCommands()
          "the models handrail, column, crosspiece, standpipe as {\"model\": ..., \"shape\": ...} and\n"
          "glass as {\"model\": ...} (absent: the first common model). Each bill is computed and saved\n"
          "as the bill editor saves it, with its diagram in the file store.\n"
-         "Prints: one line per bill: {\"DetailBillID\": id} or {\"error\": \"...\"}.\n"
-         "Exit codes:\n"
-         "  0  every bill was saved\n"
-         "  1  a bill was refused (its output line says why); or the project or the user does\n"
-         "     not exist, or the database cannot be opened: one line on stderr, no input read\n" + kUsageExit,
+         "Prints: one line per bill: {\"DetailBillID\": id} or {\"error\": \"...\"}.\n" +
+         exitCodes("every bill was saved",
+                   "a bill was refused (its output line says why); or the project or the user does\n"
+                   "     not exist, or the database cannot be opened: one line on stderr, no input read"),
          cmdBillAdd},
         {"project add", "create a project",
          {{"user", "LOGIN", "login name of the project's owner", true},
@@ -100,18 +103,16 @@ QList<CtlCommand> makeCommands()
          "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
          "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
          "\"projectMapDocumentPath: ...\", one \"<step> <path>: ok\" line per upload, download and\n"
-         "delete of a diagram and of a document, then \"store check passed\".\n"
-         "Exit codes:\n"
-         "  0  the check passed\n"
-         "  1  a step failed: \"store check failed: ...\" on stderr, its test files removed\n" + kUsageExit,
+         "delete of a diagram and of a document, then \"store check passed\".\n" +
+             exitCodes("the check passed",
+                       "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
          cmdStoreCheck},
         {"totals", "the project totals of the packing sheet", {project},
          "Prints: one JSON object with the numbers getTotalMeters, getTotalInputLength,\n"
          "getTotalSurface, getTotalWeight, getGuardrailSets, getHandrailPieces, getColumnTotal,\n"
-         "getBayTotal, getCrosspiecePieces, getHoleTotal, getStandpipeTotal.\n"
-         "Exit codes:\n"
-         "  0  printed\n"
-         "  1  no such project, or the database cannot be opened (one line on stderr)\n" + kUsageExit,
+         "getBayTotal, getCrosspiecePieces, getHoleTotal, getStandpipeTotal.\n" +
+         exitCodes("printed",
+                   "no such project, or the database cannot be opened (one line on stderr)"),
          cmdTotals},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
@@ -120,25 +121,21 @@ QList<CtlCommand> makeCommands()
           {"email", "E", "e-mail address"},
           {"tel", "T", "telephone number"},
           {"all-functions", "", "grant all functions"}},
-         "Prints: {\"userID\": id}\n"
-         "Exit codes:\n"
-         "  0  the user was created\n"
-         "  1  refused (e.g. the login name is taken) or a database failure (one line on stderr)\n" +
-             kUsageExit,
+         "Prints: {\"userID\": id}\n" +
+         exitCodes("the user was created",
+                   "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),
          cmdUserAdd},
         {"backup", "write a backup of the database to a file",
          {{"out", "FILE", "the backup file to write", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n"
-         "Exit codes:\n"
-         "  0  written\n"
-         "  1  failed (one line on stderr)\n" + kUsageExit,
+         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         exitCodes("written",
+                   "failed (one line on stderr)"),
          cmdBackup},
         {"restore", "replace the database with a backup file",
          {{"from", "FILE", "the backup file to read", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n"
-         "Exit codes:\n"
-         "  0  restored\n"
-         "  1  failed (one line on stderr)\n" + kUsageExit,
+         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         exitCodes("restored",
+                   "failed (one line on stderr)"),
          cmdRestore},
     };
 }

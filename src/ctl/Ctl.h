@@ -1,6 +1,7 @@
 #pragma once
-// guardrailctl: shared pieces of the subcommands. Every failure prints one
-// line on stderr and gives a non-zero exit code.
+// guardrailctl: shared pieces of the subcommands. A failure prints one line
+// on stderr and exits 1; a wrong command line prints the usage after its
+// line and exits 2.
 #include "data/Config.h"
 #include "data/DM.h"
 #include "core/Prompt.h"
