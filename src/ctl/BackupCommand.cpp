@@ -16,17 +16,15 @@ int report(const BackupOutcome& r, const QString& file)
 } // namespace
 
 // backup --out FILE
-int cmdBackup(CtlContext& ctx, const QStringList& args)
+int cmdBackup(CtlContext& ctx, const CtlArgs& a)
 {
-    const CtlArgs a(args, {"out"});
     const QString file = a.required("out");
     return report(backupDatabase(ctx.dm(), file), file);
 }
 
 // restore --from FILE
-int cmdRestore(CtlContext& ctx, const QStringList& args)
+int cmdRestore(CtlContext& ctx, const CtlArgs& a)
 {
-    const CtlArgs a(args, {"from"});
     const QString file = a.required("from");
     return report(restoreDatabase(ctx.dm(), file), file);
 }

@@ -170,11 +170,8 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
 
 } // namespace
 
-int cmdBill(CtlContext& ctx, const QStringList& args)
+int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
 {
-    if (args.isEmpty() || args.first() != "add")
-        throw CtlError(QStringLiteral("usage: bill add --project ID --user LOGIN"));
-    const CtlArgs opts(args.mid(1), {"project", "user"});
     const BillLine target{opts.intValue("project"), {}};
     const QString login = opts.required("user");
     TDM& dm = ctx.dm();

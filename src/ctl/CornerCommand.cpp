@@ -123,9 +123,8 @@ QJsonObject cornerPiece(const QJsonObject& o, CornerBatch& batch)
 
 } // namespace
 
-int cmdCorner(CtlContext&, const QStringList& args)
+int cmdCorner(CtlContext&, const CtlArgs&)
 {
-    CtlArgs(args, {});
     CornerBatch batch; // one canvas for all lines, as a window keeps one
     runJsonLines([&batch](const QJsonObject& o) { return cornerPiece(o, batch); },
                  [](const QString& message) { return cornerError(0, message); });

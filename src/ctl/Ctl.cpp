@@ -1,5 +1,6 @@
 #include "Ctl.h"
 
+#include <QCommandLineParser>
 #include <QMap>
 #include <cstdio>
 
@@ -20,22 +21,44 @@ TDM& CtlContext::dm()
     return *m_dm;
 }
 
-CtlArgs::CtlArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flags)
+QString parseErrorText(const QCommandLineParser& parser, const QStringList& args)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (!a.startsWith("--"))
-            throw CtlError(QStringLiteral("unexpected argument: %1").arg(a));
-        const QString name = a.mid(2);
-        if (flags.contains(name)) {
-            m_flags << name;
-        } else if (valueOptions.contains(name)) {
-            if (i + 1 >= args.size())
-                throw CtlError(QStringLiteral("--%1 needs a value").arg(name));
-            m_values[name] = args.at(++i);
-        } else {
-            throw CtlError(QStringLiteral("unknown option: %1").arg(a));
-        }
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    for (const QString& a : args) {
+        if (a == "--" + unknown.first() || a.startsWith("--" + unknown.first() + '='))
+            return QStringLiteral("unknown option: --%1").arg(unknown.first());
+    }
+    return QStringLiteral("unknown option: -%1").arg(unknown.first());
+}
+
+CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{"h", "help"});
+    parser.addOption(help);
+    for (const CtlOption& o : command.options)
+        parser.addOption(QCommandLineOption(o.name, o.help, o.valueName));
+    // parse() takes the program name first.
+    if (!parser.parse(QStringList{"guardrailctl"} + args))
+        throw CtlUsageError(parseErrorText(parser, args));
+    if (!parser.positionalArguments().isEmpty())
+        throw CtlUsageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    m_help = parser.isSet(help);
+    for (const CtlOption& o : command.options) {
+        if (!parser.isSet(o.name))
+            continue;
+        if (o.valueName.isEmpty())
+            m_flags << o.name;
+        else
+            m_values[o.name] = parser.value(o.name);   // the last one given wins
+    }
+    if (m_help)
+        return;
+    for (const CtlOption& o : command.options) {
+        if (o.required)
+            required(o.name);
     }
 }
 
@@ -47,7 +70,7 @@ QString CtlArgs::value(const QString& name, const QString& fallback) const
 QString CtlArgs::required(const QString& name) const
 {
     if (!m_values.contains(name))
-        throw CtlError(QStringLiteral("--%1 is required").arg(name));
+        throw CtlUsageError(QStringLiteral("--%1 is required").arg(name));
     return m_values.value(name);
 }
 
@@ -61,7 +84,7 @@ int CtlArgs::intValue(const QString& name) const
     bool ok = false;
     const int v = required(name).toInt(&ok);
     if (!ok)
-        throw CtlError(QStringLiteral("--%1 must be a whole number").arg(name));
+        throw CtlUsageError(QStringLiteral("--%1 must be a whole number").arg(name));
     return v;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// guardrailctl: shared pieces of the subcommands. Every failure prints one
-// line on stderr and gives a non-zero exit code.
+// guardrailctl: shared pieces of the subcommands. A failure prints one line
+// on stderr and exits 1; a wrong command line prints the usage after its
+// line and exits 2.
 #include "work/Config.h"
 #include "data/DM.h"
 #include "prompt/Prompt.h"
 
+#include <QList>
+#include <QMap>
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
@@ -30,22 +33,69 @@ private:
     std::unique_ptr<TDM> m_dm;
 };
 
-// Options of the form --name value (and bare --flag). Unknown options are an
-// error, so a typo never runs a command with a default.
+// Wrong use of the command line (unknown option or command, missing or bad
+// option value): the message, then the usage, exit code 2.
+struct CtlUsageError : std::runtime_error {
+    explicit CtlUsageError(const QString& m) : std::runtime_error(m.toStdString()) {}
+};
+
+// One option of a command: --name VALUE, or a bare flag when valueName is empty.
+struct CtlOption {
+    QString name;
+    QString valueName;
+    QString help;
+    bool required = false;
+};
+
+struct CtlCommand;
+class QCommandLineParser;
+
+// The options of one command line, checked against its command: unknown
+// options are refused, so a typo never runs a command with a default.
 class CtlArgs {
 public:
-    CtlArgs(const QStringList& args, const QStringList& valueOptions, const QStringList& flags = {});
+    // Throws CtlUsageError. --help is always known and skips the required check.
+    CtlArgs(const CtlCommand& command, const QStringList& args);
     QString value(const QString& name, const QString& fallback = {}) const;
     QString required(const QString& name) const;
     bool has(const QString& name) const;
     int intValue(const QString& name) const;
+    bool helpRequested() const { return m_help; }
 
 private:
     QMap<QString, QString> m_values;
     QStringList m_flags;
+    bool m_help = false;
 };
+
+using CtlHandler = int (*)(CtlContext&, const CtlArgs&);
+
+// A row of the command table: help, usage and parsing all come from here.
+struct CtlCommand {
+    QString name;          // "totals", or "bill add" for a sub-command
+    QString summary;       // the line in the command list
+    QList<CtlOption> options;
+    QString details;       // what it reads, what it prints, its exit codes
+    CtlHandler run;
+    // project add's scripts read a usage error as its one line with exit 1,
+    // as they did before usage errors had a code of their own.
+    bool plainUsageErrors = false;
+};
+
+const QList<CtlCommand>& ctlCommands();
+
+// "usage: guardrailctl [--config FILE] NAME OPTIONS..." and the option list.
+QString commandUsage(const CtlCommand& command);
+// The message of a failed QCommandLineParser::parse: for an unknown option
+// "unknown option: --name" as typed.
+QString parseErrorText(const QCommandLineParser& parser, const QStringList& args);
+
+// The usage, the summary and the details: the text of COMMAND --help.
+QString commandHelp(const CtlCommand& command);
+// The global options and the command list: the text of --help.
+QString globalHelp();
+// The commands under a group word ("bill"), with their summaries.
+QString groupHelp(const QString& group);
 
 // Writes one line of UTF-8 to stdout.
 void printLine(const QByteArray& line);
-
-using CtlCommand = int (*)(CtlContext&, const QStringList& args);

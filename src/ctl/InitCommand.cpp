@@ -1,9 +1,8 @@
 #include "Ctl.h"
 
 // init: opening the database creates or upgrades the schema.
-int cmdInit(CtlContext& ctx, const QStringList& args)
+int cmdInit(CtlContext& ctx, const CtlArgs&)
 {
-    CtlArgs(args, {});
     ctx.dm();
     printLine("{\"ok\": true}");
     return 0;

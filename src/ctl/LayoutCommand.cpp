@@ -35,9 +35,8 @@ QJsonObject layoutPiece(const QJsonObject& o, DiagramCanvas& canvas)
 
 } // namespace
 
-int cmdLayout(CtlContext&, const QStringList& args)
+int cmdLayout(CtlContext&, const CtlArgs&)
 {
-    CtlArgs(args, {});
     DiagramCanvas canvas;
     runJsonLines([&canvas](const QJsonObject& o) { return layoutPiece(o, canvas); });
     return 0;

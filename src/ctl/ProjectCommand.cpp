@@ -16,9 +16,10 @@ QDate dateOption(const CtlArgs& args, const QString& name)
     return d;
 }
 
-int projectAdd(CtlContext& ctx, const QStringList& rest)
+} // namespace
+
+int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args)
 {
-    const CtlArgs args(rest, {"user", "name", "start", "end", "desc", "remark"});
     const QString login = args.required("user");
     NewProject p;
     p.name = args.required("name").trimmed();
@@ -38,14 +39,4 @@ int projectAdd(CtlContext& ctx, const QStringList& rest)
         throw CtlError(kProcFailedText + (r.message.isEmpty() ? QString() : ": " + r.message));
     printLine("{\"projectID\": " + QByteArray::number(r.out.value("@returnProjectID").toInt()) + "}");
     return 0;
-}
-
-} // namespace
-
-int cmdProject(CtlContext& ctx, const QStringList& args)
-{
-    if (args.value(0) == "add")
-        return projectAdd(ctx, args.mid(1));
-    throw CtlError(QStringLiteral("usage: project add --user LOGIN --name N [--start YYYY-MM-DD] [--end YYYY-MM-DD] "
-                                  "[--desc D] [--remark R]"));
 }

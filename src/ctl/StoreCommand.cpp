@@ -177,10 +177,7 @@ private:
 
 } // namespace
 
-int cmdStore(CtlContext& ctx, const QStringList& args)
+int cmdStoreCheck(CtlContext& ctx, const CtlArgs&)
 {
-    if (args.value(0) != "check")
-        throw CtlError("usage: guardrailctl [--config FILE] store check");
-    CtlArgs(args.mid(1), {});
     return StoreCheck(ctx.config()).run();
 }

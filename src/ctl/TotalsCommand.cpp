@@ -14,9 +14,8 @@ double number(const QString& text)
 } // namespace
 
 // totals --project ID: the project totals of the packing sheet as one JSON object.
-int cmdTotals(CtlContext& ctx, const QStringList& args)
+int cmdTotals(CtlContext& ctx, const CtlArgs& a)
 {
-    const CtlArgs a(args, {"project"});
     const int project = a.intValue("project");
     TDM& dm = ctx.dm();
     if (dm.scalar(QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE projectID = ?"), {project}).toInt() == 0)

@@ -1,52 +1,100 @@
-// guardrailctl [--config FILE] <command> [options]
+// guardrailctl [--config FILE] COMMAND [options]; the commands are in Commands.cpp.
 #include "Ctl.h"
 #include "core/DiagramCanvas.h"
 
-
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
-#include <map>
 
-int cmdInit(CtlContext& ctx, const QStringList& args);
-int cmdLayout(CtlContext& ctx, const QStringList& args);
-int cmdProject(CtlContext& ctx, const QStringList& args);
-int cmdCorner(CtlContext& ctx, const QStringList& args);
-int cmdStore(CtlContext& ctx, const QStringList& args);
-int cmdUser(CtlContext& ctx, const QStringList& args);
-int cmdTotals(CtlContext& ctx, const QStringList& args);
-int cmdBackup(CtlContext& ctx, const QStringList& args);
-int cmdRestore(CtlContext& ctx, const QStringList& args);
-int cmdBill(CtlContext& ctx, const QStringList& args);
+#ifndef GUARDRAIL_VERSION
+#define GUARDRAIL_VERSION "1.0.0"
+#endif
 
 namespace {
 
-// One line per subcommand; each lives in its own file.
-const std::map<QString, CtlCommand>& commands()
+void printText(FILE* to, const QString& text)
 {
-    static const std::map<QString, CtlCommand> table = {
-        {"init", cmdInit},
-        {"layout", cmdLayout},
-        {"project", cmdProject},
-        {"corner", cmdCorner},
-        {"store", cmdStore},
-        {"user", cmdUser},
-        {"totals", cmdTotals},
-        {"backup", cmdBackup},
-        {"restore", cmdRestore},
-        {"bill", cmdBill},
-    };
-    return table;
+    std::fputs(text.toUtf8().constData(), to);
+    std::fflush(to);
 }
 
-int usage()
+// The message, then the usage that helps with it; exit code 2.
+int usageError(const QString& message, const QString& usage)
 {
-    QString names;
-    for (const auto& [name, fn] : commands())
-        names += name + ' ';
-    std::fprintf(stderr, "usage: guardrailctl [--config FILE] <command> [options]; commands: %s\n",
-                 names.trimmed().toUtf8().constData());
+    printText(stderr, message + '\n' + usage);
     return 2;
+}
+
+// The command named by the first words: "bill add" takes two, "totals" one.
+// A group word alone ("bill") gives no command but the group.
+struct Resolved {
+    const CtlCommand* command = nullptr;
+    qsizetype words = 0;
+    QString group;
+};
+
+Resolved resolve(const QStringList& words)
+{
+    Resolved r;
+    for (const CtlCommand& c : ctlCommands()) {
+        if (words.size() >= 2 && c.name == words.at(0) + ' ' + words.at(1))
+            return {&c, 2, {}};
+        if (c.name == words.value(0))
+            return {&c, 1, {}};
+        if (c.name.startsWith(words.value(0) + ' '))
+            r.group = words.value(0);
+    }
+    return r;
+}
+
+QString unknownCommand(const QStringList& words)
+{
+    return QStringLiteral("unknown command: %1").arg(words.join(' '));
+}
+
+// help [COMMAND]: the global help, a group's commands or a command's help.
+int help(const QStringList& words)
+{
+    if (words.isEmpty()) {
+        printText(stdout, globalHelp());
+        return 0;
+    }
+    const Resolved r = resolve(words);
+    if (r.command && r.words == words.size()) {
+        printText(stdout, commandHelp(*r.command));
+        return 0;
+    }
+    if (!r.group.isEmpty() && words.size() == 1) {
+        printText(stdout, groupHelp(r.group));
+        return 0;
+    }
+    return usageError(unknownCommand(words), globalHelp());
+}
+
+int runCommand(const CtlCommand& command, const QStringList& rest, const QString& configPath)
+{
+    try {
+        const CtlArgs args(command, rest);
+        if (args.helpRequested()) {
+            printText(stdout, commandHelp(command));
+            return 0;
+        }
+        CtlContext ctx(configPath);
+        return command.run(ctx, args);
+    } catch (const CtlUsageError& e) {
+        if (command.plainUsageErrors) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return usageError(QString::fromUtf8(e.what()), commandUsage(command));
+    } catch (const CtlError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }
 
 } // namespace
@@ -59,27 +107,41 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName("guardrail");
     QCoreApplication::setOrganizationName("Talvik");
+    QCoreApplication::setApplicationVersion(GUARDRAIL_VERSION);
     installFontSubstitutions();
 
-    QStringList args = app.arguments().mid(1);
-    QString configPath;
-    if (args.size() >= 2 && args.first() == "--config") {
-        configPath = args.at(1);
-        args = args.mid(2);
+    // Global options come before the command; everything after it is the
+    // command's to parse.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption config("config", "the Config.ini to use", "FILE");
+    const QCommandLineOption helpOption(QStringList{"h", "help"});
+    const QCommandLineOption version("version");
+    parser.addOptions({config, helpOption, version});
+    const QStringList arguments = app.arguments();
+    if (!parser.parse(arguments))
+        return usageError(parseErrorText(parser, arguments), globalHelp());
+    if (parser.isSet(version)) {
+        printText(stdout, "guardrailctl " + QCoreApplication::applicationVersion() + '\n');
+        return 0;
     }
-    if (args.isEmpty())
-        return usage();
-    const auto it = commands().find(args.first());
-    if (it == commands().end())
-        return usage();
-    try {
-        CtlContext ctx(configPath);
-        return it->second(ctx, args.mid(1));
-    } catch (const CtlError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+    const QStringList words = parser.positionalArguments();
+    if (parser.isSet(helpOption))
+        return help(words);
+    if (words.isEmpty())
+        return usageError(QStringLiteral("missing command"), globalHelp());
+    if (words.first() == "help")
+        return help(words.mid(1));
+
+    const Resolved r = resolve(words);
+    if (r.command)
+        return runCommand(*r.command, words.mid(r.words), parser.value(config));
+    if (!r.group.isEmpty()) {
+        if (words.size() == 1)
+            return usageError(QStringLiteral("%1 needs a command").arg(r.group), groupHelp(r.group));
+        if (words.at(1) == "--help" || words.at(1) == "-h")
+            return help({r.group});
+        return usageError(unknownCommand(words.mid(0, 2)), groupHelp(r.group));
     }
+    return usageError(unknownCommand(words.mid(0, 1)), globalHelp());
 }

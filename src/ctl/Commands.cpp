@@ -1,0 +1,208 @@
+// The command table of guardrailctl and the help texts made from it. A
+// command's options here are the only ones its command line accepts.
+#include "Ctl.h"
+
+#include "core/CornerModel.h"
+
+int cmdInit(CtlContext& ctx, const CtlArgs& args);
+int cmdLayout(CtlContext& ctx, const CtlArgs& args);
+int cmdCorner(CtlContext& ctx, const CtlArgs& args);
+int cmdBillAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
+int cmdTotals(CtlContext& ctx, const CtlArgs& args);
+int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdBackup(CtlContext& ctx, const CtlArgs& args);
+int cmdRestore(CtlContext& ctx, const CtlArgs& args);
+
+namespace {
+
+const QString kProgram = QStringLiteral("guardrailctl");
+
+// The exit code lines: 0 and 1 (none when empty) as the command means them,
+// 2 as for every command.
+QString exitCodes(const QString& success, const QString& failure = {})
+{
+    return "Exit codes:\n  0  " + success + '\n' + (failure.isEmpty() ? QString() : "  1  " + failure + '\n') +
+           "  2  wrong command line (the message and the usage on stderr)\n";
+}
+
+const QString kLayoutKeys = QStringLiteral(
+    "  numbers (absent: 0): Guardraillen, GuardrailHeight, LeftValue, Rightvalue, TopValue,\n"
+    "    lowerValue, ColumnMaxSpace, TwoSpace, ColumnMargin, CrosspieceMargin, StandPipeSpace,\n"
+    "    FixedValue, standpipeLeft, StandpipeRight, StandpipeTop, StandpipeLow, HandrailWidth,\n"
+    "    ColumnWidth, CrosspieceWidth, standpipeWidth, handrailLength\n"
+    "  flags (true/false or 0/1): HandrailHas, ColumnIsTwo, CrosspieceTopHas, CrosspieceLowHas,\n"
+    "    Standpipetype (1: glass)\n"
+    "  spaceCalmethod: 0 equal division, 1 fixed spacing;  mode: \"add\" or \"edit\"\n"
+    "  texts: handrailname, ColumnName, CrosspieceName, standpipeName, glassName,\n"
+    "    removedColumns, replacedBays, replacedStandpipes\n"
+    "  diagram: a .bmp file to draw the piece into (optional)\n"
+    "  Any other key is an error of its line.\n");
+
+const QString kLayoutResult = QStringLiteral(
+    "bayCount, columnSpacing, columnCount, columnHeight, handrailLength, handrailCount,\n"
+    "crosspieceCount, crosspieceLength, standpipeHeight, standpipesPerBay, standpipeGap, endGap,\n"
+    "CrosspieceHoleNum, CrosspieceHolePosition, glassWidth, glassHeight, glassCount");
+
+QList<CtlCommand> makeCommands()
+{
+    const CtlOption project{"project", "ID", "the project's ID", true};
+    return {
+        {"init", "create or upgrade the database schema", {},
+         "Reads: the [Database] settings of Config.ini.\n"
+         "Prints: {\"ok\": true}\n" +
+         exitCodes("the schema is ready",
+                   "the database cannot be opened (one line on stderr)"),
+         cmdInit},
+        {"layout", "straight-piece layouts: JSON Lines in, one result per line out", {},
+         "Reads: JSON Lines on stdin, one straight piece per line, with the keys\n" + kLayoutKeys +
+             "Prints: one compact JSON object per non-blank line, in input order:\n" + kLayoutResult +
+             ",\n\"summary\" (five rows [title, model, size, count]) and \"caption\";\n"
+             "or {\"error\": \"...\"} for a line that cannot be laid out.\n" +
+             exitCodes("all lines were read (errors of single lines are in the output)"),
+         cmdLayout},
+        {"corner", "corner pieces: JSON Lines in, one result per line out", {},
+         QStringLiteral("Reads: JSON Lines on stdin, one corner piece per line: the keys of layout shared by all\n"
+                        "segments, and \"segments\", an array of at most %1 objects with the keys SuitOrderNum,\n"
+                        "inputLen, LeftValue, Rightvalue, TopValue, lowerValue, cornerMode, handrailSize,\n"
+                        "columnMargin, crosspieceMargin (texts or numbers); \"diagram\" as in layout.\n")
+                 .arg(kCornerSegmentCount) +
+             "Prints: one compact JSON object per non-blank line, in input order:\n"
+             "{\"segments\": [...], \"error\": null | {\"segment\": k, \"message\": \"...\"}}; each segment has the\n"
+             "keys of a layout result and segment, layoutLength, startX, summary, caption.\n" +
+             exitCodes("all lines were read (errors of single lines are in the output)"),
+         cmdCorner},
+        {"bill add", "save straight bills from JSON Lines into a project",
+         {project, {"user", "LOGIN", "login name of the user the bills are saved for", true}},
+         "Reads: JSON Lines on stdin, one straight bill per line: the keys of layout except the\n"
+         "model widths (HandrailWidth, ColumnWidth, CrosspieceWidth, standpipeWidth), plus\n"
+         "SuitOrderNum, GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
+         "the models handrail, column, crosspiece, standpipe as {\"model\": ..., \"shape\": ...} and\n"
+         "glass as {\"model\": ...} (absent: the first common model). Each bill is computed and saved\n"
+         "as the bill editor saves it, with its diagram in the file store.\n"
+         "Prints: one line per bill: {\"DetailBillID\": id} or {\"error\": \"...\"}.\n" +
+         exitCodes("every bill was saved",
+                   "a bill was refused (its output line says why); or the project or the user does\n"
+                   "     not exist, or the database cannot be opened: one line on stderr, no input read"),
+         cmdBillAdd},
+        {"project add", "create a project",
+         {{"user", "LOGIN", "login name of the project's owner", true},
+          {"name", "N", "the project's name", true},
+          {"start", "YYYY-MM-DD", "start date (default today)"},
+          {"end", "YYYY-MM-DD", "end date (default today)"},
+          {"desc", "D", "description"},
+          {"remark", "R", "remark"}},
+         "Prints: {\"projectID\": id}\n"
+         "Exit codes:\n"
+         "  0  the project was created\n"
+         "  1  refused: unknown user, empty name, a bad date, a database failure, and also a wrong\n"
+         "     command line (unknown option, missing --user or --name); one line on stderr\n",
+         cmdProjectAdd, true},
+        {"store check", "try the configured file store (upload, download, delete)", {},
+         "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
+         "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
+         "\"projectMapDocumentPath: ...\", one \"<step> <path>: ok\" line per upload, download and\n"
+         "delete of a diagram and of a document, then \"store check passed\".\n" +
+             exitCodes("the check passed",
+                       "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
+         cmdStoreCheck},
+        {"totals", "the project totals of the packing sheet", {project},
+         "Prints: one JSON object with the numbers getTotalMeters, getTotalInputLength,\n"
+         "getTotalSurface, getTotalWeight, getGuardrailSets, getHandrailPieces, getColumnTotal,\n"
+         "getBayTotal, getCrosspiecePieces, getHoleTotal, getStandpipeTotal.\n" +
+         exitCodes("printed",
+                   "no such project, or the database cannot be opened (one line on stderr)"),
+         cmdTotals},
+        {"user add", "create a user",
+         {{"login", "L", "login name", true},
+          {"password", "P", "password", true},
+          {"name", "N", "the user's name", true},
+          {"email", "E", "e-mail address"},
+          {"tel", "T", "telephone number"},
+          {"all-functions", "", "grant all functions"}},
+         "Prints: {\"userID\": id}\n" +
+         exitCodes("the user was created",
+                   "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),
+         cmdUserAdd},
+        {"backup", "write a backup of the database to a file",
+         {{"out", "FILE", "the backup file to write", true}},
+         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         exitCodes("written",
+                   "failed (one line on stderr)"),
+         cmdBackup},
+        {"restore", "replace the database with a backup file",
+         {{"from", "FILE", "the backup file to read", true}},
+         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         exitCodes("restored",
+                   "failed (one line on stderr)"),
+         cmdRestore},
+    };
+}
+
+// Two columns, the second aligned.
+QString columns(const QList<std::pair<QString, QString>>& rows)
+{
+    qsizetype width = 0;
+    for (const auto& [left, right] : rows)
+        width = std::max(width, left.size());
+    QString text;
+    for (const auto& [left, right] : rows)
+        text += "  " + left.leftJustified(width + 2) + right + '\n';
+    return text;
+}
+
+QString optionSyntax(const CtlOption& o)
+{
+    return "--" + o.name + (o.valueName.isEmpty() ? QString() : ' ' + o.valueName);
+}
+
+} // namespace
+
+const QList<CtlCommand>& ctlCommands()
+{
+    static const QList<CtlCommand> table = makeCommands();
+    return table;
+}
+
+QString commandUsage(const CtlCommand& command)
+{
+    QString line = "usage: " + kProgram + " [--config FILE] " + command.name;
+    for (const CtlOption& o : command.options)
+        line += ' ' + (o.required ? optionSyntax(o) : '[' + optionSyntax(o) + ']');
+    QList<std::pair<QString, QString>> rows;
+    for (const CtlOption& o : command.options)
+        rows.emplaceBack(optionSyntax(o), o.help + (o.required ? " (required)" : ""));
+    rows.emplaceBack("-h, --help", "show this help");
+    return line + "\n\nOptions:\n" + columns(rows);
+}
+
+QString commandHelp(const CtlCommand& command)
+{
+    return command.name + ": " + command.summary + "\n\n" + commandUsage(command) + '\n' + command.details;
+}
+
+QString globalHelp()
+{
+    QList<std::pair<QString, QString>> commands;
+    for (const CtlCommand& c : ctlCommands())
+        commands.emplaceBack(c.name, c.summary);
+    commands.emplaceBack("help [COMMAND]", "this help, or the help of COMMAND");
+    return "usage: " + kProgram + " [--config FILE] COMMAND [options]\n\nGlobal options:\n" +
+           columns({{"--config FILE", "the Config.ini to use (default: the one beside the program)"},
+                    {"-h, --help", "show this help"},
+                    {"--version", "print the version"}}) +
+           "\nCommands:\n" + columns(commands) + "\n" + kProgram +
+           " COMMAND --help shows what a command reads, prints and its exit codes.\n";
+}
+
+QString groupHelp(const QString& group)
+{
+    QList<std::pair<QString, QString>> commands;
+    for (const CtlCommand& c : ctlCommands()) {
+        if (c.name.startsWith(group + ' '))
+            commands.emplaceBack(c.name, c.summary);
+    }
+    return "usage: " + kProgram + " [--config FILE] " + group + " COMMAND [options]\n\nCommands:\n" +
+           columns(commands);
+}
