@@ -38,11 +38,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://talvik.example/guardrail")
-# Named by hand so that the database drivers (loaded as plugins, invisible to
-# dpkg-shlibdeps) and the Chinese fonts come along; dpkg-shlibdeps adds the
-# minimum versions of the libraries actually linked.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6sql6-psql, libcurl4, libsodium23, libxlsxwriter4, fonts-noto-cjk")
+# The libraries the programs link (Qt Core/Gui/Widgets/Sql, libcurl,
+# libsodium, libxlsxwriter once the workbooks link it, libc, libstdc++)
+# come from dpkg-shlibdeps with their minimum versions. Named by hand is only
+# what it cannot see: the database drivers, which Qt loads as plugins, and
+# the Chinese fonts the diagrams and sheets are drawn with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # pg_dump for backups of a PostgreSQL database.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")

@@ -19,10 +19,19 @@ deb=${debs[0]}
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql \
-         libcurl4 libsodium23 libxlsxwriter4 fonts-noto-cjk; do
-  # A whole name in the comma list, maybe with a version.
-  echo ", $depends," | grep -qE ", $p( \([^)]*\))?," || fail "Depends lacks $p: $depends"
+# A whole package name in the comma list, with or without a version.
+has_dep() {
+  local d
+  IFS=, read -ra d <<<"$depends"
+  for d in "${d[@]}"; do
+    d=${d# }
+    [ "${d%% *}" = "$1" ] && return 0
+  done
+  return 1
+}
+# Loaded at run time without being linked: the SQL drivers and the fonts.
+for p in libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk; do
+  has_dep "$p" || fail "Depends lacks $p: $depends"
 done
 
 root=$(mktemp -d)
@@ -51,6 +60,14 @@ for prog in guardrail guardrailctl; do
   if ldd "$pkg/usr/lib/guardrail/$prog" | grep -E "not found|$build"; then
     fail "$prog does not resolve all its libraries from the system"
   fi
+  # Every library it links belongs to a package in Depends.
+  for lib in $(readelf -d "$pkg/usr/lib/guardrail/$prog" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path=$(ldd "$pkg/usr/lib/guardrail/$prog" | awk -v n="$lib" '$1 == n { print $3 }')
+    [ -n "$path" ] || continue # the dynamic loader itself
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null) || fail "no package owns $path"
+    owner=${owner%%:*}
+    has_dep "$owner" || fail "$prog links $lib of $owner, which Depends lacks: $depends"
+  done
 done
 
 # The images the build puts beside the binaries, byte for byte.
