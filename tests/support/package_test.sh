@@ -117,4 +117,10 @@ assert o["standpipesPerBay"] == 8, o["standpipesPerBay"]
 assert o["standpipeGap"] == 96.1, o["standpipeGap"]
 assert o["caption"] == "尺寸:2400x1100    档数:2    立柱间距:1025   竖杆数量:8    竖杆间距:96.1", o["caption"]
 PY
+# Through the /usr/bin symlink the program folder is still usr/lib/guardrail:
+# a Config.ini there decides where the database goes.
+printf '[Database]\nDriver=SQLITE\nDatabase=%s\n' "$root/beside.sqlite" >"$pkg/usr/lib/guardrail/Config.ini"
+"$ctl" init >"$root/init" 2>"$root/init.err" || fail "guardrailctl init exited $?: $(cat "$root/init.err")"
+[ -s "$root/beside.sqlite" ] || fail "Config.ini beside the binary was not read: $(cat "$root/init")"
+
 echo "package $(basename "$deb") unpacks and runs"
