@@ -117,6 +117,20 @@ assert o["standpipesPerBay"] == 8, o["standpipesPerBay"]
 assert o["standpipeGap"] == 96.1, o["standpipeGap"]
 assert o["caption"] == "尺寸:2400x1100    档数:2    立柱间距:1025   竖杆数量:8    竖杆间距:96.1", o["caption"]
 PY
+# The window program starts offscreen: it gets as far as creating its
+# SQLite database in the user's data folder and is still running then.
+"$pkg/usr/bin/guardrail" >"$root/gui.log" 2>&1 &
+gui=$!
+db=$XDG_DATA_HOME/Talvik/guardrail/GuardrailProject.sqlite
+for _ in $(seq 1 300); do
+  kill -0 $gui 2>/dev/null || { wait $gui && rc=0 || rc=$?; fail "guardrail ended at start ($rc): $(tail -n 3 "$root/gui.log")"; }
+  [ -e "$db" ] && break
+  sleep 0.1
+done
+[ -e "$db" ] || { kill $gui; fail "guardrail made no database within 30 s"; }
+kill $gui
+wait $gui 2>/dev/null || true
+
 # Through the /usr/bin symlink the program folder is still usr/lib/guardrail:
 # a Config.ini there decides where the database goes.
 printf '[Database]\nDriver=SQLITE\nDatabase=%s\n' "$root/beside.sqlite" >"$pkg/usr/lib/guardrail/Config.ini"
