@@ -9,6 +9,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-openpyxl
+  dpkg-dev file binutils    # the .deb: dpkg-shlibdeps and file for cpack, readelf for its test
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
