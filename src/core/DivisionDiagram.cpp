@@ -1,6 +1,7 @@
 #include "DivisionDiagram.h"
 
 #include <QDir>
+#include <QHash>
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
@@ -234,13 +235,47 @@ QImage exportBitmap(const QImage& picture, double length, int height)
     return bitmap;
 }
 
+QImage smallestExactBitmap(const QImage& bitmap)
+{
+    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB32);
+    QImage indexed(rgb.size(), QImage::Format_Indexed8);
+    QList<QRgb> table;
+    QHash<QRgb, uchar> indexOf;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        // Runs of one colour are long: look a colour up only where it changes.
+        QRgb last = 0;
+        uchar lastIndex = 0;
+        bool haveLast = false;
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb c = in[x] | 0xff000000u;
+            if (!haveLast || c != last) {
+                auto it = indexOf.constFind(c);
+                if (it == indexOf.constEnd()) {
+                    if (table.size() == 256)
+                        return rgb;
+                    it = indexOf.insert(c, uchar(table.size()));
+                    table.append(c);
+                }
+                last = c;
+                lastIndex = *it;
+                haveLast = true;
+            }
+            out[x] = lastIndex;
+        }
+    }
+    indexed.setColorTable(table);
+    return indexed;
+}
+
 LayoutStatus SaveBmpFromPaintBox(const QImage& picture, const QString& folder, const QString& filePath, double length,
                                  int height)
 {
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return LayoutStatus::fail(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(folder)));
     QSaveFile file(filePath);
-    const QImage bitmap = exportBitmap(picture, length, height);
+    const QImage bitmap = smallestExactBitmap(exportBitmap(picture, length, height));
     if (!file.open(QIODevice::WriteOnly) || !bitmap.save(&file, "BMP") || !file.commit())
         return LayoutStatus::fail(QStringLiteral("无法保存分栏图文件：%1").arg(QDir::toNativeSeparators(filePath)));
     return LayoutStatus::ok();

@@ -95,7 +95,13 @@ inline constexpr int kCornerBitmapHeight = 320;
 // than the picture); the picture's top left part copied in, the rest white.
 QImage exportBitmap(const QImage& picture, double length, int height = kStraightBitmapHeight);
 
-// Writes exportBitmap(...) as a BMP file at filePath, creating folder first
-// and replacing an existing file only once the new one is complete.
+// The same pixels in the smallest BMP format that holds them exactly: 8-bit
+// indexed when the picture has at most 256 colours (a diagram's lines,
+// hatches and caption usually do), otherwise 24-bit.
+QImage smallestExactBitmap(const QImage& bitmap);
+
+// Writes smallestExactBitmap(exportBitmap(...)) as a BMP file at filePath,
+// creating folder first and replacing an existing file only once the new one
+// is complete.
 [[nodiscard]] LayoutStatus SaveBmpFromPaintBox(const QImage& picture, const QString& folder, const QString& filePath,
                                                double length, int height = kStraightBitmapHeight);

@@ -2,6 +2,7 @@
 #include "core/GuardrailLayout.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -198,6 +199,28 @@ TEST_F(DiagramTest, SaveCreatesTheFolderAndReplacesTheFile)
     EXPECT_EQ(back.size(), QSize(1200, 135));
     EXPECT_EQ(back.pixel(12, 50), qRgb(0, 0, 0));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"BillID_7.bmp"});
+}
+
+// A stored diagram is small and reads back exactly as drawn, whether its
+// colours fit an indexed BMP or not.
+TEST_F(DiagramTest, StoredBitmapReadsBackPixelIdenticalInTheSmallestFormat)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BillID_8.bmp");
+    ASSERT_TRUE(SaveBmpFromPaintBox(draw(workedInput()), dir.path(), path, 2400));
+    const QImage drawn = exportBitmap(canvas().image(), 2400);
+    QImage back(path, "BMP");
+    EXPECT_EQ(back.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
+    EXPECT_LT(QFileInfo(path).size(), qint64(drawn.width()) * drawn.height() * 3 / 2);
+
+    QImage gradient(300, 2, QImage::Format_RGB32);
+    for (int x = 0; x < gradient.width(); ++x)
+        for (int y = 0; y < gradient.height(); ++y)
+            gradient.setPixel(x, y, qRgb(x % 256, x / 256, y));
+    const QImage kept = smallestExactBitmap(gradient);
+    EXPECT_EQ(kept.format(), QImage::Format_RGB32) << "more than 256 colours stay true colour";
+    EXPECT_EQ(kept, gradient);
 }
 
 TEST_F(DiagramTest, SaveIntoAnUnwritablePlaceFailsWithAMessage)
