@@ -93,12 +93,10 @@ QList<CtlCommand> makeCommands()
           {"end", "YYYY-MM-DD", "end date (default today)"},
           {"desc", "D", "description"},
           {"remark", "R", "remark"}},
-         "Prints: {\"projectID\": id}\n"
-         "Exit codes:\n"
-         "  0  the project was created\n"
-         "  1  refused: unknown user, empty name, a bad date, a database failure, and also a wrong\n"
-         "     command line (unknown option, missing --user or --name); one line on stderr\n",
-         cmdProjectAdd, true},
+         "Prints: {\"projectID\": id}\n" +
+             exitCodes("the project was created",
+                       "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
+         cmdProjectAdd},
         {"store check", "try the configured file store (upload, download, delete)", {},
          "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
          "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"

@@ -77,9 +77,6 @@ struct CtlCommand {
     QList<CtlOption> options;
     QString details;       // what it reads, what it prints, its exit codes
     CtlHandler run;
-    // project add's scripts read a usage error as its one line with exit 1,
-    // as they did before usage errors had a code of their own.
-    bool plainUsageErrors = false;
 };
 
 const QList<CtlCommand>& ctlCommands();

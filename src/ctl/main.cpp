@@ -83,10 +83,6 @@ int runCommand(const CtlCommand& command, const QStringList& rest, const QString
         CtlContext ctx(configPath);
         return command.run(ctx, args);
     } catch (const CtlUsageError& e) {
-        if (command.plainUsageErrors) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
-        }
         return usageError(QString::fromUtf8(e.what()), commandUsage(command));
     } catch (const CtlError& e) {
         std::fprintf(stderr, "%s\n", e.what());

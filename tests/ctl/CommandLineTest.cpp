@@ -127,12 +127,6 @@ TEST_F(CommandLineTest, UnknownOptionOfACommandIsAUsageError)
         const QString name = c.words.join(' ');
         SCOPED_TRACE(name.toStdString());
         const CtlResult r = ctl(c.words + QStringList{"--no-such-option"});
-        if (name == "project add") {
-            // Its scripts read the one line and exit code 1.
-            EXPECT_EQ(r.exitCode, 1);
-            EXPECT_EQ(r.err.trimmed(), "unknown option: --no-such-option");
-            continue;
-        }
         expectUsage(r, "unknown option: --no-such-option", "usage: guardrailctl [--config FILE] " + name);
     }
 }

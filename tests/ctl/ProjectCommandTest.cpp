@@ -65,14 +65,27 @@ TEST_P(ProjectCommandTest, RefusedInputsWriteNothing)
     } cases[] = {
         {{"--user", "nobody", "--name", "X"}, "unknown user: nobody"},
         {{"--user", "alice", "--name", "  "}, QStringLiteral("工程名称不能为空")},
-        {{"--user", "alice"}, "--name is required"},
         {{"--user", "alice", "--name", "X", "--start", "2026-13-01"}, "--start must be a date YYYY-MM-DD"},
-        {{"--user", "alice", "--name", "X", "--colour", "red"}, "unknown option: --colour"},
     };
     for (const auto& c : cases) {
         const CtlResult r = ctl(QStringList{"project", "add"} + c.args);
         EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
         EXPECT_EQ(r.err, c.error);
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    // A wrong command line is a usage error like on every other command.
+    const struct {
+        QStringList args;
+        QString error;
+    } usage[] = {
+        {{"--user", "alice"}, "--name is required"},
+        {{"--user", "alice", "--name", "X", "--colour", "red"}, "unknown option: --colour"},
+    };
+    for (const auto& c : usage) {
+        const CtlResult r = ctl(QStringList{"project", "add"} + c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(c.error + "\n")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("usage: guardrailctl")) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
     EXPECT_EQ(projectCount(), 0);
