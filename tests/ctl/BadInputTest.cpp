@@ -175,20 +175,23 @@ TEST(LayoutBadBoxes, ExtremeValuesAnswerWithoutOverflow)
     }
 }
 
-// Texts that are no numbers where a number belongs are refused by key.
+// Texts that are no numbers where a number belongs are refused by key; a
+// number token beyond double range is refused as JSON.
 TEST(LayoutBadBoxes, NanAndInfinityTextsAreRefused)
 {
-    const char* texts[] = {R"("NaN")", R"("nan")", R"("inf")", R"("-Infinity")", "1e400", "-1e400"};
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("NaN")", "LeftValue"}, {R"("nan")", "LeftValue"}, {R"("inf")", "LeftValue"},
+        {R"("-Infinity")", "LeftValue"}, {"1e400", "JSON"}, {"-1e400", "JSON"},
+    };
     QStringList lines;
-    for (const char* t : texts)
-        lines << pieceWith("LeftValue", t);
+    for (const auto& [token, fragment] : cases)
+        lines << pieceWith("LeftValue", token);
     const CtlRun r = runCtl("layout", lines);
     ASSERT_TRUE(r.finished);
-    ASSERT_EQ(r.out.size(), int(std::size(texts)));
+    ASSERT_EQ(r.out.size(), qsizetype(std::size(cases)));
     for (int i = 0; i < r.out.size(); ++i) {
         const QString error = r.out[i].value("error").toString();
-        EXPECT_TRUE(error.contains("LeftValue") || error.contains(QString::fromUtf8("左边距"))) << texts[i] << ": "
-                                                                                             << error.toStdString();
+        EXPECT_TRUE(error.contains(cases[i].second)) << cases[i].first << ": " << error.toStdString();
     }
 }
 
