@@ -136,13 +136,18 @@ std::optional<CornerPassError> CornerBatch::computeSegment(const CornerPieceInpu
 
     if (auto err = setParamsByEdit(seg, m_inForce))
         return fail(*err);
+    const LayoutInput segIn = segmentLayoutInput(in.shared, layoutLength, m_inForce);
+    // The segment's own boxes and the shared ones, in the straight piece's
+    // range, before any check compares them.
+    if (auto s = checkLayoutInput(segIn); !s)
+        return fail(s.error);
     if (auto s = checkLayoutLength(m_inForce.left, m_inForce.right, in.shared.ColumnWidth, layoutLength); !s)
         return fail(s.error);
     const BoxNumber handrailSize = readBoxNumber(seg.handrailSize, QStringLiteral("扶手"));
     if (!handrailSize.ok())
         return fail(handrailSize.error);
-
-    const LayoutInput segIn = segmentLayoutInput(in.shared, layoutLength, m_inForce);
+    if (!(*handrailSize.value >= 0 && *handrailSize.value <= kMaxMillimetres))
+        return fail(refuseBox(QStringLiteral("扶手"), QStringLiteral("超出范围（0～%1）").arg(kMaxMillimetres)).error);
     m_layout.length = layoutLength;
     SetHandrailCount(segIn, m_layout);
     m_layout.handrailLength = *handrailSize.value;

@@ -5,18 +5,36 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// Absurd inputs can ask for millions of parts; beyond this many (far more
-// than fit on the canvas) nothing more is drawn.
-constexpr qint64 kMaxDrawn = 100000;
+// The indices k of [0, count) whose x0 + k·pitch lies within [lo, hi]: the
+// loops below visit only what lands on the canvas, so their length is bounded
+// by the canvas, whatever the numbers of the piece.
+struct IndexRange {
+    qint64 first = 0;
+    qint64 end = 0;
+};
 
-// True when everything further right of x lies outside the canvas.
-bool beyondCanvas(const DiagramCanvas& canvas, double x, double penWidth)
+IndexRange onCanvas(double x0, double pitch, qint64 count, double lo, double hi)
 {
-    return x - penWidth > canvas.width();
+    if (count <= 0 || !std::isfinite(x0) || !std::isfinite(pitch) || !(lo <= hi))
+        return {};
+    if (pitch == 0) // all at one place: one of them shows it
+        return x0 >= lo && x0 <= hi ? IndexRange{0, 1} : IndexRange{};
+    double a = (lo - x0) / pitch, b = (hi - x0) / pitch;
+    if (pitch < 0)
+        std::swap(a, b);
+    // Clamped in double first, so that no conversion overflows.
+    const auto index = [count](double v) { return v <= 0 ? qint64(0) : v >= double(count) ? count : qint64(v); };
+    const IndexRange r{index(std::ceil(a)), index(std::floor(b) + 1)};
+    return r.first < r.end ? r : IndexRange{};
 }
+
+// The horizontal band of the canvas a mark of half width `reach` can touch.
+double leftEdge(double reach) { return -reach; }
+double rightEdge(const DiagramCanvas& canvas, double reach) { return canvas.width() + reach; }
 
 } // namespace
 
@@ -127,25 +145,38 @@ void drawHandrail(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origi
 void drawColumns(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin, const QString& removedColumns)
 {
     const double pen = double(Ceil(d.columnWidth));
-    const qint64 total = std::min(d.columnTotal(), kMaxDrawn);
-    for (qint64 k = 0; k < total; ++k) {
+    const double lo = leftEdge(pen), hi = rightEdge(canvas, pen);
+    const auto drawColumn = [&](qint64 k) {
         const double x = origin.x() + d.columnX(k);
-        if (beyondCanvas(canvas, x, pen))
-            break;
-        if (isColumnRemoved(k, removedColumns))
-            continue;
+        if (x < lo || x > hi || isColumnRemoved(k, removedColumns))
+            return;
         canvas.line(QPointF(x, origin.y() + d.columnTop), QPointF(x, origin.y() + d.columnBottom), pen);
+    };
+    if (!d.doubleColumns) {
+        const IndexRange r = onCanvas(origin.x() + d.columnX(0), d.spacing + d.columnWidth, d.columnTotal(), lo, hi);
+        for (qint64 k = r.first; k < r.end; ++k)
+            drawColumn(k);
+        return;
+    }
+    // Pairs: the second column of pair i stands one column and one spacing
+    // right of the first.
+    const double pairReach = d.columnWidth + d.spacing;
+    const IndexRange r = onCanvas(origin.x() + d.columnX(0), d.bayOffset(1), d.bays, lo - std::fabs(pairReach),
+                                  hi + std::fabs(pairReach));
+    for (qint64 i = r.first; i < r.end; ++i) {
+        drawColumn(2 * i);
+        drawColumn(2 * i + 1);
     }
 }
 
 void drawCrosspieces(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin)
 {
     const double pen = double(Ceil(d.crosspieceWidth));
-    const qint64 bays = std::min(d.bays, kMaxDrawn);
-    for (qint64 i = 0; i < bays; ++i) {
+    const double reach = pen + std::fabs(d.spacing);
+    const IndexRange r = onCanvas(origin.x() + d.bayInnerLeft(0), d.bayOffset(1), d.bays, leftEdge(reach),
+                                  rightEdge(canvas, reach));
+    for (qint64 i = r.first; i < r.end; ++i) {
         const double x1 = origin.x() + d.bayInnerLeft(i);
-        if (beyondCanvas(canvas, x1, pen))
-            break;
         const double x2 = x1 + d.spacing;
         if (d.lowRail)
             canvas.line(QPointF(x1, origin.y() + d.lowRailY()), QPointF(x2, origin.y() + d.lowRailY()), pen);
@@ -160,18 +191,19 @@ void drawStandpipes(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF ori
     const double pen = double(Ceil(d.standpipeWidth / 2));
     const bool replacing = !replacedBays.trimmed().isEmpty() && !replacedStandpipes.trimmed().isEmpty();
     const double y1 = origin.y() + d.standpipeTopY(), y2 = origin.y() + d.standpipeBottomY();
-    const qint64 bays = std::min(d.bays, kMaxDrawn);
-    const qint64 perBay = std::min(d.perBay, kMaxDrawn);
-    for (qint64 i = 0; i < bays; ++i) {
-        if (beyondCanvas(canvas, origin.x() + d.standpipeX(i, 0), pen))
-            break;
+    if (d.perBay <= 0)
+        return;
+    const double lo = leftEdge(pen), hi = rightEdge(canvas, pen);
+    const double pitch = d.standpipeX(0, 1) - d.standpipeX(0, 0);
+    const double span = std::fabs(pitch) * double(d.perBay - 1); // first to last standpipe of a bay
+    const IndexRange bays = onCanvas(origin.x() + d.standpipeX(0, 0), d.bayOffset(1), d.bays, lo - span, hi + span);
+    for (qint64 i = bays.first; i < bays.end; ++i) {
         const bool bayReplaced = replacing && isColumnRemoved(i, replacedBays);
-        for (qint64 j = 0; j < perBay; ++j) {
-            const double x = origin.x() + d.standpipeX(i, j);
-            if (beyondCanvas(canvas, x, pen))
-                break;
+        const IndexRange pipes = onCanvas(origin.x() + d.standpipeX(i, 0), pitch, d.perBay, lo, hi);
+        for (qint64 j = pipes.first; j < pipes.end; ++j) {
             if (bayReplaced && isColumnRemoved(j, replacedStandpipes))
                 continue;
+            const double x = origin.x() + d.standpipeX(i, j);
             canvas.line(QPointF(x, y1), QPointF(x, y2), pen);
         }
     }
@@ -179,13 +211,11 @@ void drawStandpipes(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF ori
 
 void drawGlass(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin)
 {
-    const qint64 bays = std::min(d.bays, kMaxDrawn);
-    for (qint64 i = 0; i < bays; ++i) {
-        const QRectF pane = d.glassRect(i).translated(origin);
-        if (beyondCanvas(canvas, pane.left(), 2))
-            break;
-        canvas.hatchedRect(pane);
-    }
+    const double reach = 2 + std::fabs(d.glassWidth);
+    const IndexRange r = onCanvas(origin.x() + d.glassRect(0).left(), d.bayOffset(1), d.bays, leftEdge(reach),
+                                  rightEdge(canvas, reach));
+    for (qint64 i = r.first; i < r.end; ++i)
+        canvas.hatchedRect(d.glassRect(i).translated(origin));
 }
 
 void drawInfill(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin, const QString& replacedBays,

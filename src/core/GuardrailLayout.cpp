@@ -2,6 +2,7 @@
 
 #include "Numeric.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -9,6 +10,67 @@ namespace {
 LayoutStatus zeroDivisor(const QString& what)
 {
     return LayoutStatus::fail(QStringLiteral("%1之和为0，无法计算，请检查输入数据或者参数设置！").arg(what));
+}
+
+// The number inputs: key, caption, and whether a negative value means
+// anything (allowances and the double-column gap may be negative).
+struct InputBox {
+    const char* key;
+    const char* label;
+    double LayoutInput::*value;
+    bool signedValue;
+};
+
+const InputBox kInputBoxes[] = {
+    {"Guardraillen", "长度（mm）", &LayoutInput::Guardraillen, false},
+    {"GuardrailHeight", "总高（mm）", &LayoutInput::GuardrailHeight, false},
+    {"ColumnMaxSpace", "每档<=", &LayoutInput::ColumnMaxSpace, false},
+    {"LeftValue", "左边距", &LayoutInput::LeftValue, false},
+    {"Rightvalue", "右边距", &LayoutInput::Rightvalue, false},
+    {"TopValue", "上边距", &LayoutInput::TopValue, false},
+    {"lowerValue", "下边距", &LayoutInput::lowerValue, false},
+    {"TwoSpace", "双立柱间距", &LayoutInput::TwoSpace, true},
+    {"ColumnMargin", "接插量或者焊接损耗量", &LayoutInput::ColumnMargin, true},
+    {"CrosspieceMargin", "余量", &LayoutInput::CrosspieceMargin, true},
+    {"StandPipeSpace", "竖杆最大间距", &LayoutInput::StandPipeSpace, false},
+    {"FixedValue", "固定间距值", &LayoutInput::FixedValue, false},
+    {"standpipeLeft", "接插量/超出间距 左", &LayoutInput::standpipeLeft, false},
+    {"StandpipeRight", "接插量/超出间距 右", &LayoutInput::StandpipeRight, false},
+    {"StandpipeTop", "接插量/超出间距 上", &LayoutInput::StandpipeTop, false},
+    {"StandpipeLow", "接插量/超出间距 下", &LayoutInput::StandpipeLow, false},
+    {"HandrailWidth", "面管型号的尺寸", &LayoutInput::HandrailWidth, false},
+    {"ColumnWidth", "立柱型号的尺寸", &LayoutInput::ColumnWidth, false},
+    {"CrosspieceWidth", "横杆型号的尺寸", &LayoutInput::CrosspieceWidth, false},
+    {"standpipeWidth", "竖杆型号的尺寸", &LayoutInput::standpipeWidth, false},
+};
+
+QString rangeText(bool signedValue)
+{
+    return QStringLiteral("超出范围（%1～%2）").arg(signedValue ? -kMaxMillimetres : 0).arg(kMaxMillimetres);
+}
+
+// Also false for NaN and the infinities.
+bool inRange(double v, bool signedValue)
+{
+    return v >= (signedValue ? -kMaxMillimetres : 0) && v <= kMaxMillimetres;
+}
+
+LayoutStatus mustBePositive(const char* key)
+{
+    return refuseBox(QString::fromLatin1(key), QStringLiteral("必须大于0"));
+}
+
+// The bay count decides every further count and loop: refuse it before
+// anything is derived from it.
+LayoutStatus checkBayCount(const GuardrailLayout& g)
+{
+    if (g.bayCount > kMaxPieceCount)
+        return refuseBox(QStringLiteral("ColumnMaxSpace"),
+                         QStringLiteral("太小，档数超过%1").arg(kMaxPieceCount));
+    if (g.bayCount < 1)
+        return LayoutStatus::failAt(QStringLiteral("Guardraillen"),
+                                    QStringLiteral("分档数必须是大于0的整数，") + kUnreasonableDataText);
+    return LayoutStatus::ok();
 }
 
 // L' = L − Ml − Mr: the part of the piece between the margins.
@@ -59,6 +121,8 @@ LayoutStatus setStandpipeDivideCount(const LayoutInput& in, GuardrailLayout& g)
     const double D = g.columnSpacing, S = in.StandPipeSpace, Ws = in.standpipeWidth;
     if (Ws + S == 0)
         return zeroDivisor(QStringLiteral("竖杆宽度与竖杆最大间距"));
+    if (!(S > 0))
+        return mustBePositive("StandPipeSpace");
     const qint64 n = Ceil((D - S) / (Ws + S));
     if (n + 1 == 0)
         return LayoutStatus::fail(kUnreasonableDataText);
@@ -74,6 +138,8 @@ LayoutStatus setStandpipeFixCount(const LayoutInput& in, GuardrailLayout& g)
     const double D = g.columnSpacing, S = in.StandPipeSpace, F = in.FixedValue, Ws = in.standpipeWidth;
     if (Ws + F == 0)
         return zeroDivisor(QStringLiteral("竖杆宽度与固定间距值"));
+    if (!(F > 0))
+        return mustBePositive("FixedValue");
     const qint64 f = Ceil((D + F - 2 * S) / (Ws + F));
     g.endGap = oneDecimal((D - (f - 1) * F - f * Ws) / 2);
     g.standpipesPerBay = f;
@@ -97,7 +163,7 @@ LayoutStatus infill(const LayoutInput& in, GuardrailLayout& g, bool doubleColumn
 
 // Anything not finite or a negative count means the inputs describe no
 // buildable piece; such numbers must never reach a bill.
-LayoutStatus checkResults(const GuardrailLayout& g)
+LayoutStatus checkResults(const LayoutInput& in, const GuardrailLayout& g)
 {
     const double values[] = {g.length, g.columnSpacing, g.columnHeight, g.handrailLength, g.crosspieceLength,
                              g.standpipeHeight, g.standpipeGap, g.endGap, g.CrosspieceHolePosition,
@@ -110,6 +176,20 @@ LayoutStatus checkResults(const GuardrailLayout& g)
     for (qint64 c : counts) {
         if (c < 0)
             return LayoutStatus::fail(kUnreasonableDataText);
+    }
+    // Margins that leave no room for a bay, an infill or a pane.
+    // (A spacing of exactly 0 is the limit the length check lets through.)
+    if (!(g.columnSpacing >= 0))
+        return refuseBox(QStringLiteral("LeftValue"), QStringLiteral("与右边距留下的长度放不下一档"));
+    if (!(infillHeight(in) > 0))
+        return refuseBox(QStringLiteral("TopValue"), QStringLiteral("与下边距留下的高度放不下竖杆或玻璃"));
+    if (in.isGlass() && !(g.glassWidth > 0))
+        return refuseBox(QStringLiteral("standpipeLeft"), QStringLiteral("与右侧留下的宽度放不下玻璃"));
+    if (in.isGlass() && !(g.glassHeight > 0))
+        return refuseBox(QStringLiteral("StandpipeTop"), QStringLiteral("与下侧留下的高度放不下玻璃"));
+    if (!in.isGlass() && g.standpipesPerBay > kMaxPieceCount / std::max<qint64>(1, g.bayCount)) {
+        const char* key = in.isFixedSpacing() ? "FixedValue" : "StandPipeSpace";
+        return refuseBox(QString::fromLatin1(key), QStringLiteral("太小，竖杆总数超过%1").arg(kMaxPieceCount));
     }
     return LayoutStatus::ok();
 }
@@ -145,8 +225,10 @@ LayoutStatus SetSigleColumnField(const LayoutInput& in, GuardrailLayout& g)
     const double Wc = in.ColumnWidth, Cmax = in.ColumnMaxSpace;
     if (Wc + Cmax == 0)
         return zeroDivisor(QStringLiteral("立柱宽度与每档最大间距"));
+    if (!(Cmax > 0))
+        return mustBePositive("ColumnMaxSpace");
     g.bayCount = Ceil((innerLength(in, g) - Wc) / (Wc + Cmax));
-    return LayoutStatus::ok();
+    return checkBayCount(g);
 }
 
 void SetSigleColumnDistance(const LayoutInput& in, GuardrailLayout& g)
@@ -177,8 +259,10 @@ LayoutStatus SetDoubleColumnField(const LayoutInput& in, GuardrailLayout& g)
     const double T = in.TwoSpace, Cmax = in.ColumnMaxSpace, Wc = in.ColumnWidth;
     if (T + Cmax + 2 * Wc == 0)
         return zeroDivisor(QStringLiteral("双立柱间距、每档最大间距与两倍立柱宽度"));
+    if (!(Cmax > 0))
+        return mustBePositive("ColumnMaxSpace");
     g.bayCount = Ceil((innerLength(in, g) + T) / (T + Cmax + 2 * Wc));
-    return LayoutStatus::ok();
+    return checkBayCount(g);
 }
 
 void SetDoubleColumnDistance(const LayoutInput& in, GuardrailLayout& g)
@@ -216,7 +300,7 @@ LayoutStatus computeSingleColumnLayout(const LayoutInput& in, GuardrailLayout& g
     setSigleColStandpipeHeight(in, g);
     if (auto s = infill(in, g, false); !s)
         return s;
-    return checkResults(g);
+    return checkResults(in, g);
 }
 
 LayoutStatus computeDoubleColumnLayout(const LayoutInput& in, GuardrailLayout& g)
@@ -231,12 +315,56 @@ LayoutStatus computeDoubleColumnLayout(const LayoutInput& in, GuardrailLayout& g
     setDouColStandpipeHeight(in, g);
     if (auto s = infill(in, g, true); !s)
         return s;
-    return checkResults(g);
+    return checkResults(in, g);
+}
+
+QString layoutBoxLabel(const QString& key)
+{
+    for (const InputBox& b : kInputBoxes) {
+        if (key == QLatin1String(b.key))
+            return QString::fromUtf8(b.label);
+    }
+    if (key == QLatin1String("handrailLength"))
+        return QStringLiteral("面管长度");
+    return key;
+}
+
+LayoutStatus refuseBox(const QString& key, const QString& reason)
+{
+    return LayoutStatus::failAt(key, layoutBoxLabel(key) + reason + QStringLiteral("，") + kUnreasonableDataText);
+}
+
+LayoutStatus checkLayoutInput(const LayoutInput& in)
+{
+    // A negative value where only a positive one is meant reads better as such.
+    const auto positiveOnly = [&in](const QString& key) {
+        return key == QLatin1String("Guardraillen") || key == QLatin1String("GuardrailHeight")
+            || key == QLatin1String("ColumnMaxSpace") || (key == QLatin1String("StandPipeSpace") && !in.isGlass())
+            || (key == QLatin1String("FixedValue") && !in.isGlass() && in.isFixedSpacing());
+    };
+    for (const InputBox& b : kInputBoxes) {
+        const double v = in.*(b.value);
+        if (inRange(v, b.signedValue))
+            continue;
+        const QString key = QString::fromLatin1(b.key);
+        if (v < 0 && v >= -kMaxMillimetres && positiveOnly(key))
+            return mustBePositive(b.key);
+        return refuseBox(key, rangeText(b.signedValue));
+    }
+    if (in.handrailLength && !inRange(*in.handrailLength, false))
+        return refuseBox(QStringLiteral("handrailLength"), rangeText(false));
+    if (!(in.Guardraillen > 0))
+        return mustBePositive("Guardraillen");
+    if (!(in.GuardrailHeight > 0))
+        return mustBePositive("GuardrailHeight");
+    return LayoutStatus::ok();
 }
 
 LayoutStatus AccountingGuardrail(const LayoutInput& in, GuardrailLayout& g)
 {
     resetResultSlots(g);
+    if (auto s = checkLayoutInput(in); !s)
+        return s;
     SetHandrailCount(in, g);
     SetHandraillen(in, g);
     return in.ColumnIsTwo ? computeDoubleColumnLayout(in, g) : computeSingleColumnLayout(in, g);

@@ -12,9 +12,13 @@ inline const QString kUnreasonableDataText = QStringLiteral("数据不合理，�
 // Outcome of a step or a whole computation: empty error means success.
 struct LayoutStatus {
     QString error;
+    // The input refused, by its DetailBill column / JSON key ("ColumnMaxSpace",
+    // ...); empty when the refusal is not tied to one box.
+    QString field;
 
     static LayoutStatus ok() { return {}; }
-    static LayoutStatus fail(const QString& message) { return {message}; }
+    static LayoutStatus fail(const QString& message) { return {message, {}}; }
+    static LayoutStatus failAt(const QString& field, const QString& message) { return {message, field}; }
     bool isOk() const { return error.isEmpty(); }
     explicit operator bool() const { return isOk(); }
 };
@@ -141,6 +145,24 @@ void setdoubleColumnGlassWidth(const LayoutInput& in, GuardrailLayout& g);
 // what a corner segment runs after choosing its layout length.
 [[nodiscard]] LayoutStatus computeSingleColumnLayout(const LayoutInput& in, GuardrailLayout& g);
 [[nodiscard]] LayoutStatus computeDoubleColumnLayout(const LayoutInput& in, GuardrailLayout& g);
+
+// What a workshop can mean: every length, margin and model size lies within
+// ±kMaxMillimetres (the ones that cannot be negative within 0…), and a piece
+// holds at most kMaxPieceCount bays and kMaxPieceCount standpipes. Anything
+// beyond is refused before the engine counts or draws it.
+inline constexpr double kMaxMillimetres = 100000;
+inline constexpr qint64 kMaxPieceCount = 100000;
+
+// The caption of an input box for messages, by its key ("长度（mm）" for
+// "Guardraillen"); the key itself when it is not a box of the piece.
+QString layoutBoxLabel(const QString& key);
+// A refusal naming the box: label + reason + the usual "数据不合理" advice.
+LayoutStatus refuseBox(const QString& key, const QString& reason);
+
+// The range check of every number the engine takes, and the positive values
+// that the chosen method divides by (长度, 总高; 每档<= is checked where the
+// bays are counted, 竖杆最大间距 / 固定间距值 where the standpipes are).
+[[nodiscard]] LayoutStatus checkLayoutInput(const LayoutInput& in);
 
 // The whole computation of a straight piece. Starts from zeroed result slots
 // (keeping the hole values of g), so a step that does not run leaves 0. On

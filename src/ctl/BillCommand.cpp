@@ -127,13 +127,7 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
     const QString length = boxText(line, "Guardraillen");
     work.setTexts(length, boxText(line, "GuardrailHeight"), boxText(line, "handrailLength"));
 
-    // The add window computes with the add-mode rules before it saves.
-    const QString problem = work.compute();
-    if (!problem.isEmpty())
-        return errorJson(problem);
-    work.draw();
-
-    StraightBill bill = work.billValues();
+    StraightBill bill;
     for (const BoxKey& k : kBoxKeys)
         bill.*(k.text) = boxText(line, k.key);
     bill.projectID = target.projectID;
@@ -147,7 +141,6 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
         bill.GuardrailColor = colours.value(0);
     }
     bill.remark = line.contains("remark") ? jsonText("remark", line.value("remark")).trimmed() : QString();
-    bill.subfield = work.hasResult() ? QString::number(work.bayCount()) : QString();
     bill.HandrailHas = work.in.HandrailHas;
     bill.ColumnIsTwo = work.in.ColumnIsTwo;
     bill.CrosspieceTopHas = work.in.CrosspieceTopHas;
@@ -155,11 +148,11 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
     bill.glass = work.in.isGlass();
     bill.fixedSpacing = work.in.isFixedSpacing();
 
+    // Computed from these boxes with the add-mode rules, then stored, as the
+    // add window's 保存 does.
     const AppConfig config = ctx.config();
-    const double pieceLength = work.in.Guardraillen;
-    const BillSaveResult r = saveStraightBill(
-        dm, BillMode::Add, bill, [config] { return makeFileStore(config.ftp); },
-        [&work, pieceLength](const QString& path) { return work.exportBmp(path, pieceLength); });
+    const BillSaveResult r = saveStraightBillFromBoxes(dm, BillMode::Add, work, bill,
+                                                       [config] { return makeFileStore(config.ftp); });
     QJsonObject out;
     if (!r.succeeded)
         out["error"] = r.message;

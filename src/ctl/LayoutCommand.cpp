@@ -13,6 +13,9 @@ namespace {
 QJsonObject layoutPiece(const QJsonObject& o, DiagramCanvas& canvas)
 {
     const LayoutInput in = readLayoutInput(o);
+    // Out-of-range numbers are refused by their box before any check compares them.
+    if (auto s = checkLayoutInput(in); !s)
+        return errorJson(s.error);
     if (auto s = checkLayoutLength(in.LeftValue, in.Rightvalue, in.ColumnWidth, in.Guardraillen); !s)
         return errorJson(s.error);
     GuardrailLayout g;

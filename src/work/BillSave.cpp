@@ -1,6 +1,8 @@
 #include "BillSave.h"
 
 #include "Config.h"
+#include "StraightWork.h"
+#include "core/Numeric.h"
 #include "data/Lookups.h"
 #include "data/Procedures.h"
 #include "data/Workspace.h"
@@ -11,11 +13,10 @@
 
 namespace {
 
+// Finite decimal numbers only: "nan" and "inf" are no sizes.
 bool isNumberText(const QString& text)
 {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    return parseNumber(text).has_value();
 }
 
 bool isWholeNumberText(const QString& text)
@@ -82,11 +83,12 @@ QString billNumberProblem(const StraightBill& b, QString* field)
     return {};
 }
 
-BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
-                                const DiagramExport& exportDiagram)
+namespace {
+
+// The checks of the texts, before anything is computed or written.
+std::optional<BillSaveResult> textProblem(const StraightBill& bill)
 {
-    const QString suitOrder = bill.SuitOrderNum.trimmed();
-    if (suitOrder.isEmpty())
+    if (bill.SuitOrderNum.trimmed().isEmpty())
         return refused(kSuitOrderEmptyText, "SuitOrderNum");
     if (bill.Guardraillen.trimmed().isEmpty())
         return refused(kLengthEmptyText, "Guardraillen");
@@ -94,9 +96,64 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
     const QString numberProblem = billNumberProblem(bill, &field);
     if (!numberProblem.isEmpty())
         return refused(numberProblem, field);
+    return std::nullopt;
+}
+
+// The bill row, its result rows and its diagram, committed together.
+BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileStore& store,
+                         const DiagramExport& exportDiagram)
+{
+    BillSaveResult r;
+    Transaction tx(dm);   // the procedure's own transaction nests in this one
+    const ProcResult proc = mode == BillMode::Add ? dm.callProc("insertDetailBill", insertDetailBillArgs(bill))
+                                                  : dm.callProc("updateDetailBill", updateDetailBillArgs(bill));
+    if (!proc.ok()) {
+        r.message = proc.error == kUniqueViolationError ? kDuplicateSuitOrderText : kProcFailedText;
+        if (proc.error == kUniqueViolationError)
+            r.focusField = "SuitOrderNum";
+        return r;
+    }
+    // The key is known before the commit, so the diagram gets its name now.
+    r.billID = proc.out.value("@returnBillID").toInt();
+    if (r.billID == 0)
+        r.billID = bill.DetailBillID;
+
+    const QString name = billDiagramName(r.billID);
+    const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
+    if (!exportDiagram || !exportDiagram(localPath)) {
+        r.message = StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kBillNotStoredText;
+        return r;
+    }
+    if (!store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp)) {
+        r.message = StoreMessages::kUploadFailed + QStringLiteral(" ") + kBillNotStoredText;
+        return r;
+    }
+    try {
+        tx.commit();
+    } catch (const DbError&) {
+        // Nothing is stored; a new bill's diagram would name no bill.
+        if (mode == BillMode::Add)
+            store.DeleteFtpFile(name, FileStore::Folder::BillBmp);
+        r.message = kDbErrorText;
+        return r;
+    }
+    r.written = true;
+    r.succeeded = true;
+    r.messageIsError = false;
+    r.message = kProcOkText;
+    return r;
+}
+
+} // namespace
+
+BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
+                                const DiagramExport& exportDiagram)
+{
+    if (auto problem = textProblem(bill))
+        return *problem;
 
     try {
-        if (mode == BillMode::Add && suitOrderExists(dm, bill.projectID, suitOrder))
+        if (mode == BillMode::Add && suitOrderExists(dm, bill.projectID, bill.SuitOrderNum.trimmed()))
             return refused(kDuplicateSuitOrderText, "SuitOrderNum");
     } catch (const DbError&) {
         return refused(kDbErrorText);
@@ -114,34 +171,47 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
             return refused(kChooseGlassText, "glassName");
     }
 
-    const ProcResult proc = mode == BillMode::Add ? dm.callProc("insertDetailBill", insertDetailBillArgs(bill))
-                                                  : dm.callProc("updateDetailBill", updateDetailBillArgs(bill));
-    BillSaveResult r;
-    if (!proc.ok()) {
-        // Nothing was stored: there is no bill to attach a diagram to.
-        r.message = proc.error == kUniqueViolationError ? kDuplicateSuitOrderText : kProcFailedText;
-        if (proc.error == kUniqueViolationError)
-            r.focusField = "SuitOrderNum";
-        return r;
+    try {
+        return storeBill(dm, mode, bill, *store, exportDiagram);
+    } catch (const DbError&) {
+        return refused(kDbErrorText);
     }
-    r.written = true;
-    r.billID = proc.out.value("@returnBillID").toInt();
-    if (r.billID == 0)
-        r.billID = bill.DetailBillID;
+}
 
-    const QString name = billDiagramName(r.billID);
-    const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
-    if (!exportDiagram || !exportDiagram(localPath)) {
-        r.message = StoreMessages::kUploadStepFailed;
-        return r;
-    }
-    // The bill stays stored; the user learns that its diagram is missing.
-    if (!store->SendFtpFile(localPath, name, FileStore::Folder::BillBmp)) {
-        r.message = StoreMessages::kUploadFailed;
-        return r;
-    }
-    r.succeeded = true;
-    r.messageIsError = false;
-    r.message = kProcOkText;
-    return r;
+BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& work, const StraightBill& boxes,
+                                         const StoreFactory& makeStore)
+{
+    if (auto problem = textProblem(boxes))
+        return *problem;
+    if (const LayoutStatus s = work.computeFromBoxes(boxes); !s)
+        return refused(s.error, s.field);
+    work.draw();
+
+    // Everything the computation decides comes from this one run.
+    const StraightBill computed = work.billValues();
+    StraightBill bill = boxes;
+    bill.handrailID = computed.handrailID;
+    bill.handrailname = computed.handrailname;
+    bill.HandrailWidth = computed.HandrailWidth;
+    bill.ColumnID = computed.ColumnID;
+    bill.ColumnName = computed.ColumnName;
+    bill.ColumnWidth = computed.ColumnWidth;
+    bill.CrosspieceID = computed.CrosspieceID;
+    bill.CrosspieceName = computed.CrosspieceName;
+    bill.CrosspieceWidth = computed.CrosspieceWidth;
+    bill.standpipeID = computed.standpipeID;
+    bill.standpipeName = computed.standpipeName;
+    bill.standpipeWidth = computed.standpipeWidth;
+    bill.glassID = computed.glassID;
+    bill.glassName = computed.glassName;
+    bill.glassThick = computed.glassThick;
+    bill.CrosspieceHoleNum = computed.CrosspieceHoleNum;
+    bill.CrosspieceHolePosition = computed.CrosspieceHolePosition;
+    bill.feedSubFieldstr = computed.feedSubFieldstr;
+    bill.results = computed.results;
+    bill.subfield = QString::number(work.bayCount());
+
+    const double length = work.in.Guardraillen;
+    return saveStraightBill(dm, mode, bill, makeStore,
+                            [&work, length](const QString& path) { return work.exportBmp(path, length); });
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class FileStore;
@@ -32,17 +33,32 @@ using StoreFactory = std::function<std::unique_ptr<FileStore>()>;
 // Writes the diagram of the bill as a BMP file at the given path.
 using DiagramExport = std::function<bool(const QString& bmpPath)>;
 
-// The save of the straight editor, in its order: 序号 and 长度 not empty, the
-// number boxes hold numbers, (add) the suit order number is new in the
-// project, the file store is reachable, (edit) the standpipe or glass model
-// is chosen; then the procedure, then the diagram stored as
-// "BillID_<id>.bmp". Nothing is written when a check before the procedure
-// fails. The message is the one the user sees.
+// The store step of a bill already computed, in its order: 序号 and 长度 not
+// empty, the number boxes hold numbers, (add) the suit order number is new in
+// the project, the file store is reachable, (edit) the standpipe or glass
+// model is chosen; then, in one transaction, the procedure and the diagram
+// stored as "BillID_<id>.bmp": the transaction commits only once the diagram
+// is stored, so a bill never exists without its diagram and an edit keeps its
+// old row and diagram when the new diagram cannot be stored. Nothing is
+// written when any step fails. The message is the one the user sees.
 BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
                                 const DiagramExport& exportDiagram);
+
+class StraightWork;
+
+// 保存 of the straight editor and `guardrailctl bill add`: the checks of the
+// texts, then one computation from the boxes as Enter would run it
+// (StraightWork::computeFromBoxes), then saveStraightBill with the bill's
+// results, caption, holes, bay count and models and the diagram all taken
+// from that computation. A refused computation writes nothing; its message
+// names the box and focusField is that box.
+BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& work, const StraightBill& boxes,
+                                         const StoreFactory& makeStore);
 
 inline const QString kSuitOrderEmptyText = QStringLiteral("序号不能为空");
 inline const QString kLengthEmptyText = QStringLiteral("长度不能为空");
 inline const QString kDuplicateSuitOrderText = QStringLiteral("序列号已经存在，请更改序列号，在下料");
 inline const QString kChooseStandpipeText = QStringLiteral("请选择竖杆型号！");
+// Added to an upload failure: the bill was rolled back with it.
+inline const QString kBillNotStoredText = QStringLiteral("下料单未保存。");
 inline const QString kChooseGlassText = QStringLiteral("请选择玻璃型号！");

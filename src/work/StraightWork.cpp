@@ -97,10 +97,12 @@ QString StraightWork::compute()
     setModename(in, m_pickers);
     GuardrailLayout g = m_layout;   // keeps the hole values of the last fixed-spacing run
     const LayoutStatus status = AccountingGuardrail(in, g);
+    m_refusedField = status.field;
     if (!status)
         return status.error;
     m_layout = g;
     m_computed = true;
+    m_adjustments.clear();
     m_summary = loadMainMaterSummary(in, m_layout);
     m_caption = DivisionCaption(in, m_layout);
     return {};
@@ -114,7 +116,106 @@ QString StraightWork::handrailPreset(int presetIndex, double L) const
 
 QString StraightWork::adjustSummary(SummaryRow row, const QString& kText)
 {
-    return adjustSummaryCount(m_summary, row, kText).error;
+    const LayoutStatus s = adjustSummaryCount(m_summary, row, kText);
+    if (s)
+        m_adjustments.append({row, kText});
+    return s.error;
+}
+
+namespace {
+
+struct BillBox {
+    const char* key;
+    QString StraightBill::*text;
+    double LayoutInput::*value;
+    std::optional<LayoutField> check;
+};
+
+// The number boxes of the bill in the order the window shows them, with the
+// working value each one sets and the check Enter runs in it.
+const BillBox kBillBoxes[] = {
+    {"Guardraillen", &StraightBill::Guardraillen, &LayoutInput::Guardraillen, LayoutField::Length},
+    {"ColumnMaxSpace", &StraightBill::ColumnMaxSpace, &LayoutInput::ColumnMaxSpace, LayoutField::ColumnMaxSpace},
+    {"GuardrailHeight", &StraightBill::GuardrailHeight, &LayoutInput::GuardrailHeight, LayoutField::Height},
+    {"LeftValue", &StraightBill::LeftValue, &LayoutInput::LeftValue, LayoutField::Left},
+    {"Rightvalue", &StraightBill::Rightvalue, &LayoutInput::Rightvalue, LayoutField::Right},
+    {"TopValue", &StraightBill::TopValue, &LayoutInput::TopValue, LayoutField::Top},
+    {"lowerValue", &StraightBill::lowerValue, &LayoutInput::lowerValue, LayoutField::Low},
+    {"TwoSpace", &StraightBill::TwoSpace, &LayoutInput::TwoSpace, std::nullopt},
+    {"ColumnMargin", &StraightBill::ColumnMargin, &LayoutInput::ColumnMargin, std::nullopt},
+    {"CrosspieceMargin", &StraightBill::CrosspieceMargin, &LayoutInput::CrosspieceMargin, std::nullopt},
+    {"StandPipeSpace", &StraightBill::StandPipeSpace, &LayoutInput::StandPipeSpace, LayoutField::StandPipeSpace},
+    {"FixedValue", &StraightBill::FixedValue, &LayoutInput::FixedValue, LayoutField::FixedValue},
+    {"standpipeLeft", &StraightBill::standpipeLeft, &LayoutInput::standpipeLeft, LayoutField::GapLeft},
+    {"StandpipeRight", &StraightBill::StandpipeRight, &LayoutInput::StandpipeRight, LayoutField::GapRight},
+    {"StandpipeTop", &StraightBill::StandpipeTop, &LayoutInput::StandpipeTop, LayoutField::GapTop},
+    {"StandpipeLow", &StraightBill::StandpipeLow, &LayoutInput::StandpipeLow, LayoutField::GapLow},
+};
+
+// Whether the chosen method uses the box at all: the spacing boxes only for
+// standpipes (固定间距值 only with fixed spacing), the side gaps only for glass.
+bool boxInUse(const QString& key, const LayoutInput& in)
+{
+    if (key == QLatin1String("StandPipeSpace"))
+        return !in.isGlass();
+    if (key == QLatin1String("FixedValue"))
+        return !in.isGlass() && in.isFixedSpacing();
+    if (key == QLatin1String("standpipeLeft") || key == QLatin1String("StandpipeRight"))
+        return in.isGlass();
+    if (key == QLatin1String("TwoSpace"))
+        return in.ColumnIsTwo;
+    return true;
+}
+
+// A box the computation cannot do without: its emptiness is refused rather
+// than read as 0.
+bool boxRequired(const QString& key)
+{
+    return key == QLatin1String("Guardraillen") || key == QLatin1String("GuardrailHeight")
+        || key == QLatin1String("ColumnMaxSpace") || key == QLatin1String("StandPipeSpace")
+        || key == QLatin1String("FixedValue");
+}
+
+} // namespace
+
+LayoutStatus StraightWork::computeFromBoxes(const StraightBill& boxes)
+{
+    in.lengthText = boxes.Guardraillen.trimmed();
+    in.heightText = boxes.GuardrailHeight.trimmed();
+    for (const BillBox& b : kBillBoxes) {
+        const QString key = QString::fromLatin1(b.key);
+        const QString text = (boxes.*(b.text)).trimmed();
+        if (!boxInUse(key, in)) {
+            in.*(b.value) = parseNumber(text).value_or(0);
+            continue;
+        }
+        if (text.isEmpty() && boxRequired(key))
+            return LayoutStatus::failAt(key, layoutBoxLabel(key) + QStringLiteral("不能为空"));
+        const std::optional<double> v = text.isEmpty() ? std::optional<double>(0) : parseNumber(text);
+        if (!v)
+            return LayoutStatus::failAt(key, layoutBoxLabel(key) + QStringLiteral("不是有效的数字，请检查输入"));
+        if (boxRequired(key) && !(*v > 0))
+            return refuseBox(key, QStringLiteral("必须大于0"));
+        in.*(b.value) = *v;
+    }
+    // The range check first: Enter's checks compare boxes with each other.
+    if (auto s = checkLayoutInput(in); !s)
+        return s;
+    for (const BillBox& b : kBillBoxes) {
+        const QString key = QString::fromLatin1(b.key);
+        if (b.check && boxInUse(key, in) && !enteredValueValid(*b.check, in))
+            return LayoutStatus::failAt(key, layoutBoxLabel(key) + QStringLiteral("：") + kUnreasonableDataText);
+    }
+    const auto adjustments = m_adjustments;
+    const QString problem = compute();
+    if (!problem.isEmpty())
+        return LayoutStatus::failAt(m_refusedField, problem);
+    if (!m_computed)   // the length text is empty
+        return LayoutStatus::failAt(QStringLiteral("Guardraillen"),
+                                    layoutBoxLabel(QStringLiteral("Guardraillen")) + QStringLiteral("不能为空"));
+    for (const auto& [row, k] : adjustments)
+        adjustSummary(row, k);
+    return LayoutStatus::ok();
 }
 
 QList<QStringList> StraightWork::summaryRows() const

@@ -54,6 +54,16 @@ public:
     // Runs the computation; the message of a refused input, empty on success.
     // Nothing is computed while the length text is empty.
     QString compute();
+    // The box (DetailBill column) the last refused computation names; empty
+    // when it names none.
+    const QString& refusedField() const { return m_refusedField; }
+
+    // What Enter does in every box at once, for the save: the number boxes of
+    // the bill are read into the working values (an empty box counts as 0),
+    // the boxes the chosen method needs must hold a value, and each box passes
+    // its Enter check; then the computation runs. Count adjustments made since
+    // the last computation are applied again. The refusal names its box.
+    [[nodiscard]] LayoutStatus computeFromBoxes(const StraightBill& boxes);
     bool hasResult() const { return m_computed; }
     qint64 bayCount() const { return m_layout.bayCount; }
     const GuardrailLayout& layout() const { return m_layout; }
@@ -87,5 +97,8 @@ private:
     GuardrailLayout m_layout;
     MainMaterSummary m_summary;
     QString m_caption;
+    QString m_refusedField;
+    // Count adjustments (row, k) applied since the last computation.
+    QList<std::pair<SummaryRow, QString>> m_adjustments;
     std::unique_ptr<DiagramCanvas> m_canvas;   // one 20000-pixel canvas per piece
 };

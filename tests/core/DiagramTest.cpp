@@ -246,8 +246,15 @@ TEST(DiagramLimits, AbsurdInputDrawsOnlyWhatFits)
     in.Guardraillen = 1e9;
     in.ColumnMaxSpace = 1;
     GuardrailLayout g;
+    // The engine refuses such a piece now; the drawing still copes with one.
+    ASSERT_FALSE(AccountingGuardrail(in, g));
+    in.Guardraillen = 2400;
     ASSERT_TRUE(AccountingGuardrail(in, g));
-    EXPECT_GT(g.bayCount, 10'000'000);
+    in.Guardraillen = 1e9;
+    g.length = 1e9;
+    g.bayCount = 20'000'000;
+    g.columnCount = g.bayCount + 1;
+    g.standpipesPerBay = 1'000'000;
     DiagramCanvas canvas;
     drawGuardrail(canvas, in, g);
     EXPECT_EQ(canvas.dirtyRect().right(), canvas.width() - 1);

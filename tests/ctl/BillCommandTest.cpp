@@ -1,6 +1,8 @@
 #include "support/TestDb.h"
 #include "support/TestStore.h"
 
+#include "core/GuardrailLayout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -8,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlQuery>
+#include <cmath>
 
 // guardrailctl bill add: JSON Lines in, one result object per line out.
 class BillCommandTest : public DbTest {
@@ -139,6 +142,123 @@ TEST_P(BillCommandTest, UnknownUserIsRefusedBeforeReading)
     EXPECT_NE(exitCode, 0);
     EXPECT_FALSE(stderrText.isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+}
+
+namespace {
+
+// The worked example with its suit order number and one key replaced.
+QString billLine(const QString& suit, const QString& key = {}, const QJsonValue& value = {})
+{
+    QJsonObject o = QJsonDocument::fromJson(kWorkedExample.toUtf8()).object();
+    o["SuitOrderNum"] = suit;
+    if (!key.isEmpty()) {
+        if (value.isUndefined())
+            o.remove(key);
+        else
+            o[key] = value;
+    }
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// Each box the computation cannot use is refused by name, and nothing is stored.
+TEST_P(BillCommandTest, RefusesEachBadBoxNamingIt)
+{
+    struct Case {
+        const char* key;
+        QJsonValue value; // undefined: the key is left out (an empty box)
+        const char* message; // the start of the error
+    };
+    const Case cases[] = {
+        {"ColumnMaxSpace", QJsonValue(QJsonValue::Undefined), "每档<=不能为空"},
+        {"ColumnMaxSpace", 0, "每档<=必须大于0"},
+        {"ColumnMaxSpace", -40, "每档<=必须大于0"},
+        {"StandPipeSpace", QJsonValue(QJsonValue::Undefined), "竖杆最大间距不能为空"},
+        {"StandPipeSpace", 0, "竖杆最大间距必须大于0"},
+        {"GuardrailHeight", QJsonValue(QJsonValue::Undefined), "总高（mm）不能为空"},
+        {"GuardrailHeight", -1100, "总高（mm）必须大于0"},
+        {"Guardraillen", 0, "长度（mm）必须大于0"},
+        {"Guardraillen", 1e22, "长度（mm）超出范围"},
+        {"LeftValue", -1e24, "左边距超出范围"},
+        {"TopValue", 1000, "上边距与下边距留下的高度放不下"},
+        {"GuardrailPin", 0, "榀数必须是大于0的整数"},
+        {"GuardrailPin", 1.5, "榀数必须是大于0的整数"},
+        {"Guardraillen", "NaN", "Guardraillen must be a number"},
+    };
+    QStringList lines;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        lines << billLine(QString::number(i + 1), QString::fromLatin1(cases[i].key), cases[i].value);
+    // Fixed spacing uses 固定间距值.
+    QJsonObject fixed = QJsonDocument::fromJson(billLine("fixed", "FixedValue", 0).toUtf8()).object();
+    fixed["spaceCalmethod"] = 1;
+    lines << QString::fromUtf8(QJsonDocument(fixed).toJson(QJsonDocument::Compact));
+    const auto out = run(lines, writeIni());
+    ASSERT_EQ(out.size(), lines.size()) << stderrText.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString error = out[int(i)].value("error").toString();
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(cases[i].message)))
+            << cases[i].key << ": " << error.toStdString();
+        EXPECT_FALSE(out[int(i)].contains("DetailBillID")) << cases[i].key;
+    }
+    EXPECT_TRUE(out.last().value("error").toString().startsWith(QString::fromUtf8("固定间距值必须大于0")))
+        << out.last().value("error").toString().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 0);
+}
+
+// Extreme values in every box: each line answers (the process has a
+// generous time-out, not a timing assertion), an out-of-range value is
+// refused naming its box, and what is stored holds no NaN and no negative or
+// wrapped count.
+TEST_P(BillCommandTest, ExtremeValuesStoreNothingWrong)
+{
+    const char* keys[] = {"Guardraillen", "GuardrailHeight", "LeftValue",      "Rightvalue",     "TopValue",
+                          "lowerValue",   "ColumnMaxSpace",  "TwoSpace",       "ColumnMargin",   "CrosspieceMargin",
+                          "StandPipeSpace", "FixedValue",    "standpipeLeft",  "StandpipeRight", "StandpipeTop",
+                          "StandpipeLow", "handrailLength"};
+    const double values[] = {1e308, -1e308, 1e24, -1e24, 1e22, -0.0, 5e-324, 1e-310, 2.2250738585072014e-308};
+    QStringList lines;
+    QStringList where;
+    for (const char* key : keys) {
+        for (const double v : values) {
+            lines << billLine(QString::number(lines.size() + 1), QString::fromLatin1(key), v);
+            where << QStringLiteral("%1=%2").arg(key).arg(v);
+        }
+    }
+    const auto out = run(lines, writeIni());
+    ASSERT_EQ(out.size(), lines.size()) << stderrText.toStdString();
+    int stored = 0;
+    for (int i = 0; i < out.size(); ++i) {
+        const double v = values[i % std::size(values)];
+        const QString key = QString::fromLatin1(keys[i / std::size(values)]);
+        if (out[i].contains("DetailBillID")) {
+            ++stored;
+            continue;
+        }
+        const QString error = out[i].value("error").toString();
+        EXPECT_FALSE(error.isEmpty()) << where[i].toStdString();
+        if (std::fabs(v) > kMaxMillimetres) {
+            const QString label = key == "handrailLength" ? QString::fromUtf8("面管长度") : layoutBoxLabel(key);
+            EXPECT_TRUE(error.contains(label)) << where[i].toStdString() << ": " << error.toStdString();
+        }
+    }
+    EXPECT_GT(stored, 0); // -0 and the tiny values of the margins are ordinary zeros
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), stored);
+    QSqlQuery rows = dm->run("SELECT Size, count FROM subfieldMaterResult");
+    while (rows.next()) {
+        const QString size = rows.value(0).toString(), n = rows.value(1).toString();
+        bool sizeOk = false, countOk = false;
+        const double sizeValue = size.contains('x') ? 0 : size.toDouble(&sizeOk);
+        const qlonglong countValue = n.toLongLong(&countOk);
+        EXPECT_TRUE(size.contains('x') || (sizeOk && std::isfinite(sizeValue))) << size.toStdString();
+        EXPECT_TRUE(countOk && countValue >= 0 && countValue <= 2 * kMaxPieceCount) << n.toStdString();
+    }
+    QSqlQuery bills = dm->run("SELECT subfield FROM DetailBill");
+    while (bills.next()) {
+        const int bays = bills.value(0).toInt();
+        EXPECT_TRUE(bays >= 1 && bays <= kMaxPieceCount) << bills.value(0).toString().toStdString();
+    }
 }
 
 INSTANTIATE_DB_TEST(BillCommandTest);

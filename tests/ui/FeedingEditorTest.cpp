@@ -3,6 +3,7 @@
 #include "support/TestStore.h"
 
 #include "data/CraftWork.h"
+#include "core/DivisionDiagram.h"
 #include "data/FeedingParams.h"
 #include "store/FileStore.h"
 #include "ui/feeding/FeedingBillForm.h"
@@ -412,6 +413,89 @@ TEST_P(FeedingEditorTest, CraftTabListsAddsAndDeletesProcessesOfTheOrderNumber)
     EXPECT_EQ(prompt.log.back().kind, ScriptedPrompt::Entry::Question);
     EXPECT_EQ(crafts->rowCount(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM mainmaterialcraftwork"), 0);
+}
+
+// 保存 computes from the boxes as they read: a length typed without Enter is
+// the one stored, with its own results and diagram.
+TEST_P(FeedingEditorTest, SaveWithoutEnterStoresTheComputationOfTheBoxes)
+{
+    auto w = openAdd();
+    enterWorkedExample(*w, "1");
+    ASSERT_EQ(w->box("subfield")->text(), "2");
+    type(*w, "Guardraillen", "3600", false);
+    click(*w, "BitBtn1");
+    ASSERT_EQ(prompt.last(), QStringLiteral("操作成功"));
+    const int id = lastBillID();
+    QSqlQuery bill = dm->run("SELECT Guardraillen, subfield, feedSubFieldstr FROM DetailBill WHERE DetailBillID = ?",
+                             {id});
+    ASSERT_TRUE(bill.next());
+    EXPECT_EQ(bill.value(0).toString(), "3600");
+    EXPECT_EQ(bill.value(1).toString(), "3");
+    EXPECT_TRUE(bill.value(2).toString().startsWith(QStringLiteral("尺寸:3600x1100    档数:3")))
+        << bill.value(2).toString().toStdString();
+    QSqlQuery results = dm->run("SELECT Size, count FROM subfieldMaterResult WHERE DetailBillID = ? ORDER BY ResultID",
+                                {id});
+    QStringList sizes;
+    while (results.next())
+        sizes << results.value(0).toString() + "x" + results.value(1).toString();
+    ASSERT_EQ(sizes.size(), 5);
+    EXPECT_EQ(sizes[0], "3600x1");
+    EXPECT_EQ(sizes[1], "1050x4");
+    // The window shows what was stored; the stored diagram is the one it shows.
+    EXPECT_EQ(w->box("subfield")->text(), "3");
+    EXPECT_EQ(summaryRow(*w, 0), QStringList({"扶手", "50x50", "3600", "1"}));
+    const QImage stored(diagramPath(id));
+    ASSERT_FALSE(stored.isNull());
+    const QImage shown = exportBitmap(w->work().canvas(), 3600);
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+}
+
+// A box the computation cannot use stops the save: nothing is written, the
+// message names the box and the box gets the focus.
+TEST_P(FeedingEditorTest, BoxRefusedAtSaveWritesNothingAndNamesIt)
+{
+    struct Case {
+        const char* box;
+        const char* text;
+        const char* message; // the start of the message
+    };
+    const Case cases[] = {
+        {"ColumnMaxSpace", "", "每档<=不能为空"},
+        {"ColumnMaxSpace", "0", "每档<=必须大于0"},
+        {"StandPipeSpace", "0", "竖杆最大间距必须大于0"},
+        {"GuardrailHeight", "", "总高（mm）不能为空"},
+        {"Guardraillen", "0", "长度（mm）必须大于0"},
+        {"Guardraillen", "100001", "长度（mm）超出范围"},
+        {"LeftValue", "2300", "长度（mm）：数据不合理"},
+        {"TopValue", "1000", "上边距与下边距留下的高度放不下"},
+    };
+    auto w = openAdd();
+    enterWorkedExample(*w, "1");
+    const auto set = [&w](const char* box, const QString& text) {
+        if (!text.isEmpty())
+            return type(*w, box, text, false);
+        QLineEdit* e = w->box(box);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+    };
+    for (const Case& c : cases) {
+        const QString before = w->box(c.box)->text();
+        set(c.box, QString::fromUtf8(c.text));
+        ASSERT_EQ(w->box(c.box)->text(), QString::fromUtf8(c.text));
+        click(*w, "BitBtn1");
+        EXPECT_TRUE(prompt.last().startsWith(QString::fromUtf8(c.message)))
+            << c.box << "=" << c.text << ": " << prompt.last().toStdString();
+        const char* focused = QByteArray(c.box) == "LeftValue" ? "Guardraillen" : c.box;
+        EXPECT_EQ(w->focusWidget(), w->box(focused)) << c.box;
+        set(c.box, before);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 0);
+    // The boxes restored, the save goes through.
+    click(*w, "BitBtn1");
+    EXPECT_EQ(prompt.last(), QStringLiteral("操作成功"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 1);
 }
 
 INSTANTIATE_DB_TEST(FeedingEditorTest);

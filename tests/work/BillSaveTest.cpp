@@ -1,11 +1,16 @@
 #include "support/TestDb.h"
+#include "support/TestStore.h"
 
 #include "work/BillSave.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
+#include "store/FtpStore.h"
+#include "store/LocalFolderStore.h"
 #include "store/StoreMessages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 
 namespace {
@@ -220,19 +225,80 @@ TEST_P(FeedingBillSaveTest, SameSuitOrderInAnotherProjectIsAccepted)
     EXPECT_EQ(bills(), 2);
 }
 
-TEST_P(FeedingBillSaveTest, FailedUploadKeepsTheBillAndSaysSo)
+// A bill and its diagram are stored together or not at all.
+TEST_P(FeedingBillSaveTest, FailedUploadLeavesNoBillAndSaysSo)
 {
     store.uploadFails = true;
     BillSaveResult r = save(BillMode::Add, sampleBill(4, "1"));
-    EXPECT_TRUE(r.written);
+    EXPECT_FALSE(r.written);
     EXPECT_FALSE(r.succeeded);
-    EXPECT_EQ(r.message, StoreMessages::kUploadFailed);
+    EXPECT_EQ(r.message, StoreMessages::kUploadFailed + " " + kBillNotStoredText);
     store.uploadFails = false;
     diagramFails = true;
     r = save(BillMode::Add, sampleBill(4, "2"));
-    EXPECT_TRUE(r.written);
-    EXPECT_EQ(r.message, StoreMessages::kUploadStepFailed);
-    EXPECT_EQ(bills(), 2);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.message, StoreMessages::kUploadStepFailed + " " + kBillNotStoredText);
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(results(), 0);
+
+    // The same suit order number can be saved once the store works again.
+    diagramFails = false;
+    r = save(BillMode::Add, sampleBill(4, "1"));
+    ASSERT_TRUE(r.succeeded) << r.message.toStdString();
+    EXPECT_EQ(bills(), 1);
+    EXPECT_EQ(results(), 5);
+}
+
+// An edit whose new diagram cannot be stored keeps the old bill, results and diagram.
+TEST_P(FeedingBillSaveTest, FailedUploadOfAnEditKeepsTheOldBill)
+{
+    const BillSaveResult added = save(BillMode::Add, sampleBill(4, "1"));
+    ASSERT_TRUE(added.succeeded);
+    const QByteArray oldDiagram = store.files.value(billDiagramName(added.billID));
+    StraightBill b = sampleBill(4, "1");
+    b.DetailBillID = added.billID;
+    b.Guardraillen = "3000";
+    b.results[0] = {"3000", "1"};
+    store.uploadFails = true;
+    const BillSaveResult r = save(BillMode::Edit, b);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.message, StoreMessages::kUploadFailed + " " + kBillNotStoredText);
+    EXPECT_EQ(readStraightBill(*dm, added.billID)->Guardraillen, "2400");
+    EXPECT_EQ(dm->scalar("SELECT Size FROM subfieldMaterResult WHERE DetailBillID = ? AND mainmaterialName = ?",
+                         {added.billID, "50x50"})
+                  .toString(),
+              "2400");
+    EXPECT_EQ(results(), 5);
+    EXPECT_EQ(store.files.value(billDiagramName(added.billID)), oldDiagram);
+}
+
+// The real stores: a bill folder that cannot be created (a file stands in
+// its place) makes the upload fail, and no row is left.
+TEST_P(FeedingBillSaveTest, UnwritableBillFolderLeavesNoRowOnEitherStore)
+{
+    QTemporaryDir localRoot;
+    for (const bool ftp : {true, false}) {
+        const QString folder = uniqueFolder("blocked");
+        const QString root = ftp ? testFtpServer().root : localRoot.path();
+        QFile blocker(QDir(root).filePath(folder));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)) << blocker.fileName().toStdString();
+        blocker.close();
+        const StoreFactory makeStore = [&]() -> std::unique_ptr<FileStore> {
+            if (ftp)
+                return std::make_unique<FtpStore>(testFtpConfig(folder, "docs"));
+            return std::make_unique<LocalFolderStore>(root, folder, "docs");
+        };
+        const BillSaveResult r = saveStraightBill(*dm, BillMode::Add, sampleBill(4, ftp ? "1" : "2"), makeStore,
+                                                  [](const QString& path) {
+                                                      QFile f(path);
+                                                      return f.open(QIODevice::WriteOnly) && f.write("BM") == 2;
+                                                  });
+        EXPECT_FALSE(r.written) << ftp;
+        EXPECT_EQ(r.message, StoreMessages::kUploadFailed + " " + kBillNotStoredText) << ftp;
+        EXPECT_EQ(bills(), 0) << ftp;
+        EXPECT_EQ(results(), 0) << ftp;
+        QFile::remove(blocker.fileName());
+    }
 }
 
 TEST_P(FeedingBillSaveTest, EditReplacesBillAndResultsWithoutDuplicateTest)
@@ -332,3 +398,127 @@ TEST(StraightWorkTest, RefusedInputAndEmptyLengthLeaveNoResult)
     EXPECT_NE(w.compute(), "");
     EXPECT_FALSE(w.hasResult());
 }
+
+namespace {
+
+// A working state with the worked example's models, computed once at 2400.
+void workedModels(StraightWork& w)
+{
+    w.setModel(kHandrailCategory, "2", 50, 50);
+    w.setModel(kColumnCategory, "3", 50);
+    w.setModel(kCrosspieceCategory, "5", 40);
+    w.setModel(kStandpipeCategory, "6", 20);
+    w.setGlass("8", "8");
+    w.setSwitches(true, false, true, true, false, false);
+    w.setPickerTexts({"50x50-方管", "50x50-方管", "40x20-矩形管", "20x20-方管", "8"});
+}
+
+StraightBill workedBoxes(int projectID, const QString& suit, const QString& length)
+{
+    StraightBill b = sampleBill(projectID, suit);
+    b.Guardraillen = length;
+    b.LeftValue = b.Rightvalue = b.TopValue = b.lowerValue = "100";
+    b.StandPipeSpace = b.FixedValue = "110";
+    // Whatever the bill held before, the computation decides these.
+    b.subfield = "99";
+    b.results = {};
+    return b;
+}
+
+} // namespace
+
+class BoxSaveTest : public FeedingBillSaveTest {
+protected:
+    BillSaveResult saveBoxes(StraightWork& w, const StraightBill& boxes)
+    {
+        return saveStraightBillFromBoxes(*dm, BillMode::Add, w, boxes,
+                                         [this] { return std::make_unique<RecordingStore>(store); });
+    }
+};
+
+// The save computes from the boxes as they read, not from the last Enter.
+TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
+{
+    StraightWork w;
+    workedModels(w);
+    w.in.Guardraillen = 2400;
+    w.in.GuardrailHeight = 1100;
+    w.in.ColumnMaxSpace = 1200;
+    w.in.StandPipeSpace = 110;
+    w.setTexts("2400", "1100", "");
+    ASSERT_EQ(w.compute(), "");
+    ASSERT_EQ(w.bayCount(), 2);
+
+    const BillSaveResult r = saveBoxes(w, workedBoxes(4, "1", "3600"));
+    ASSERT_TRUE(r.succeeded) << r.message.toStdString();
+    const auto back = readStraightBill(*dm, r.billID);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Guardraillen, "3600");
+    EXPECT_EQ(back->subfield, "3");
+    EXPECT_TRUE(back->feedSubFieldstr.startsWith(QStringLiteral("尺寸:3600x1100    档数:3")))
+        << back->feedSubFieldstr.toStdString();
+    EXPECT_EQ(dm->scalar("SELECT Size FROM subfieldMaterResult WHERE DetailBillID = ? AND mainmaterialName = ?",
+                         {r.billID, "50x50"})
+                  .toString(),
+              "3600");
+    EXPECT_EQ(w.bayCount(), 3);
+
+    // The diagram stored is the one a computation at 3600 draws.
+    StraightWork fresh;
+    workedModels(fresh);
+    fresh.in = w.in;
+    fresh.setTexts("3600", "1100", "");
+    ASSERT_EQ(fresh.compute(), "");
+    fresh.draw();
+    QTemporaryDir dir;
+    ASSERT_TRUE(fresh.exportBmp(dir.filePath("expected.bmp"), 3600));
+    QFile expected(dir.filePath("expected.bmp"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store.files.value(billDiagramName(r.billID)), expected.readAll());
+}
+
+// Boxes the computation cannot use are refused by name and nothing is written.
+TEST_P(BoxSaveTest, RefusedBoxWritesNothingAndNamesIt)
+{
+    struct Case {
+        QString StraightBill::*box;
+        const char* text;
+        bool fixedSpacing;
+        const char* field;
+        const char* message; // the start of the message
+    };
+    const Case cases[] = {
+        {&StraightBill::ColumnMaxSpace, "", false, "ColumnMaxSpace", "每档<=不能为空"},
+        {&StraightBill::ColumnMaxSpace, "0", false, "ColumnMaxSpace", "每档<=必须大于0，数据不合理"},
+        {&StraightBill::ColumnMaxSpace, "-40", false, "ColumnMaxSpace", "每档<=必须大于0"},
+        {&StraightBill::StandPipeSpace, "", false, "StandPipeSpace", "竖杆最大间距不能为空"},
+        {&StraightBill::StandPipeSpace, "0", false, "StandPipeSpace", "竖杆最大间距必须大于0"},
+        {&StraightBill::FixedValue, "", true, "FixedValue", "固定间距值不能为空"},
+        {&StraightBill::FixedValue, "-1", true, "FixedValue", "固定间距值必须大于0"},
+        {&StraightBill::GuardrailHeight, "", false, "GuardrailHeight", "总高（mm）不能为空"},
+        {&StraightBill::GuardrailHeight, "0", false, "GuardrailHeight", "总高（mm）必须大于0"},
+        {&StraightBill::Guardraillen, "-2400", false, "Guardraillen", "长度（mm）必须大于0"},
+        {&StraightBill::Guardraillen, "1e22", false, "Guardraillen", "长度（mm）超出范围"},
+        {&StraightBill::LeftValue, "-1e24", false, "LeftValue", "左边距超出范围"},
+        {&StraightBill::TopValue, "1000", false, "TopValue", "上边距与下边距留下的高度放不下"},
+        {&StraightBill::LeftValue, "2300", false, "Guardraillen", "长度（mm）：数据不合理"},
+        {&StraightBill::GuardrailPin, "0", false, "GuardrailPin", "榀数必须是大于0的整数"},
+    };
+    for (const Case& c : cases) {
+        StraightWork w;
+        workedModels(w);
+        w.setSwitches(true, false, true, true, false, c.fixedSpacing);
+        w.setTexts("2400", "1100", "");
+        StraightBill boxes = workedBoxes(4, "1", "2400");
+        boxes.*(c.box) = QString::fromUtf8(c.text);
+        const BillSaveResult r = saveBoxes(w, boxes);
+        EXPECT_FALSE(r.written) << c.field << " " << c.text;
+        EXPECT_EQ(r.focusField, QString::fromLatin1(c.field)) << c.text;
+        EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(c.message))) << c.text << ": " << r.message.toStdString();
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(results(), 0);
+    EXPECT_TRUE(store.files.isEmpty());
+}
+
+INSTANTIATE_DB_TEST(BoxSaveTest);

@@ -957,12 +957,14 @@ void FeedingBillForm::focusField(const QString& field)
 
 void FeedingBillForm::BitBtn1Click()
 {
-    const StraightBill bill = billFromForm();
-    const double length = bill.Guardraillen.toDouble();
-    const BillSaveResult r = saveStraightBill(m_ctx.dm, m_mode, bill, m_ctx.makeStore,
-                                              [this, length](const QString& path) {
-                                                  return m_work.exportBmp(path, length);
-                                              });
+    // The save computes from the boxes as they read now (typed without Enter
+    // included) and stores what that computation gives; the window then shows it.
+    readSwitches();
+    const BillSaveResult r = saveStraightBillFromBoxes(m_ctx.dm, m_mode, m_work, billFromForm(), m_ctx.makeStore);
+    if (m_work.hasResult())
+        box("subfield")->setText(QString::number(m_work.bayCount()));
+    showSummary();
+    m_diagramView->update();
     if (r.messageIsError)
         m_ctx.prompt.error(r.message);
     else
