@@ -10,6 +10,8 @@
 #include "store/StoreMessages.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -120,6 +122,9 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
 
     const QString name = billDiagramName(r.billID);
     const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
+    // The temp copy only carries the diagram to the store: one per saved
+    // bill would pile up for ever.
+    const auto removeTempCopy = qScopeGuard([&localPath] { QFile::remove(localPath); });
     if (!exportDiagram || !exportDiagram(localPath)) {
         r.message = StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kBillNotStoredText;
         return r;

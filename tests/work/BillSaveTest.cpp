@@ -2,6 +2,7 @@
 #include "support/TestStore.h"
 
 #include "work/BillSave.h"
+#include "work/Config.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
 #include "store/FtpStore.h"
@@ -184,6 +185,19 @@ TEST_P(FeedingBillSaveTest, AddStoresBillResultsAndDiagram)
     EXPECT_EQ(back->HandrailWidth, 50);
     EXPECT_FALSE(back->glass);
     EXPECT_EQ(back->glassName, "");
+}
+
+// The temp copy of a diagram is gone once the save is over, stored or not.
+TEST_P(FeedingBillSaveTest, SavedOrRefusedBillLeavesNoTempDiagram)
+{
+    const BillSaveResult stored = save(BillMode::Add, sampleBill(4, "1"));
+    ASSERT_TRUE(stored.succeeded) << stored.message.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(AppConfig::tempFolder()).filePath(billDiagramName(stored.billID))));
+
+    store.uploadFails = true;
+    const BillSaveResult failed = save(BillMode::Add, sampleBill(4, "2"));
+    ASSERT_FALSE(failed.succeeded);
+    EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"BillID_*.bmp"}, QDir::Files).isEmpty());
 }
 
 TEST_P(FeedingBillSaveTest, ChecksComeInOrderAndStopBeforeAnythingIsWritten)
