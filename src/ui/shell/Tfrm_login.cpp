@@ -6,6 +6,7 @@
 #include "prompt/Prompt.h"
 #include "data/DM.h"
 #include "data/Users.h"
+#include "work/OpenedProjects.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -130,6 +131,8 @@ bool Tfrm_login::BitBtn1Click()
     user.passwd.clear();   // the password is not kept
     user.userID = QString::number(*userID);
     m_ctx.session.LoginAccepted = true;
+    // The projects the user had open last time, for the workspace.
+    m_ctx.session.OpenedProjectIDs = reopenedProjects(m_ctx.dm, *userID, name);
     accept();
     return true;
 }

@@ -113,6 +113,9 @@ Tfrm_Feeding::Tfrm_Feeding(AppContext& ctx, QWidget* parent)
     layout->addWidget(buildToolbar());
     layout->addWidget(main, 1);
     resize(1280, 800);
+    // The projects reopened at login are there without visiting 打开工程.
+    if (!m_ctx.session.OpenedProjectIDs.isEmpty())
+        CreateProjectTree();
 }
 
 QWidget* Tfrm_Feeding::buildToolbar()
