@@ -9,6 +9,7 @@
 #include "work/OpenedProjects.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,7 +86,8 @@ Tfrm_login::Tfrm_login(AppContext& ctx, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(400, 230);
+    // Wide enough for the whole title on the desktop's title bar.
+    setFixedSize(std::max(400, titleBarWidth(this)), 230);
     Edit1->setFocus();
 }
 
