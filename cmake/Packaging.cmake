@@ -42,8 +42,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://talvik.example/guardrail")
 # libsodium, libxlsxwriter once the workbooks link it, libc, libstdc++)
 # come from dpkg-shlibdeps with their minimum versions. Named by hand is only
 # what it cannot see: the database drivers, which Qt loads as plugins, and
-# the Chinese fonts the diagrams and sheets are drawn with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, fonts-noto-cjk")
+# the Chinese fonts the diagrams and sheets are drawn with, and Qt's own
+# translations (standard buttons and file dialogs in the user's language).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # pg_dump for backups of a PostgreSQL database.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")

@@ -10,6 +10,7 @@
 #include "ui/shell/MessageBoxPrompt.h"
 #include "ui/shell/Startup.h"
 #include "ui/shell/Tfrm_main.h"
+#include "ui/shell/Translations.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Talvik智能护栏系统"));
     installFontSubstitutions();
     installUiFont();
+    installQtTranslations();
 
     MessageBoxPrompt prompt;
     Session session;

@@ -4,6 +4,7 @@
 #include "LayoutJson.h"
 
 #include "core/Numeric.h"
+#include "data/FeedingParams.h"
 #include "data/Lookups.h"
 #include "data/MaterialPicks.h"
 #include "data/Users.h"
@@ -102,6 +103,21 @@ const BoxKey kBoxKeys[] = {
     {"StandpipeTop", &StraightBill::StandpipeTop},     {"StandpipeLow", &StraightBill::StandpipeLow},
 };
 
+// The line with the user's default parameters for the keys it leaves out,
+// as the add window starts from them.
+QJsonObject withUserParams(QJsonObject line, const FeedingParams& p)
+{
+    for (const BillParamCopy& c : billParamCopies()) {
+        const QString key = QString::fromLatin1(c.column);
+        const std::optional<double> value = parseNumber(p.*(c.field));
+        if (!line.contains(key) && value)
+            line.insert(key, *value);
+    }
+    if (!line.contains("spaceCalmethod"))
+        line.insert("spaceCalmethod", spaceCalmethodFromDefault(p.spaceCalmethod));
+    return line;
+}
+
 struct BillLine {
     int projectID;
     QString userID;
@@ -174,12 +190,13 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     if (!user)
         throw CtlError(QStringLiteral("no user %1").arg(login));
     const BillLine line{target.projectID, QString::number(*user)};
+    const FeedingParams params = userFeedingParams(dm, line.userID);
 
     int failures = 0;
     runJsonLines([&](const QJsonObject& o) {
         QJsonObject out;
         try {
-            out = addBill(ctx, line, o);
+            out = addBill(ctx, line, withUserParams(o, params));
         } catch (const JsonInputError&) {
             ++failures;
             throw;

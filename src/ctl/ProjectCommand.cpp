@@ -3,6 +3,7 @@
 #include "Ctl.h"
 
 #include "data/Projects.h"
+#include "work/ProjectCheck.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args)
     const QString login = args.required("user");
     NewProject p;
     p.name = args.required("name").trimmed();
-    if (p.name.isEmpty())
-        throw CtlError(QStringLiteral("工程名称不能为空"));
     p.startDate = dateOption(args, "start");
     p.endDate = dateOption(args, "end");
+    if (const QString problem = projectProblem(p); !problem.isEmpty())
+        throw CtlError(problem);
     p.description = args.value("desc").trimmed();
     p.remark = args.value("remark").trimmed();
 

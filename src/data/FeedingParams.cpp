@@ -12,7 +12,9 @@ FeedingParams FeedingParams::designDefaults()
     p.StandPipeSpace = "110";
     p.fixPipeSpace = "110";
     p.doubleColumnSpace = "110";
-    p.spaceCalmethod = "0";
+    // 平分间距计算: the worked example's method; with it the first 2400 x 1100
+    // piece gives 2 bays at 1025 and 8 bars at 96.1.
+    p.spaceCalmethod = "1";
     p.SpacingDefaultLeft = p.SpacingDefaultRight = p.SpacingDefaultTop = p.SpacingDefaultLow = "100";
     p.ColumnMargin = p.CrosspieceMargin = "0";
     p.standpipeLeft = p.StandpipeRight = p.StandpipeTop = p.StandpipeLow = "0";
@@ -58,6 +60,26 @@ std::optional<FeedingParams> readFeedingParams(TDM& dm, const QString& userID)
         result = p;
     }
     return result;
+}
+
+FeedingParams userFeedingParams(TDM& dm, const QString& userID)
+{
+    return readFeedingParams(dm, userID).value_or(FeedingParams::designDefaults());
+}
+
+const QList<BillParamCopy>& billParamCopies()
+{
+    static const QList<BillParamCopy> copies = {
+        {"GuardrailHeight", &FeedingParams::totalHeight},     {"ColumnMaxSpace", &FeedingParams::ColumnMaxSpace},
+        {"StandPipeSpace", &FeedingParams::StandPipeSpace},   {"FixedValue", &FeedingParams::fixPipeSpace},
+        {"TwoSpace", &FeedingParams::doubleColumnSpace},      {"LeftValue", &FeedingParams::SpacingDefaultLeft},
+        {"Rightvalue", &FeedingParams::SpacingDefaultRight},  {"TopValue", &FeedingParams::SpacingDefaultTop},
+        {"lowerValue", &FeedingParams::SpacingDefaultLow},    {"ColumnMargin", &FeedingParams::ColumnMargin},
+        {"CrosspieceMargin", &FeedingParams::CrosspieceMargin}, {"standpipeLeft", &FeedingParams::standpipeLeft},
+        {"StandpipeRight", &FeedingParams::StandpipeRight},   {"StandpipeTop", &FeedingParams::StandpipeTop},
+        {"StandpipeLow", &FeedingParams::StandpipeLow},
+    };
+    return copies;
 }
 
 QString feedingParamsProblem(const FeedingParams& p, QString* column)

@@ -4,6 +4,7 @@
 // method that meet here.
 #include "DM.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -28,9 +29,20 @@ struct FeedingParams {
     QString bmpPath;
     QString setpowder;
 
-    // What the parameters window shows for a user without a row.
+    // What the parameters window shows for a user without a row, and what
+    // such a user's new bills start from.
     static FeedingParams designDefaults();
 };
+
+// A parameter a new bill copies, by the bill's column (DetailBill, also the
+// editor's box and the key of `guardrailctl bill add`).
+struct BillParamCopy {
+    const char* column;
+    QString FeedingParams::*field;
+};
+// The fifteen number parameters a new bill copies; the spacing method is
+// copied apart because its coding differs.
+const QList<BillParamCopy>& billParamCopies();
 
 inline const QString kDefaultHeaderPicture = QStringLiteral("\\images\\123.bmp");
 
@@ -48,6 +60,10 @@ int paramsSpaceCalMethodValue(ParamsSpacingItem item);
 // The user's row; the last row wins when there are several. Nothing when the
 // user has no row. A database error propagates as DbError.
 std::optional<FeedingParams> readFeedingParams(TDM& dm, const QString& userID);
+// The parameters a new bill of the user starts from: the user's row, or the
+// design defaults when there is none, so that a fresh user's first piece is
+// computed with the values the parameters window offers.
+FeedingParams userFeedingParams(TDM& dm, const QString& userID);
 
 // The message for a parameter box that is empty or holds text that is not a
 // number (naming the box, its column in *column); empty when all are numbers.

@@ -107,6 +107,19 @@ bool existsMainMaterial(TDM& dm, const QString& modelName, int category, const Q
                   {modelName, category, shapeType});
 }
 
+bool existsPart(TDM& dm, int partsTypeId, const QString& partsName, const QString& partsModel, int exceptPartsID)
+{
+    return exists(dm,
+                  "SELECT 1 FROM PartsTab WHERE PartsTypeID = ? AND partsName = ? AND COALESCE(PartsModel, '') = COALESCE(?, '') "
+                  "AND partsID <> ?",
+                  {partsTypeId, partsName, partsModel, exceptPartsID});
+}
+
+bool existsColour(TDM& dm, const QString& colorValue)
+{
+    return exists(dm, "SELECT 1 FROM colorTab WHERE ColorValue = ?", {colorValue});
+}
+
 bool isModelReferenced(TDM& dm, const QString& modelName, int category)
 {
     const char* column = nullptr;

@@ -13,6 +13,11 @@ class TDM;
 
 // --- materials ---
 bool existsMainMaterial(TDM& dm, const QString& modelName, int category, const QString& shapeType);
+// A part of the type with that name and model (an empty model matches a NULL
+// one), other than the part exceptPartsID.
+bool existsPart(TDM& dm, int partsTypeId, const QString& partsName, const QString& partsModel, int exceptPartsID = 0);
+// A colour row with that value.
+bool existsColour(TDM& dm, const QString& colorValue);
 // Whether a bill names the model in the column of its category (11, 12, 13,
 // 15, 17); false for any other category.
 bool isModelReferenced(TDM& dm, const QString& modelName, int category);

@@ -129,6 +129,13 @@ QVariantMap insertUserDataAuth(TDM& dm, const QVariantMap& p)
 
 // --- projects and parameters -----------------------------------------------
 
+QVariantMap updateProject(TDM& dm, const QVariantMap& p)
+{
+    const Args a(p);
+    const int id = a.key("@projectID");
+    return updateOne(dm, "mainProject", columnsFrom("mainProject", a, {"CreateDate", "userID"}), {{"projectID", id}});
+}
+
 QVariantMap insertProject(TDM& dm, const QVariantMap& p)
 {
     const Args a(p);
@@ -372,6 +379,7 @@ const std::map<QString, ProcFn>& procedureTable()
     static const std::map<QString, ProcFn> table = [] {
         const std::pair<const char*, ProcFn> entries[] = {
             {"insertProject", insertProject},
+            {"updateProject", updateProject},
             {"insertProjectUser", insertProjectUser},
             {"updateprojectuser", updateprojectuser},
             {"insertUserFunAuth", insertUserFunAuth},

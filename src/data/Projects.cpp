@@ -48,6 +48,18 @@ ProcResult insertProject(TDM& dm, int userID, const NewProject& project)
                         {"@error", 0}});
 }
 
+ProcResult updateProject(TDM& dm, int projectID, const NewProject& project)
+{
+    return dm.callProc(QStringLiteral("updateProject"),
+                       {{"@projectID", projectID},
+                        {"@proJectName", project.name},
+                        {"@startDate", project.startDate},
+                        {"@endDate", project.endDate},
+                        {"@projectDesc", project.description},
+                        {"@Remark", project.remark},
+                        {"@error", 0}});
+}
+
 void deleteProject(TDM& dm, int projectID)
 {
     dm.run(QStringLiteral("delete from mainproject where projectID = ?"), {projectID});

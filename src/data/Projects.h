@@ -27,6 +27,10 @@ struct NewProject {
 // insertProject; out key "@returnProjectID" is the new projectID.
 ProcResult insertProject(TDM& dm, int userID, const NewProject& project);
 
+// updateProject: name, dates, description and remark of the project (its
+// creator and creation date stay).
+ProcResult updateProject(TDM& dm, int projectID, const NewProject& project);
+
 // Removes the project row only (permissions and documents stay).
 void deleteProject(TDM& dm, int projectID);
 

@@ -1,4 +1,5 @@
 #include "support/TestDb.h"
+#include "data/FeedingParams.h"
 #include "support/TestStore.h"
 
 #include "core/GuardrailLayout.h"
@@ -125,6 +126,42 @@ TEST_P(BillCommandTest, StoresEachLineLikeTheEditorAndReportsPerLine)
     EXPECT_EQ(g.value(0).toString(), "10");
     EXPECT_EQ(g.value(1).toInt(), 1);
     EXPECT_EQ(g.value(2).toString(), "");
+}
+
+TEST_P(BillCommandTest, LineWithoutParametersUsesTheUsersDefaults)
+{
+    const QString bare = QStringLiteral(
+        R"({"SuitOrderNum": "1", "Guardraillen": 2400, "handrail": {"model": "50x50", "shape": "方管"},)"
+        R"( "crosspiece": {"model": "40x20", "shape": "矩形管"}, "standpipe": {"model": "20x20", "shape": "方管"}})");
+    struct Case {
+        const char* name;
+        const char* saved; // the user's ColumnMaxSpace in 设置, or none
+        const char* bays;
+        const char* columnSize;
+    };
+    // Without saved parameters the window's defaults give the worked result;
+    // saved ones win over them.
+    for (const Case c : {Case{"fresh user", nullptr, "2", "1025"}, Case{"saved 400", "400", "5", "380"}}) {
+        SCOPED_TRACE(c.name);
+        dm->run("DELETE FROM subfieldMaterResult");
+        dm->run("DELETE FROM DetailBill");
+        dm->run("DELETE FROM paramsDefault");
+        if (c.saved) {
+            FeedingParams p = FeedingParams::designDefaults();
+            p.ColumnMaxSpace = c.saved;
+            ASSERT_TRUE(dm->callProc("updateParams", updateParamsArgs(userID, p, ParamsSpacingItem::EqualDivision)).ok());
+        }
+        const auto out = run({bare}, writeIni());
+        ASSERT_EQ(out.size(), 1) << stderrText.toStdString();
+        ASSERT_TRUE(out[0].contains("DetailBillID")) << QJsonDocument(out[0]).toJson().toStdString();
+        QSqlQuery bill = dm->run("SELECT subfield, GuardrailHeight, spaceCalmethod FROM DetailBill");
+        ASSERT_TRUE(bill.next());
+        EXPECT_EQ(bill.value(0).toString(), c.bays);
+        EXPECT_EQ(bill.value(1).toString(), "1100");
+        EXPECT_EQ(bill.value(2).toInt(), 0); // 间距平分 in the bill's coding
+        EXPECT_EQ(dm->scalar("SELECT Size FROM subfieldMaterResult WHERE mainmaterialName = ?", {"40x20"}).toString(),
+                  c.columnSize);
+    }
 }
 
 TEST_P(BillCommandTest, UnreachableStoreWritesNothing)

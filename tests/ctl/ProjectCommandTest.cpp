@@ -66,6 +66,8 @@ TEST_P(ProjectCommandTest, RefusedInputsWriteNothing)
         {{"--user", "nobody", "--name", "X"}, "unknown user: nobody"},
         {{"--user", "alice", "--name", "  "}, QStringLiteral("工程名称不能为空")},
         {{"--user", "alice", "--name", "X", "--start", "2026-13-01"}, "--start must be a date YYYY-MM-DD"},
+        {{"--user", "alice", "--name", "X", "--start", "2026-05-02", "--end", "2026-05-01"},
+         QStringLiteral("工程发货日期不能早于工程下单日期")},
     };
     for (const auto& c : cases) {
         const CtlResult r = ctl(QStringList{"project", "add"} + c.args);

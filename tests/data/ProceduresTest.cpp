@@ -352,10 +352,10 @@ TEST_P(ProceduresTest, CraftRowsOfASuitOrder)
 
 TEST_P(ProceduresTest, EveryProcedureOfTheTableIsReachableInAnyCase)
 {
-    for (const char* name : {"insertProject", "INSERTPROJECTUSER", "updateProjectUser", "insertDetailBill",
+    for (const char* name : {"insertProject", "updateProject", "INSERTPROJECTUSER", "updateProjectUser", "insertDetailBill",
                              "updateDetailBill", "insertmainmaterialcraftwork", "updateMainmaterialcraftwork"})
         EXPECT_TRUE(procedureTable().count(QString::fromLatin1(name).toLower())) << name;
-    EXPECT_EQ(procedureTable().size(), 26u);
+    EXPECT_EQ(procedureTable().size(), 27u);
 }
 
 INSTANTIATE_DB_TEST(ProceduresTest);

@@ -30,7 +30,7 @@ has_dep() {
   return 1
 }
 # Loaded at run time without being linked: the SQL drivers and the fonts.
-for p in libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk; do
+for p in libqt6sql6-sqlite libqt6sql6-psql fonts-noto-cjk qt6-translations-l10n; do
   has_dep "$p" || fail "Depends lacks $p: $depends"
 done
 

@@ -41,7 +41,8 @@ TEST_P(DefaultParamsTest, UserWithoutRowSeesTheDesignDefaults)
     EXPECT_EQ(w->box("ColumnMaxSpace")->text(), "1200");
     EXPECT_EQ(w->box("setpowder")->text(), "0.2");
     EXPECT_EQ(w->box("bmpPath")->text(), "\\images\\123.bmp");
-    EXPECT_TRUE(w->fixedSpacingItem()->isChecked());
+    // 平分间距计算, the method a new user's bills start with.
+    EXPECT_TRUE(w->equalDivisionItem()->isChecked());
     EXPECT_TRUE(prompt.log.empty());
 }
 

@@ -127,6 +127,25 @@ TEST_P(FeedingEditorTest, AddWindowStartsFromTheDefaultsAndTheFirstModels)
     EXPECT_TRUE(prompt.log.empty());
 }
 
+TEST_P(FeedingEditorTest, UserWithoutSavedParametersGetsTheWorkedResultAtTheFirstPiece)
+{
+    // A fresh user: nothing saved in 设置 yet.
+    dm->run("DELETE FROM paramsDefault");
+    auto w = openAdd();
+    const FeedingParams shown = FeedingParams::designDefaults();
+    for (const BillParamCopy& c : billParamCopies())
+        EXPECT_EQ(w->box(c.column)->text(), shown.*(c.field)) << c.column;
+    EXPECT_TRUE(w->widget<QRadioButton>("spaceDivide")->isChecked());
+    enterWorkedExample(*w, "1");
+    EXPECT_TRUE(prompt.log.empty()) << prompt.last().toStdString();
+    const GuardrailLayout& g = w->work().layout();
+    EXPECT_EQ(g.bayCount, 2);
+    EXPECT_EQ(g.columnSpacing, 1025);
+    EXPECT_EQ(g.standpipesPerBay, 8);
+    EXPECT_DOUBLE_EQ(g.standpipeGap, 96.1);
+    EXPECT_EQ(summaryRow(*w, 2), QStringList({"横杆", "40x20", "1025", "4"}));
+}
+
 TEST_P(FeedingEditorTest, TypingComputesTheSummaryAndSavingStoresBillResultsAndDiagram)
 {
     auto w = openAdd();

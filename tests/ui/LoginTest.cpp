@@ -6,6 +6,7 @@
 #include "ui/shell/Tfrm_login.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,22 @@ TEST_P(LoginTest, WindowCaptionKeysAndMaskedPassword)
     EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(login.result(), QDialog::Rejected);
     EXPECT_FALSE(session.LoginAccepted);
+}
+
+TEST_P(LoginTest, TheLoginAndFirstRunDialogsAreWideEnoughForTheirTitles)
+{
+    Tfrm_login login(*ctx);
+    Tfrm_firstAdmin admin(*ctx);
+    for (QDialog* d : {static_cast<QDialog*>(&login), static_cast<QDialog*>(&admin)}) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        d->show();
+        // The title in a bold, larger title-bar font beside icon and buttons.
+        QFont font = d->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+        EXPECT_GE(d->width(), QFontMetrics(font).horizontalAdvance(d->windowTitle()) + 160);
+        d->hide();
+    }
 }
 
 TEST_P(LoginTest, EmptyUserTableAsksForTheAdministratorFirst)

@@ -1,8 +1,10 @@
 #include "ui/shell/MessageBoxPrompt.h"
+#include "ui/shell/Translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -42,5 +44,32 @@ TEST(MessageBoxPrompt, TitlesAndAnswers)
         EXPECT_EQ(title, c.title) << c.kind;
         EXPECT_EQ(text, QStringLiteral("数据库恢复成功!"));
         EXPECT_EQ(answer, c.answer) << c.kind;
+    }
+}
+
+TEST(MessageBoxPrompt, StandardButtonsReadTheLanguageOfTheLocale)
+{
+    struct Case {
+        QLocale locale;
+        bool translated;
+        QStringList buttons;   // OK, Cancel, Yes, No without their shortcut marks
+    };
+    // The last case puts Qt's own English back for the other tests.
+    const Case cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), true,
+         {QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("是"), QStringLiteral("否")}},
+        {QLocale::c(), false, {"OK", "Cancel", "Yes", "No"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(installQtTranslations(c.locale), c.translated);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("确定要删除吗?"),
+                        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+        QStringList texts;
+        for (const auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No}) {
+            // "是(&Y)" and "&Yes" read as 是 and Yes.
+            texts << box.button(b)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        }
+        EXPECT_EQ(texts, c.buttons);
     }
 }

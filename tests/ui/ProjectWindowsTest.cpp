@@ -6,10 +6,15 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_Quellar.h"
 #include "ui/projects/Tfrm_addProject.h"
+#include "ui/projects/Tfrm_editProject.h"
+#include "ui/shell/Tfrm_login.h"
+#include "data/Users.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/workspace/Tfrm_Feeding.h"
 
 #include <QDateEdit>
+#include <QSettings>
+#include <QTest>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -25,7 +30,10 @@ int rowOfProject(const DataGrid* grid, int projectID)
 }
 } // namespace
 
-class ProjectWindowsTest : public UiTest {};
+class ProjectWindowsTest : public UiTest {
+protected:
+    int count(const QString& sql, const QVariantList& params = {}) { return dm->scalar(sql, params).toInt(); }
+};
 
 TEST_P(ProjectWindowsTest, AProjectWithBillsCannotBeDeleted)
 {
@@ -100,7 +108,7 @@ TEST_P(ProjectWindowsTest, AddProjectRequiresANameAndStoresTheDialogsValues)
         EXPECT_TRUE(d->isVisible());
         d->nameEdit()->setText(QStringLiteral(" 御景湾 "));
         d->startDateEdit()->setDate(QDate(2026, 5, 1));
-        d->endDateEdit()->setDate(QDate(2026, 4, 1));   // before the order date: accepted
+        d->endDateEdit()->setDate(QDate(2026, 6, 1));
         d->descEdit()->setText(QStringLiteral("三期"));
         d->remarkEdit()->setText(QStringLiteral("加急 'A'"));
         d->saveClick();
@@ -112,10 +120,161 @@ TEST_P(ProjectWindowsTest, AddProjectRequiresANameAndStoresTheDialogsValues)
     const RecordSet& rs = w.grid()->records();
     EXPECT_EQ(rs.text(0, "proJectName"), QStringLiteral("御景湾"));
     EXPECT_EQ(rs.text(0, "startDate"), "2026-05-01");
-    EXPECT_EQ(rs.text(0, "endDate"), "2026-04-01");
+    EXPECT_EQ(rs.text(0, "endDate"), "2026-06-01");
     EXPECT_EQ(rs.text(0, "projectDesc"), QStringLiteral("三期"));
     EXPECT_EQ(rs.text(0, "remark"), QStringLiteral("加急 'A'"));
     EXPECT_EQ(rs.text(0, "username"), QStringLiteral("张三"));
+}
+
+TEST_P(ProjectWindowsTest, EditProjectChangesNameDatesDescriptionAndRemark)
+{
+    const int id = insertTestProject(*dm, userID, QStringLiteral("自己的工程"), QStringLiteral("旧备注"));
+    const int other = insertTestProject(*dm, userID, QStringLiteral("另一个"));
+    Tfrm_Quellar w(*ctx);
+    w.grid()->setCurrentRecord(rowOfProject(w.grid(), id));
+    whenModal<Tfrm_editProject>([this](Tfrm_editProject* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("修改工程"));
+        EXPECT_EQ(d->nameEdit()->text(), QStringLiteral("自己的工程"));
+        EXPECT_EQ(d->startDateEdit()->date(), QDate(2026, 3, 1));
+        EXPECT_EQ(d->endDateEdit()->date(), QDate(2026, 4, 15));
+        EXPECT_EQ(d->remarkEdit()->text(), QStringLiteral("旧备注"));
+        d->nameEdit()->setText(QStringLiteral(" 御景湾'二期 "));
+        d->startDateEdit()->setDate(QDate(2026, 5, 2));
+        d->endDateEdit()->setDate(QDate(2026, 5, 2));   // the same day is fine
+        d->descEdit()->setText(QStringLiteral("二期"));
+        d->remarkEdit()->clear();
+        d->saveClick();
+        EXPECT_FALSE(d->isVisible());
+    });
+    w.editClick();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("操作成功")});
+    const RecordSet& rs = w.grid()->records();
+    const int row = rowOfProject(w.grid(), id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rs.text(row, "proJectName"), QStringLiteral("御景湾'二期"));
+    EXPECT_EQ(rs.text(row, "startDate"), "2026-05-02");
+    EXPECT_EQ(rs.text(row, "endDate"), "2026-05-02");
+    EXPECT_EQ(rs.text(row, "projectDesc"), QStringLiteral("二期"));
+    EXPECT_EQ(rs.text(row, "remark"), "");
+    EXPECT_EQ(rs.text(row, "username"), QStringLiteral("张三"));
+    EXPECT_EQ(rs.text(rowOfProject(w.grid(), other), "proJectName"), QStringLiteral("另一个"));
+
+    // Cancelled: nothing changes.
+    prompt.clear();
+    whenModal<Tfrm_editProject>([](Tfrm_editProject* d) { d->nameEdit()->setText("x"); });
+    w.editClick();
+    EXPECT_TRUE(prompt.log.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mainProject WHERE proJectName = ?", {QStringLiteral("御景湾'二期")}), 1);
+}
+
+TEST_P(ProjectWindowsTest, BothProjectDialogsRefuseAnEmptyNameAndADeliveryBeforeTheOrder)
+{
+    const int id = insertTestProject(*dm, userID, QStringLiteral("自己的工程"));
+    Tfrm_Quellar w(*ctx);
+    w.grid()->setCurrentRecord(rowOfProject(w.grid(), id));
+    struct Refusal {
+        const char* name;
+        QDate start, end;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {"   ", {2026, 5, 1}, {2026, 6, 1}, QStringLiteral("工程名称不能为空")},
+        {"\t", {2026, 5, 1}, {2026, 6, 1}, QStringLiteral("工程名称不能为空")},
+        {"新名称", {2026, 5, 2}, {2026, 5, 1}, QStringLiteral("工程发货日期不能早于工程下单日期")},
+    };
+    const auto tryAll = [&](ProjectForm* d) {
+        for (const Refusal& r : refusals) {
+            prompt.clear();
+            d->nameEdit()->setText(QString::fromUtf8(r.name));
+            d->startDateEdit()->setDate(r.start);
+            d->endDateEdit()->setDate(r.end);
+            d->saveClick();
+            EXPECT_EQ(prompt.texts(), QStringList{r.message}) << r.name;
+            EXPECT_TRUE(d->isVisible());
+        }
+    };
+    whenModal<Tfrm_addProject>([&](Tfrm_addProject* d) { tryAll(d); });
+    w.addClick();
+    whenModal<Tfrm_editProject>([&](Tfrm_editProject* d) { tryAll(d); });
+    w.editClick();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mainProject"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mainProject WHERE proJectName = ?", {QStringLiteral("自己的工程")}), 1);
+
+    // 修改 with no project listed.
+    dm->run("DELETE FROM mainProject");
+    w.RefreshGrid();
+    prompt.clear();
+    w.editClick();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("当前没有记录！")});
+}
+
+TEST_P(ProjectWindowsTest, DoubleClickTicksTheRowAndOpensTheTickedProjects)
+{
+    const int first = insertTestProject(*dm, userID, QStringLiteral("一号"));
+    const int second = insertTestProject(*dm, userID, QStringLiteral("二号"));
+    Tfrm_Feeding w(*ctx);
+    whenModal<Tfrm_openProject>([&](Tfrm_openProject* d) {
+        ASSERT_TRUE(d->tickProject(first));
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < d->list()->topLevelItemCount(); ++i)
+            if (d->list()->topLevelItem(i)->text(7).toInt() == second)
+                row = d->list()->topLevelItem(i);
+        ASSERT_NE(row, nullptr);
+        const QPoint at = d->list()->visualItemRect(row).center();
+        // A double-click arrives as a click followed by the double-click.
+        QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(d->list()->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(row->checkState(0), Qt::Checked);
+        EXPECT_FALSE(d->isVisible());
+    });
+    w.openProjectClick();
+    EXPECT_EQ(session.OpenedProjectIDs, (QList<int>{first, second}));
+    ASSERT_EQ(w.projectTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.projectTree()->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_P(ProjectWindowsTest, TheProjectsOpenAtTheLastSessionAreOpenedAgainAtLogin)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tempDir.path());
+    dm->run("UPDATE projectuser SET passwd = ? WHERE userID = ?", {hashPassword("pw"), userID});
+    const int kept = insertTestProject(*dm, userID, QStringLiteral("保留"));
+    const int gone = insertTestProject(*dm, userID, QStringLiteral("将删除"));
+    insertTestProject(*dm, userID, QStringLiteral("没打开"));
+    {
+        Tfrm_Feeding w(*ctx);
+        whenModal<Tfrm_openProject>([&](Tfrm_openProject* d) {
+            d->tickProject(gone);
+            d->tickProject(kept);
+            d->openClick();
+        });
+        w.openProjectClick();
+    }
+    deleteProject(*dm, gone);
+
+    // Another user of the same client has his own list.
+    const int bob = insertTestUser(*dm, "bob", QStringLiteral("李四"));
+    dm->run("UPDATE projectuser SET passwd = ? WHERE userID = ?", {hashPassword("pw"), bob});
+    struct Case {
+        const char* login;
+        QList<int> reopened;
+    };
+    for (const Case& c : {Case{"alice", {kept}}, Case{"bob", {}}}) {
+        SCOPED_TRACE(c.login);
+        session = Session();
+        Tfrm_login login(*ctx);
+        login.Edit1->setText(c.login);
+        login.Edit2->setText("pw");
+        ASSERT_TRUE(login.BitBtn1Click());
+        EXPECT_EQ(session.OpenedProjectIDs, c.reopened);
+        Tfrm_Feeding w(*ctx);
+        if (c.reopened.isEmpty()) {
+            EXPECT_EQ(w.projectTree()->topLevelItemCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(w.projectTree()->topLevelItemCount(), 1);
+        ASSERT_EQ(w.projectTree()->topLevelItem(0)->childCount(), 1);
+        EXPECT_EQ(w.projectTree()->topLevelItem(0)->child(0)->text(0), QStringLiteral("保留"));
+    }
 }
 
 TEST_P(ProjectWindowsTest, OpenProjectDialogFillsTheWorkspaceTree)

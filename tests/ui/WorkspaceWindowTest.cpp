@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 #include "Screenshot.h"
+#include "support/TestStore.h"
 
 #include "data/Workspace.h"
 #include "store/StoreMessages.h"
@@ -8,7 +9,9 @@
 #include "ui/shell/ChildWindows.h"
 #include "ui/workspace/Tfrm_Feeding.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace {
@@ -16,14 +19,21 @@ const QString kNoRecord = QStringLiteral("当前没有记录");
 
 // The file a user would have chosen; empty: cancelled.
 struct ChosenFile : FileDialogs {
-    QString saveFileName(QWidget*, const QString& filter, const QString& suffix) override
+    QString saveFileName(QWidget*, const QString&, const QString&) override
+    {
+        ADD_FAILURE() << "the export dialog opens in a folder";
+        return {};
+    }
+    QString saveFileNameIn(QWidget*, const QString& directory, const QString& filter, const QString& suffix) override
     {
         EXPECT_EQ(filter, QStringLiteral("BMP文件(*.BMP)"));
         EXPECT_EQ(suffix, "BMP");
+        openedIn = directory;
         return path;
     }
     QString openFileName(QWidget*, const QString&) override { return {}; }
     QString path;
+    QString openedIn;
 };
 } // namespace
 
@@ -46,6 +56,14 @@ protected:
         QTreeWidgetItem* node = w.projectTree()->topLevelItem(0)->child(0);
         w.projectTree()->setCurrentItem(node);
         w.TreeView1Click(node);
+    }
+
+    // Whether the store holds the bill's diagram.
+    bool storedDiagram(int detailBillID)
+    {
+        auto store = makeFileStore(storeConfig.ftp);
+        EXPECT_TRUE(store->InitFtpClient()) << store->lastError().toStdString();
+        return store->downloadftpfile(billDiagramName(detailBillID)).has_value();
     }
 
     int projectID = 0;
@@ -135,6 +153,8 @@ TEST_P(WorkspaceWindowTest, DeleteRemovesTheCurrentBillOnlyAfterYes)
 {
     Tfrm_Feeding w(*ctx);
     openProject(w);
+    putDiagram(straight);
+    putDiagram(corner);
     prompt.answers = {false};
     w.deleteFeedingClick();
     EXPECT_EQ(w.billsGrid()->rowCount(), 2);
@@ -173,6 +193,67 @@ TEST_P(WorkspaceWindowTest, DeleteRemovesTheCurrentBillOnlyAfterYes)
     w.DBGrid3CellClick();
     w.summaryBindClick();
     EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("当前没有记录！"), kNoRecord, kNoRecord, kNoRecord, kNoRecord}));
+}
+
+TEST_P(WorkspaceWindowTest, DeleteMovesThePanesToTheNewCurrentBillAndRemovesTheDiagram)
+{
+    struct Case {
+        const char* store;
+        bool ftp;
+    };
+    for (const Case c : {Case{"local", false}, Case{"FTP", true}}) {
+        SCOPED_TRACE(c.store);
+        if (c.ftp)
+            storeConfig.ftp = testFtpConfig(uniqueFolder("billbmp"), uniqueFolder("docs"));
+        Tfrm_Feeding w(*ctx);
+        openProject(w);
+        const QImage straightDiagram = putDiagram(straight, 2400);
+        const QImage cornerDiagram = putDiagram(corner, 3000);
+        const auto same = [](const QImage& a, const QImage& b) {
+            return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+        };
+        ASSERT_FALSE(same(cornerDiagram, straightDiagram));
+        w.DBGrid3CellClick();   // the corner segment, the last bill
+        ASSERT_TRUE(same(w.diagram(), cornerDiagram));
+        prompt.clear();
+        prompt.answers = {true};
+        w.deleteFeedingClick();
+        EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?")});
+        EXPECT_FALSE(storedDiagram(corner));
+        EXPECT_TRUE(storedDiagram(straight));
+        EXPECT_EQ(w.resultsCaption(), QStringLiteral("护栏:2400X1100主材尺寸数量"));
+        EXPECT_EQ(w.diagramCaption(), QStringLiteral("护栏:2400X1100分栏图"));
+        ASSERT_EQ(w.resultsGrid()->rowCount(), 4);
+        EXPECT_EQ(w.resultsGrid()->records().value(0, "DetailBillID").toInt(), straight);
+        EXPECT_TRUE(same(w.diagram(), straightDiagram));
+
+        // The last bill gone: the panes are empty.
+        prompt.answers = {true};
+        w.deleteFeedingClick();
+        EXPECT_EQ(w.billsGrid()->rowCount(), 0);
+        EXPECT_EQ(w.resultsGrid()->rowCount(), 0);
+        EXPECT_EQ(w.bindingsGrid()->rowCount(), 0);
+        EXPECT_TRUE(w.diagram().isNull());
+        EXPECT_EQ(w.resultsCaption(), QStringLiteral("主材尺寸数量"));
+        EXPECT_EQ(w.diagramCaption(), QStringLiteral("分栏图"));
+        EXPECT_FALSE(storedDiagram(straight));
+    }
+}
+
+TEST_P(WorkspaceWindowTest, ADiagramThatCannotBeRemovedIsReportedAndTheRowsStayDeleted)
+{
+    Tfrm_Feeding w(*ctx);
+    openProject(w);
+    putDiagram(straight);
+    // The corner segment's diagram is missing from the store.
+    prompt.answers = {true};
+    w.deleteFeedingClick();
+    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?"),
+                                           QStringLiteral("下料单已删除，但分栏图删除失败！")}));
+    EXPECT_EQ(countRows(*dm, "DetailBill", "DetailBillID", corner), 0);
+    EXPECT_EQ(countRows(*dm, "subfieldMaterResult", "DetailBillID", corner), 0);
+    EXPECT_EQ(w.billsGrid()->rowCount(), 1);
+    EXPECT_EQ(w.resultsGrid()->records().value(0, "DetailBillID").toInt(), straight);
 }
 
 TEST_P(WorkspaceWindowTest, ALostConnectionIsReportedAndTheGridsKeepTheirRows)
@@ -222,16 +303,19 @@ TEST_P(WorkspaceWindowTest, ExportWritesTheShownDiagramAsBitmap)
     chosen.path = target;
     w.setFileDialogs(&chosen);
     w.exportDiagramClick();
-    EXPECT_TRUE(prompt.log.empty()) << prompt.last().toStdString();
+    EXPECT_EQ(chosen.openedIn, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("分栏图已保存到：") + QDir::toNativeSeparators(target)});
     QImage written(target);
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.size(), stored.size());
 
-    // Cancelled: nothing written.
+    // Cancelled: nothing written, nothing said.
+    prompt.clear();
     QFile::remove(target);
     chosen.path.clear();
     w.exportDiagramClick();
     EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(prompt.log.empty());
 }
 
 TEST_P(WorkspaceWindowTest, HandrailSplitOpensForTheCurrentResultRow)

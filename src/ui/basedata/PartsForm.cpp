@@ -1,6 +1,7 @@
 #include "PartsForm.h"
 
 #include "BaseDataUi.h"
+#include "data/Lookups.h"
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
@@ -74,13 +75,31 @@ void PartsForm::saveClick()
         || !requireChoice(p, m_dusting, QStringLiteral("喷粉选择不能为空"))
         || !requireNumberOrEmpty(p, m_useNumMount, QStringLiteral("安装节点单位用量")))
         return;
-    reportProcResult(p, store(values()));
+    const Part part = complete(values());
+    const auto exists = checkedLookup(p, [&] {
+        return existsPart(m_ctx.dm, part.PartsTypeID, part.partsName, part.PartsModel, part.partsID);
+    });
+    if (!exists)
+        return;   // the database error has been shown
+    if (*exists) {
+        p.information(QStringLiteral("已有同样（类别、名称与规格一样）的配件,请修改配件名称！"));
+        m_name->setFocus();
+        return;
+    }
+    reportProcResult(p, store(part));
     accept();
 }
 
 Tfrm_addparts::Tfrm_addparts(AppContext& ctx, int partsTypeId, const QString& typeName, QWidget* parent)
     : PartsForm(ctx, QStringLiteral("新增") + typeName, parent), m_partsTypeId(partsTypeId)
 {
+}
+
+Part Tfrm_addparts::complete(const Part& typed) const
+{
+    Part p = typed;
+    p.PartsTypeID = m_partsTypeId;
+    return p;
 }
 
 ProcResult Tfrm_addparts::store(const Part& p)
@@ -95,11 +114,16 @@ Tfrm_editParts::Tfrm_editParts(AppContext& ctx, const QString& typeName, const P
     showValues(row);
 }
 
+Part Tfrm_editParts::complete(const Part& typed) const
+{
+    Part p = typed;
+    p.partsID = m_row.partsID;
+    p.PartsTypeID = m_row.PartsTypeID;
+    p.PartsModel = m_row.PartsModel;
+    return p;
+}
+
 ProcResult Tfrm_editParts::store(const Part& p)
 {
-    Part changed = p;
-    changed.partsID = m_row.partsID;
-    changed.PartsTypeID = m_row.PartsTypeID;
-    changed.PartsModel = m_row.PartsModel;
-    return updatePart(m_ctx.dm, changed);
+    return updatePart(m_ctx.dm, p);
 }

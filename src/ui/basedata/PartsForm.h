@@ -23,6 +23,8 @@ protected:
     PartsForm(AppContext& ctx, const QString& caption, QWidget* parent);
     Part values() const;
     void showValues(const Part& p);
+    // The typed values with what the dialog keeps apart: type, key, model.
+    virtual Part complete(const Part& typed) const = 0;
     virtual ProcResult store(const Part& p) = 0;
 
     AppContext& m_ctx;
@@ -45,6 +47,7 @@ public:
     Tfrm_addparts(AppContext& ctx, int partsTypeId, const QString& typeName, QWidget* parent = nullptr);
 
 protected:
+    Part complete(const Part& typed) const override;
     ProcResult store(const Part& p) override;
 
 private:
@@ -56,6 +59,7 @@ public:
     Tfrm_editParts(AppContext& ctx, const QString& typeName, const Part& row, QWidget* parent = nullptr);
 
 protected:
+    Part complete(const Part& typed) const override;
     ProcResult store(const Part& p) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "Tfrm_color.h"
 
+#include "data/Lookups.h"
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
@@ -39,6 +40,16 @@ void Tfrm_addcolor::saveClick()
 {
     if (!requireText(m_ctx.prompt, m_color, QStringLiteral("颜色值不能为空")))
         return;
+    const QString value = m_color->text().trimmed();
+    const auto exists = checkedLookup(m_ctx.prompt, [&] { return existsColour(m_ctx.dm, value); });
+    if (!exists)
+        return;   // the database error has been shown
+    if (*exists) {
+        // Rows are deleted by value, so a second row would only go with the first.
+        m_ctx.prompt.information(QStringLiteral("颜色值已经存在，请修改颜色值！"));
+        m_color->setFocus();
+        return;
+    }
     reportProcResult(m_ctx.prompt, insertColour(m_ctx.dm, m_color->text(), m_remark->text()));
     accept();
 }

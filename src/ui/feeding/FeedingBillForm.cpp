@@ -547,27 +547,16 @@ void FeedingBillForm::loadDefaultParams()
     m_work.resetHoles();
     std::optional<FeedingParams> p;
     try {
-        p = readFeedingParams(m_ctx.dm, m_ctx.session.CurrentUser.userID);
+        p = userFeedingParams(m_ctx.dm, m_ctx.session.CurrentUser.userID);
     } catch (const DbError&) {
         m_ctx.prompt.error(kDbErrorText);
         return;
     }
-    if (!p)
-        return;
-    const std::pair<const char*, const QString*> copies[] = {
-        {"GuardrailHeight", &p->totalHeight},     {"ColumnMaxSpace", &p->ColumnMaxSpace},
-        {"StandPipeSpace", &p->StandPipeSpace},   {"FixedValue", &p->fixPipeSpace},
-        {"TwoSpace", &p->doubleColumnSpace},      {"LeftValue", &p->SpacingDefaultLeft},
-        {"Rightvalue", &p->SpacingDefaultRight},  {"TopValue", &p->SpacingDefaultTop},
-        {"lowerValue", &p->SpacingDefaultLow},    {"ColumnMargin", &p->ColumnMargin},
-        {"CrosspieceMargin", &p->CrosspieceMargin}, {"standpipeLeft", &p->standpipeLeft},
-        {"StandpipeRight", &p->StandpipeRight},   {"StandpipeTop", &p->StandpipeTop},
-        {"StandpipeLow", &p->StandpipeLow},
-    };
     m_loading = true;
-    for (const auto& [name, text] : copies) {
-        box(name)->setText(*text);
-        m_work.in.*(numberBox(name)->value) = parseNumber(*text).value_or(0);
+    for (const BillParamCopy& c : billParamCopies()) {
+        const QString& text = (*p).*(c.field);
+        box(c.column)->setText(text);
+        m_work.in.*(numberBox(c.column)->value) = parseNumber(text).value_or(0);
     }
     m_loading = false;
     const bool fixed = spaceCalmethodFromDefault(p->spaceCalmethod) == 1;

@@ -1,6 +1,7 @@
 #include "Tfrm_Quellar.h"
 
 #include "Tfrm_addProject.h"
+#include "Tfrm_editProject.h"
 #include "prompt/Prompt.h"
 #include "data/Lookups.h"
 #include "data/Projects.h"
@@ -14,6 +15,7 @@
 
 namespace {
 const QString kNoRecord = QStringLiteral("当前没有记录");
+const QString kNoRecordBang = QStringLiteral("当前没有记录！");
 const QString kHasBills = QStringLiteral("该工程已经下单，不能删除！请先删除该工程的下单数据。");
 const QString kConfirmDelete = QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?");
 } // namespace
@@ -30,6 +32,7 @@ Tfrm_Quellar::Tfrm_Quellar(AppContext& ctx, QWidget* parent)
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(bar->addAction(QStringLiteral("增加")), &QAction::triggered, this, &Tfrm_Quellar::addClick);
+    connect(bar->addAction(QStringLiteral("修改")), &QAction::triggered, this, &Tfrm_Quellar::editClick);
     connect(bar->addAction(QStringLiteral("删除")), &QAction::triggered, this, &Tfrm_Quellar::deleteClick);
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral("项目名称 "), this));
@@ -83,6 +86,23 @@ void Tfrm_Quellar::addClick()
     Tfrm_addProject dialog(m_ctx, this);
     dialog.exec();
     RefreshGrid();
+}
+
+void Tfrm_Quellar::editClick()
+{
+    if (m_grid->rowCount() == 0) {
+        m_ctx.prompt.information(kNoRecordBang);
+        return;
+    }
+    // Dates as the grid shows them (yyyy-MM-dd), the same on both databases.
+    const auto date = [this](const char* field) {
+        return QDate::fromString(m_grid->currentText(field).left(10), Qt::ISODate);
+    };
+    const NewProject stored{m_grid->currentText("proJectName"), date("startDate"), date("endDate"),
+                            m_grid->currentText("projectDesc"), m_grid->currentText("remark")};
+    Tfrm_editProject dialog(m_ctx, m_grid->currentValue("projectID").toInt(), stored, this);
+    if (dialog.exec() == QDialog::Accepted)
+        RefreshGrid();
 }
 
 void Tfrm_Quellar::deleteClick()

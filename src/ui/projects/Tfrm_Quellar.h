@@ -1,5 +1,5 @@
 #pragma once
-// "工程管理": the logged-in user's projects; add, delete, search by name.
+// "工程管理": the logged-in user's projects; add, edit, delete, search by name.
 #include <QWidget>
 
 class DataGrid;
@@ -18,6 +18,8 @@ public:
     void queryByName();
     // "增加": the add dialog, then the list again.
     void addClick();
+    // "修改": the edit dialog for the current project, then the list again.
+    void editClick();
     // "删除": refused while the project has bills.
     void deleteClick();
 

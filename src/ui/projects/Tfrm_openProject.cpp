@@ -3,6 +3,7 @@
 #include "prompt/Prompt.h"
 #include "data/Projects.h"
 #include "ui/shell/AppContext.h"
+#include "work/OpenedProjects.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,6 +47,11 @@ Tfrm_openProject::Tfrm_openProject(AppContext& ctx, QWidget* parent)
                              QStringLiteral("创建人"), QStringLiteral("projectID")});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->setAllColumnsShowFocus(true);
+    // A double-click is the quick way: tick the row and open.
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        item->setCheckState(0, Qt::Checked);
+        openClick();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
@@ -106,6 +112,7 @@ void Tfrm_openProject::openClick()
             ids << item->text(kProjectIdColumn).trimmed().toInt();
     }
     m_ctx.session.OpenedProjectIDs = ids;
+    rememberOpenedProjects(m_ctx.session.CurrentUser.logname, ids);
     emit projectsOpened();
     accept();
 }

@@ -15,7 +15,9 @@ public:
 
     // "查找": refills the list when something matches, keeps it otherwise.
     void queryByName();
-    // "打开工程": stores the ticked projects, asks for the tree and closes.
+    // "打开工程" (also a double-click on a row, which ticks it first): stores
+    // the ticked projects, remembers them for the next login, asks for the
+    // tree and closes.
     void openClick();
 
     QTreeWidget* list() const { return m_list; }

@@ -13,7 +13,13 @@ QString chosenPath(QFileDialog& dialog)
 
 QString QtFileDialogs::saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix)
 {
-    QFileDialog dialog(parent, QString(), QString(), filter);
+    return saveFileNameIn(parent, QString(), filter, defaultSuffix);
+}
+
+QString QtFileDialogs::saveFileNameIn(QWidget* parent, const QString& directory, const QString& filter,
+                                      const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent, QString(), directory, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);

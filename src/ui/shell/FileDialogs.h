@@ -13,10 +13,19 @@ public:
     // typed without one.
     virtual QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) = 0;
     virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
+    // The same, opening in `directory` (empty: wherever the dialog opens).
+    virtual QString saveFileNameIn(QWidget* parent, const QString& directory, const QString& filter,
+                                   const QString& defaultSuffix)
+    {
+        (void)directory;
+        return saveFileName(parent, filter, defaultSuffix);
+    }
 };
 
 class QtFileDialogs : public FileDialogs {
 public:
     QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) override;
     QString openFileName(QWidget* parent, const QString& filter) override;
+    QString saveFileNameIn(QWidget* parent, const QString& directory, const QString& filter,
+                           const QString& defaultSuffix) override;
 };

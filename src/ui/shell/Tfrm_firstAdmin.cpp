@@ -8,6 +8,7 @@
 #include "data/Users.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -51,7 +52,8 @@ Tfrm_firstAdmin::Tfrm_firstAdmin(AppContext& ctx, QWidget* parent)
     layout->addWidget(intro);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setMinimumWidth(380);
+    // Wide enough for the whole title on the desktop's title bar.
+    setMinimumWidth(std::max(380, titleBarWidth(this)));
     lognameEdit->setFocus();
 }
 

@@ -6,8 +6,10 @@
 #include "prompt/Prompt.h"
 #include "data/DM.h"
 #include "data/Users.h"
+#include "work/OpenedProjects.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -84,7 +86,8 @@ Tfrm_login::Tfrm_login(AppContext& ctx, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    setFixedSize(400, 230);
+    // Wide enough for the whole title on the desktop's title bar.
+    setFixedSize(std::max(400, titleBarWidth(this)), 230);
     Edit1->setFocus();
 }
 
@@ -130,6 +133,8 @@ bool Tfrm_login::BitBtn1Click()
     user.passwd.clear();   // the password is not kept
     user.userID = QString::number(*userID);
     m_ctx.session.LoginAccepted = true;
+    // The projects the user had open last time, for the workspace.
+    m_ctx.session.OpenedProjectIDs = reopenedProjects(m_ctx.dm, *userID, name);
     accept();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -94,6 +95,17 @@ void ClearEdits(QWidget* formOrPanel)
 QString EditText(const QLineEdit* edit)
 {
     return edit ? edit->text().trimmed() : QString();
+}
+
+int titleBarWidth(const QWidget* window)
+{
+    // Title bars usually draw bold and larger than the window's own text.
+    QFont font = window->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    // Icon, minimise / maximise / close buttons and the frame.
+    constexpr int kDecoration = 160;
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kDecoration;
 }
 
 void SetToday(QDateTimeEdit* picker)

@@ -18,6 +18,11 @@ QString EditText(const QLineEdit* edit);
 // Sets a date picker to now (the picker shows the date).
 void SetToday(QDateTimeEdit* picker);
 
+// The width a window needs so that the desktop's title bar shows its whole
+// title: the title in a title-bar font (bold, a little larger than the
+// window's) plus room for the icon and the window buttons.
+int titleBarWidth(const QWidget* window);
+
 // Keeps, per column of the grid, the widest display text drawn so far (in
 // the grid's font). Grids call it while drawing cells; installGridMeasure
 // wires that up with a delegate.

@@ -8,6 +8,10 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/AppContext.h"
+#include "work/BillDelete.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +30,9 @@ const QString kNoRecordBang = QStringLiteral("当前没有记录！");
 const QString kChooseProject = QStringLiteral("请选取工程项目！");
 const QString kConfirmDelete = QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?");
 const QString kExportFailed = QStringLiteral("分栏图保存失败！");
+const QString kExportedTo = QStringLiteral("分栏图已保存到：");
+const QString kResultsCaption = QStringLiteral("主材尺寸数量");
+const QString kDiagramCaption = QStringLiteral("分栏图");
 
 constexpr int kProjectIdRole = Qt::UserRole;
 constexpr int kProjectNameRole = Qt::UserRole + 1;
@@ -71,7 +78,7 @@ Tfrm_Feeding::Tfrm_Feeding(AppContext& ctx, QWidget* parent)
     treeTab->addTab(m_tree, QStringLiteral("工程项目"));
 
     m_billsTab->addTab(buildBillsPage(), QStringLiteral("下料单"));
-    m_resultsTab->addTab(buildResultsPage(), QStringLiteral("主材尺寸数量"));
+    m_resultsTab->addTab(buildResultsPage(), kResultsCaption);
     auto* bindingsTab = new QTabWidget(this);
     bindingsTab->addTab(buildBindingsPage(), QStringLiteral("定义安装节点方式绑定配件"));
 
@@ -79,7 +86,7 @@ Tfrm_Feeding::Tfrm_Feeding(AppContext& ctx, QWidget* parent)
     m_diagramArea->setWidget(m_diagramLabel);
     m_diagramArea->setWidgetResizable(false);
     m_diagramArea->setBackgroundRole(QPalette::Base);
-    m_diagramTab->addTab(m_diagramArea, QStringLiteral("分栏图"));
+    m_diagramTab->addTab(m_diagramArea, kDiagramCaption);
 
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(m_resultsTab);
@@ -106,6 +113,9 @@ Tfrm_Feeding::Tfrm_Feeding(AppContext& ctx, QWidget* parent)
     layout->addWidget(buildToolbar());
     layout->addWidget(main, 1);
     resize(1280, 800);
+    // The projects reopened at login are there without visiting 打开工程.
+    if (!m_ctx.session.OpenedProjectIDs.isEmpty())
+        CreateProjectTree();
 }
 
 QWidget* Tfrm_Feeding::buildToolbar()
@@ -303,9 +313,9 @@ void Tfrm_Feeding::DBGrid3CellClick()
     m_bills->FitGridColumns(5);
     const QString size = m_bills->currentText("Guardrailsize");
     const int billID = m_bills->currentValue("DetailBillID").toInt();
-    m_resultsTab->setTabText(0, QStringLiteral("护栏:") + size + QStringLiteral("主材尺寸数量"));
+    m_resultsTab->setTabText(0, QStringLiteral("护栏:") + size + kResultsCaption);
     loadSubfieldMaterResult(billID);
-    m_diagramTab->setTabText(0, QStringLiteral("护栏:") + size + QStringLiteral("分栏图"));
+    m_diagramTab->setTabText(0, QStringLiteral("护栏:") + size + kDiagramCaption);
     loadSummaryResult();
 
     std::unique_ptr<FileStore> store = m_ctx.makeStore ? m_ctx.makeStore() : nullptr;
@@ -327,6 +337,16 @@ void Tfrm_Feeding::DBGrid3CellClick()
     }
     m_diagram = std::move(image);
     showDiagram();
+}
+
+void Tfrm_Feeding::clearBillPanes()
+{
+    m_results->clearRecords();
+    m_bindings->clearRecords();
+    m_resultsTab->setTabText(0, kResultsCaption);
+    m_diagramTab->setTabText(0, kDiagramCaption);
+    m_diagram = QImage();
+    m_diagramLabel->clear();
 }
 
 void Tfrm_Feeding::showDiagram()
@@ -394,12 +414,15 @@ void Tfrm_Feeding::deleteFeedingClick()
     }
     if (!m_ctx.prompt.question(kConfirmDelete))
         return;
-    try {
-        deleteDetailBill(m_ctx.dm, m_bills->currentValue("DetailBillID").toInt());
-    } catch (const DbError& e) {
-        m_ctx.prompt.error(e.text);
-    }
+    const BillDeleteResult r = deleteBill(m_ctx.dm, m_bills->currentValue("DetailBillID").toInt(), m_ctx.makeStore);
+    if (!r.message.isEmpty())
+        m_ctx.prompt.error(r.message);
+    // The panes never go on showing a deleted bill: they show the bill that
+    // is current after the reload, or nothing.
+    clearBillPanes();
     loadDetailBill(m_ctx.session.CurrentProjectID);
+    if (m_bills->rowCount() > 0)
+        DBGrid3CellClick();
 }
 
 void Tfrm_Feeding::exportDiagramClick()
@@ -414,11 +437,16 @@ void Tfrm_Feeding::exportDiagramClick()
         m_ctx.prompt.information(StoreMessages::kDiagramNotFound);
         return;
     }
-    const QString path = m_fileDialogs->saveFileName(this, QStringLiteral("BMP文件(*.BMP)"), QStringLiteral("BMP"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = m_fileDialogs->saveFileNameIn(this, documents, QStringLiteral("BMP文件(*.BMP)"),
+                                                       QStringLiteral("BMP"));
     if (path.isEmpty())
         return;
-    if (!m_diagram.save(path, "BMP"))
+    if (!m_diagram.save(path, "BMP")) {
         m_ctx.prompt.error(kExportFailed);
+        return;
+    }
+    m_ctx.prompt.information(kExportedTo + QDir::toNativeSeparators(path));
 }
 
 void Tfrm_Feeding::handrailSplitClick()

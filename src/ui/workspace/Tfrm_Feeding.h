@@ -67,6 +67,8 @@ private:
     QWidget* buildBindingsPage();
     QWidget* buildToolbar();
     void showDiagram();
+    // Empty results, bindings and diagram, with their plain captions.
+    void clearBillPanes();
     bool projectSelected() const;
     void notAvailableYet(const QString& caption);
 

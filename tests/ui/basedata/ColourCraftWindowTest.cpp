@@ -56,6 +56,24 @@ TEST_P(ColourCraftWindows, ColoursAreAddedWithQuotesAndDeletedByValue)
     EXPECT_EQ(reopened.colours().size(), before);
 }
 
+TEST_P(ColourCraftWindows, AColourValueThatExistsIsRefused)
+{
+    ASSERT_TRUE(insertColour(*dm, QStringLiteral("古铜"), "").ok());
+    Tfrm_color window(*ctx);
+    script<Tfrm_addcolor>(window.modal, [&](Tfrm_addcolor& f) {
+        f.colorEdit()->setText(QStringLiteral(" 古铜 "));
+        f.saveButton()->click();
+        EXPECT_EQ(prompt.last(), QStringLiteral("颜色值已经存在，请修改颜色值！"));
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        f.colorEdit()->setText(QStringLiteral("古铜金"));
+        f.saveButton()->click();
+    });
+    window.addClick();
+    EXPECT_EQ(prompt.last(), kProcOkText);
+    EXPECT_EQ(colourRows(QStringLiteral("古铜")), 1);
+    EXPECT_EQ(colourRows(QStringLiteral("古铜金")), 1);
+}
+
 TEST_P(ColourCraftWindows, DeletingWithoutColoursSaysSo)
 {
     dm->run("DELETE FROM colorTab");

@@ -176,6 +176,51 @@ TEST_P(PartsWindow, EditDialogIsPrefilledTakesDigitsOnlyForTheQuantityAndKeepsTh
     EXPECT_EQ(it->PartsModel, row.PartsModel);
 }
 
+TEST_P(PartsWindow, ASecondPartOfTheSameTypeNameAndModelIsRefused)
+{
+    const QString duplicate = QStringLiteral("已有同样（类别、名称与规格一样）的配件,请修改配件名称！");
+    auto typeAndSave = [&](PartsForm& f, const QString& name) {
+        f.nameEdit()->setText(name);
+        f.dustingBox()->setCurrentIndex(0);
+        f.saveButton()->click();
+    };
+    const int rows = count("SELECT COUNT(*) FROM PartsTab");
+    struct Case {
+        int type;
+        const char* name;
+        bool refused;
+    };
+    // New parts have no model: the second 卡扣 of type 1 is refused, the
+    // one of type 2 is another part.
+    for (const Case& c : {Case{1, "卡扣", false}, Case{1, " 卡扣 ", true}, Case{2, "卡扣", false}}) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(clickNode(window->typeTree(), c.type));
+        prompt.clear();
+        script<Tfrm_addparts>(window->modal, [&](Tfrm_addparts& f) {
+            typeAndSave(f, QString::fromUtf8(c.name));
+            EXPECT_EQ(f.result() == QDialog::Accepted, !c.refused);
+            EXPECT_EQ(prompt.texts().contains(duplicate), c.refused);
+        });
+        window->addClick();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PartsTab"), rows + 2);
+
+    // 扶手堵头 and 扶手弯头 share the model 60x40: renaming one to the other is
+    // refused, keeping its own name is not.
+    ASSERT_TRUE(clickNode(window->typeTree(), 1));
+    for (const auto& [name, refused] : {std::pair{"扶手弯头", true}, std::pair{"扶手堵头", false}}) {
+        ASSERT_TRUE(selectRow(window->partsGrid(), 0, QStringLiteral("扶手堵头")));
+        prompt.clear();
+        script<Tfrm_editParts>(window->modal, [&](Tfrm_editParts& f) {
+            typeAndSave(f, QString::fromUtf8(name));
+            EXPECT_EQ(f.result() == QDialog::Accepted, !refused);
+            EXPECT_EQ(prompt.texts().contains(duplicate), refused);
+        });
+        window->editClick();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PartsTab WHERE partsName = ?", {QStringLiteral("扶手弯头")}), 1);
+}
+
 TEST_P(PartsWindow, DeletingAPartLeavesTheBindingsThatNameIt)
 {
     ASSERT_TRUE(clickNode(window->typeTree(), 1));
