@@ -83,9 +83,12 @@ QString pickModel(TDM& dm, StraightWork& work, const QJsonObject& line, const ch
 
 // A number key as the add window's box would hold it: its number text, or
 // empty when the key is absent.
+// A box as typed: null is an empty box, as is a key left out after the
+// user's parameters were filled in.
 QString boxText(const QJsonObject& line, const char* key)
 {
-    return line.contains(QLatin1String(key)) ? jsonText(key, line.value(QLatin1String(key))).trimmed() : QString();
+    const QJsonValue v = line.value(QLatin1String(key));
+    return v.isUndefined() || v.isNull() ? QString() : jsonText(key, v).trimmed();
 }
 
 struct BoxKey {

@@ -79,8 +79,9 @@ QList<CtlCommand> makeCommands()
          "model widths (HandrailWidth, ColumnWidth, CrosspieceWidth, standpipeWidth), plus\n"
          "SuitOrderNum, GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
          "the models handrail, column, crosspiece, standpipe as {\"model\": ..., \"shape\": ...} and\n"
-         "glass as {\"model\": ...} (absent: the first common model). Each bill is computed and saved\n"
-         "as the bill editor saves it, with its diagram in the file store.\n"
+         "glass as {\"model\": ...} (absent: the first common model). A parameter key left out takes\n"
+         "the user's saved parameter (or the defaults of 默认参数设置); null is an empty box. Each bill\n"
+         "is computed and saved as the bill editor saves it, with its diagram in the file store.\n"
          "Prints: one line per bill: {\"DetailBillID\": id} or {\"error\": \"...\"}.\n" +
          exitCodes("every bill was saved",
                    "a bill was refused (its output line says why); or the project or the user does\n"

@@ -204,16 +204,16 @@ TEST_P(BillCommandTest, RefusesEachBadBoxNamingIt)
 {
     struct Case {
         const char* key;
-        QJsonValue value; // undefined: the key is left out (an empty box)
+        QJsonValue value; // null: an empty box (a key left out takes the user's parameter)
         const char* message; // the start of the error
     };
     const Case cases[] = {
-        {"ColumnMaxSpace", QJsonValue(QJsonValue::Undefined), "每档<=不能为空"},
+        {"ColumnMaxSpace", QJsonValue(QJsonValue::Null), "每档<=不能为空"},
         {"ColumnMaxSpace", 0, "每档<=必须大于0"},
         {"ColumnMaxSpace", -40, "每档<=必须大于0"},
-        {"StandPipeSpace", QJsonValue(QJsonValue::Undefined), "竖杆最大间距不能为空"},
+        {"StandPipeSpace", QJsonValue(QJsonValue::Null), "竖杆最大间距不能为空"},
         {"StandPipeSpace", 0, "竖杆最大间距必须大于0"},
-        {"GuardrailHeight", QJsonValue(QJsonValue::Undefined), "总高（mm）不能为空"},
+        {"GuardrailHeight", QJsonValue(QJsonValue::Null), "总高（mm）不能为空"},
         {"GuardrailHeight", -1100, "总高（mm）必须大于0"},
         {"Guardraillen", 0, "长度（mm）必须大于0"},
         {"Guardraillen", 1e22, "长度（mm）超出范围"},
