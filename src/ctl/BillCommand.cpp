@@ -3,6 +3,7 @@
 #include "Ctl.h"
 #include "LayoutJson.h"
 
+#include "core/DiagramCanvas.h"
 #include "core/Numeric.h"
 #include "data/FeedingParams.h"
 #include "data/Lookups.h"
@@ -127,14 +128,15 @@ struct BillLine {
 };
 
 // One line: the bill as the add window would hold it, computed and saved.
-QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& line)
+QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& line,
+                    const std::shared_ptr<DiagramCanvas>& canvas)
 {
     for (const QString& key : kModelSizes) {
         if (line.contains(key))
             throw JsonInputError{QStringLiteral("%1 comes from the model and cannot be given").arg(key)};
     }
     TDM& dm = ctx.dm();
-    StraightWork work;
+    StraightWork work(canvas);
     work.in = readLayoutInput(line, kBillKeys);
     work.addMode = true;
     const QString handrail = pickModel(dm, work, line, "handrail", kHandrailCategory);
@@ -195,11 +197,12 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const BillLine line{target.projectID, QString::number(*user)};
     const FeedingParams params = userFeedingParams(dm, line.userID);
 
+    const auto canvas = std::make_shared<DiagramCanvas>();
     int failures = 0;
     runJsonLines([&](const QJsonObject& o) {
         QJsonObject out;
         try {
-            out = addBill(ctx, line, withUserParams(o, params));
+            out = addBill(ctx, line, withUserParams(o, params), canvas);
         } catch (const JsonInputError&) {
             ++failures;
             throw;

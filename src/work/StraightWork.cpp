@@ -6,7 +6,12 @@
 #include <QFileInfo>
 
 StraightWork::StraightWork()
-    : m_canvas(std::make_unique<DiagramCanvas>())
+    : StraightWork(std::make_shared<DiagramCanvas>())
+{
+}
+
+StraightWork::StraightWork(std::shared_ptr<DiagramCanvas> canvas)
+    : m_canvas(std::move(canvas))
 {
 }
 

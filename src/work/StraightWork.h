@@ -23,6 +23,9 @@ struct ModelPick {
 class StraightWork {
 public:
     StraightWork();
+    // A batch of pieces shares one canvas: allocating 20000 pixels per piece
+    // costs more than computing it. Each drawing clears what the last drew.
+    explicit StraightWork(std::shared_ptr<DiagramCanvas> canvas);
     ~StraightWork();
     StraightWork(const StraightWork&) = delete;
     StraightWork& operator=(const StraightWork&) = delete;
@@ -100,5 +103,5 @@ private:
     QString m_refusedField;
     // Count adjustments (row, k) applied since the last computation.
     QList<std::pair<SummaryRow, QString>> m_adjustments;
-    std::unique_ptr<DiagramCanvas> m_canvas;   // one 20000-pixel canvas per piece
+    std::shared_ptr<DiagramCanvas> m_canvas;   // one 20000-pixel canvas per piece or batch
 };

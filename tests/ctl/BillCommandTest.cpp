@@ -128,6 +128,30 @@ TEST_P(BillCommandTest, StoresEachLineLikeTheEditorAndReportsPerLine)
     EXPECT_EQ(g.value(2).toString(), "");
 }
 
+// The batch draws every bill on one canvas: a long piece before a short one
+// leaves nothing of itself in the short one's diagram.
+TEST_P(BillCommandTest, BatchDiagramsAreThoseOfTheirOwnBill)
+{
+    QString longPiece = kWorkedExample;
+    longPiece.replace(R"("SuitOrderNum": "1")", R"("SuitOrderNum": "9")").replace("2400", "12000");
+    QString alone = kWorkedExample;
+    alone.replace(R"("SuitOrderNum": "1")", R"("SuitOrderNum": "2")");
+    const auto batch = run({longPiece, kWorkedExample}, writeIni());
+    const auto single = run({alone}, writeIni());
+    ASSERT_EQ(batch.size(), 2);
+    ASSERT_EQ(single.size(), 1);
+    auto diagram = [this](const QJsonObject& o) {
+        return QImage(QDir(ftpRoot()).filePath(
+                          folder + QStringLiteral("/BillID_%1.bmp").arg(o.value("DetailBillID").toInt())))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_TRUE(batch[1].contains("DetailBillID")) << QJsonDocument(batch[1]).toJson().toStdString();
+    ASSERT_TRUE(single[0].contains("DetailBillID")) << QJsonDocument(single[0]).toJson().toStdString();
+    EXPECT_FALSE(diagram(batch[1]).isNull());
+    EXPECT_EQ(diagram(batch[1]), diagram(single[0]));
+    EXPECT_NE(diagram(batch[0]).size(), diagram(batch[1]).size());
+}
+
 TEST_P(BillCommandTest, LineWithoutParametersUsesTheUsersDefaults)
 {
     const QString bare = QStringLiteral(
