@@ -116,11 +116,14 @@ QList<CtlCommand> makeCommands()
          cmdTotals},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
-          {"password", "P", "password", true},
+          {"password-stdin", "", "read the password as one line from standard input"},
+          {"password", "P", "the password (WARNING: shown to every local user in the process list)"},
           {"name", "N", "the user's name", true},
           {"email", "E", "e-mail address"},
           {"tel", "T", "telephone number"},
           {"all-functions", "", "grant all functions"}},
+         "Reads: the password from standard input with --password-stdin; without it and without\n"
+         "--password, asks for it on the terminal without echo.\n"
          "Prints: {\"userID\": id}\n" +
          exitCodes("the user was created",
                    "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),

@@ -43,14 +43,27 @@ TEST_P(ProceduresTest, DuplicateLoginNameIsRefusedAndNothingWritten)
     EXPECT_EQ(count("SELECT COUNT(*) FROM projectuser"), 1);
 }
 
-TEST_P(ProceduresTest, LoginChecksEveryRowWithThatName)
+// One login name, one row, whoever writes it: a second row would let its
+// password in too. An edit onto a taken name gets the window's message.
+TEST_P(ProceduresTest, LoginNameIsStoredOnce)
 {
-    // Rows left from before the duplicate check: each logs in as itself.
     dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"wang", hashPassword("one"), "A"});
-    dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"wang", hashPassword("two"), "B"});
-    const int second = dm->scalar("SELECT MAX(userID) FROM projectuser").toInt();
-    EXPECT_EQ(verifyLogin(*dm, "wang", "two"), second);
-    EXPECT_EQ(verifyLogin(*dm, "wang", "one"), second - 1);
+    const int wang = dm->scalar("SELECT MAX(userID) FROM projectuser").toInt();
+    try {
+        dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"wang", hashPassword("two"), "B"});
+        FAIL() << "second row for one login accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.what();
+    }
+    EXPECT_EQ(verifyLogin(*dm, "wang", "one"), wang);
+    EXPECT_EQ(verifyLogin(*dm, "wang", "two"), std::nullopt);
+
+    const int zhao = addUserRow("zhao", "x");
+    const ProcResult r = dm->callProc("updateprojectuser", {{"@userID", zhao}, {"@logname", " wang "},
+                                                             {"@passwd", ""}, {"@username", "赵"}});
+    EXPECT_EQ(r.error, kUniqueViolationError);
+    EXPECT_EQ(r.message, QStringLiteral("已有同名的登录名，请更换登录名！"));
+    EXPECT_EQ(text("SELECT logname FROM projectuser WHERE userID = ?", {zhao}), "zhao");
 }
 
 TEST_P(ProceduresTest, EditingAUserWithAnEmptyPasswordKeepsIt)
