@@ -83,7 +83,8 @@ QList<CtlCommand> makeCommands()
          "as the bill editor saves it, with its diagram in the file store.\n"
          "Prints: one line per bill: {\"DetailBillID\": id} or {\"error\": \"...\"}.\n" +
          exitCodes("every bill was saved",
-                   "a bill was refused (its output line says why); or the project or the user does\n"
+                   "a line was not stored: a refused bill or a line that is not a JSON object (its\n"
+                   "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
          cmdBillAdd},
         {"project add", "create a project",

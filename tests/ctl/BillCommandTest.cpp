@@ -124,6 +124,43 @@ TEST_P(BillCommandTest, StoresEachLineLikeTheEditorAndReportsPerLine)
     EXPECT_EQ(g.value(2).toString(), "");
 }
 
+// Scripts learn from the exit code whether every line was stored: one bad
+// line of any kind makes it 1, and the good lines around it are still stored
+// with their own output lines.
+TEST_P(BillCommandTest, ExitCodeIsOneWhenAnyLineFailed)
+{
+    const auto numbered = [](int n) {
+        QString line = kWorkedExample;
+        return line.replace(R"("SuitOrderNum": "1")", QStringLiteral(R"("SuitOrderNum": "%1")").arg(n));
+    };
+    const struct {
+        const char* name;
+        QString bad;   // empty: no bad line
+    } cases[] = {
+        {"all good", {}},
+        {"malformed JSON", R"({"SuitOrderNum": "x", )"},
+        {"not an object", "[1, 2]"},
+        {"refused bill", R"({"SuitOrderNum": "y"})"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count("SELECT COUNT(*) FROM DetailBill");
+        QStringList lines = {numbered(++n)};
+        if (!c.bad.isEmpty())
+            lines << c.bad;
+        lines << numbered(++n);
+        const auto out = run(lines, writeIni());
+        ASSERT_EQ(out.size(), lines.size()) << stderrText.toStdString();
+        EXPECT_TRUE(out.first().contains("DetailBillID"));
+        EXPECT_TRUE(out.last().contains("DetailBillID"));
+        if (!c.bad.isEmpty())
+            EXPECT_TRUE(out[1].contains("error"));
+        EXPECT_EQ(exitCode, c.bad.isEmpty() ? 0 : 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), before + 2);
+    }
+}
+
 TEST_P(BillCommandTest, UnreachableStoreWritesNothing)
 {
     const auto out = run({kWorkedExample}, writeIni(QString::number(closedPort())));
