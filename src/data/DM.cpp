@@ -216,7 +216,7 @@ ProcResult TDM::callProc(const QString& name, const QVariantMap& params)
     } catch (const DbError& e) {
         m_lastError = e.text;
         result.message = e.text;
-        result.error = e.isUniqueViolation() ? kUniqueViolationError : -1;
+        result.error = e.isUniqueViolation() ? kUniqueViolationError : e.isTextRefused() ? kTextRefusedError : -1;
     } catch (const std::exception& e) {
         m_lastError = QString::fromUtf8(e.what());
         result.message = m_lastError;

@@ -23,6 +23,9 @@ inline const QString kProcFailedText = QStringLiteral("操作失败");
 // Another client held the database longer than the wait allows.
 inline const QString kDbBusyText = QStringLiteral("数据库正被其他用户使用，请稍后再试");
 
+// The native code of a typed text refused before it reached the database.
+inline const QString kTextRefusedCode = QStringLiteral("text-limit");
+
 // A failed statement. Thrown by the low-level run(); the three public
 // operations turn it into the user's message.
 class DbError : public std::runtime_error {
@@ -30,6 +33,7 @@ public:
     DbError(const QString& message, const QString& nativeCode = {})
         : std::runtime_error(message.toStdString()), native(nativeCode), text(message) {}
     bool isUniqueViolation() const;
+    bool isTextRefused() const { return native == kTextRefusedCode; }
     // A lock another client holds outlasted the wait.
     bool isBusy() const;
     // What the user is told: the busy text for a lock, else the connection text.

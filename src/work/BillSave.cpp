@@ -3,6 +3,7 @@
 #include "Config.h"
 #include "data/Lookups.h"
 #include "data/Procedures.h"
+#include "data/TextLimits.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
 #include "store/StoreMessages.h"
@@ -82,6 +83,11 @@ QString billNumberProblem(const StraightBill& b, QString* field)
     return {};
 }
 
+QString billTextProblem(const StraightBill& bill, QString* field)
+{
+    return rowTextProblem(QStringLiteral("DetailBill"), insertDetailBillArgs(bill), field);
+}
+
 BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
                                 const DiagramExport& exportDiagram)
 {
@@ -91,6 +97,8 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
     if (bill.Guardraillen.trimmed().isEmpty())
         return refused(kLengthEmptyText, "Guardraillen");
     QString field;
+    if (const QString textProblem = billTextProblem(bill, &field); !textProblem.isEmpty())
+        return refused(textProblem, field);
     const QString numberProblem = billNumberProblem(bill, &field);
     if (!numberProblem.isEmpty())
         return refused(numberProblem, field);

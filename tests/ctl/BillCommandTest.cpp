@@ -161,6 +161,35 @@ TEST_P(BillCommandTest, ExitCodeIsOneWhenAnyLineFailed)
     }
 }
 
+// bill add refuses the texts the editor refuses, with the editor's message
+// naming the box, before anything is written, on both databases.
+TEST_P(BillCommandTest, TextsOverTheLimitOrWithControlCharactersAreRefused)
+{
+    const struct {
+        const char* name;
+        QString from, to;
+        QString message;
+    } cases[] = {
+        {"NUL in the suit order", R"("SuitOrderNum": "1")", R"("SuitOrderNum": "1\u00002")", "序号不能包含控制字符"},
+        {"3 KB suit order", R"("SuitOrderNum": "1")", QStringLiteral(R"("SuitOrderNum": "%1")").arg(QString(3000, '1')),
+         "序号不能超过50个字符"},
+        {"tab in the remark", R"("remark": "南阳台")", R"("remark": "南\t阳台")", "备注不能包含控制字符"},
+        {"long colour", R"("GuardrailColor": "黑色")",
+         QStringLiteral(R"("GuardrailColor": "%1")").arg(QString(201, QChar(0x9ED1))), "颜色不能超过200个字符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString line = kWorkedExample;
+        line.replace(c.from, c.to);
+        ASSERT_NE(line, kWorkedExample);
+        const auto out = run({line}, writeIni());
+        ASSERT_EQ(out.size(), 1) << stderrText.toStdString();
+        EXPECT_EQ(out[0].value("error").toString(), c.message);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+    }
+}
+
 TEST_P(BillCommandTest, UnreachableStoreWritesNothing)
 {
     const auto out = run({kWorkedExample}, writeIni(QString::number(closedPort())));

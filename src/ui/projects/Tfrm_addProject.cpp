@@ -1,6 +1,7 @@
 #include "Tfrm_addProject.h"
 
 #include "prompt/Prompt.h"
+#include "data/Procedures.h"
 #include "data/Projects.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
@@ -77,6 +78,11 @@ void Tfrm_addProject::saveClick()
     }
     NewProject p{name, m_start->date(), m_end->date(), m_desc->text().trimmed(), m_remark->text().trimmed()};
     const ProcResult r = insertProject(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), p);
+    if (r.error == kTextRefusedError) {
+        // Nothing was stored: the user shortens the named box and saves again.
+        m_ctx.prompt.information(r.message);
+        return;
+    }
     if (r.ok())
         m_ctx.prompt.information(kProcOkText);
     else if (m_ctx.dm.isOpen())   // a lost connection was reported by the data module
