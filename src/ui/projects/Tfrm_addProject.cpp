@@ -1,8 +1,8 @@
 #include "Tfrm_addProject.h"
 
 #include "prompt/Prompt.h"
-#include "data/Procedures.h"
 #include "data/Projects.h"
+#include "data/TextLimits.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
 
@@ -77,12 +77,17 @@ void Tfrm_addProject::saveClick()
         return;
     }
     NewProject p{name, m_start->date(), m_end->date(), m_desc->text().trimmed(), m_remark->text().trimmed()};
-    const ProcResult r = insertProject(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), p);
-    if (r.error == kTextRefusedError) {
-        // Nothing was stored: the user shortens the named box and saves again.
-        m_ctx.prompt.information(r.message);
+    QString column;
+    const QString textProblem = rowTextProblem(
+        QStringLiteral("mainProject"), {{"proJectName", p.name}, {"projectDesc", p.description}, {"remark", p.remark}},
+        &column);
+    if (!textProblem.isEmpty()) {
+        m_ctx.prompt.information(textProblem);
+        (column == QLatin1String("proJectName") ? m_name : column == QLatin1String("projectDesc") ? m_desc : m_remark)
+            ->setFocus();
         return;
     }
+    const ProcResult r = insertProject(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), p);
     if (r.ok())
         m_ctx.prompt.information(kProcOkText);
     else if (m_ctx.dm.isOpen())   // a lost connection was reported by the data module
