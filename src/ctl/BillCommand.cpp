@@ -198,20 +198,13 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const FeedingParams params = userFeedingParams(dm, line.userID);
 
     const auto canvas = std::make_shared<DiagramCanvas>();
-    int failures = 0;
-    runJsonLines([&](const QJsonObject& o) {
-        QJsonObject out;
+    // Every failed line counts, a malformed one too: 0 only when all were stored.
+    const int failures = runJsonLines([&](const QJsonObject& o) {
         try {
-            out = addBill(ctx, line, withUserParams(o, params), canvas);
-        } catch (const JsonInputError&) {
-            ++failures;
-            throw;
-        } catch (const DbError&) {
-            out = errorJson(kDbErrorText);
+            return addBill(ctx, line, withUserParams(o, params), canvas);
+        } catch (const DbError& e) {
+            return errorJson(e.userText());
         }
-        if (out.contains("error"))
-            ++failures;
-        return out;
     });
     return failures == 0 ? 0 : 1;
 }

@@ -84,7 +84,8 @@ QList<CtlCommand> makeCommands()
          "is computed and saved as the bill editor saves it, with its diagram in the file store.\n"
          "Prints: one line per bill: {\"DetailBillID\": id} or {\"error\": \"...\"}.\n" +
          exitCodes("every bill was saved",
-                   "a bill was refused (its output line says why); or the project or the user does\n"
+                   "a line was not stored: a refused bill or a line that is not a JSON object (its\n"
+                   "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
          cmdBillAdd},
         {"project add", "create a project",
@@ -115,11 +116,14 @@ QList<CtlCommand> makeCommands()
          cmdTotals},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
-          {"password", "P", "password", true},
+          {"password-stdin", "", "read the password as one line from standard input"},
+          {"password", "P", "the password (WARNING: shown to every local user in the process list)"},
           {"name", "N", "the user's name", true},
           {"email", "E", "e-mail address"},
           {"tel", "T", "telephone number"},
           {"all-functions", "", "grant all functions"}},
+         "Reads: the password from standard input with --password-stdin; without it and without\n"
+         "--password, asks for it on the terminal without echo.\n"
          "Prints: {\"userID\": id}\n" +
          exitCodes("the user was created",
                    "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),

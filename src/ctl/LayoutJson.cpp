@@ -166,10 +166,11 @@ QJsonObject errorJson(const QString& message)
     return {{"error", message}};
 }
 
-void runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
+int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError)
 {
     const auto failed = [&lineError](const QString& message) { return lineError ? lineError(message) : errorJson(message); };
+    int failures = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
         const QByteArray bytes = QByteArray::fromStdString(line).trimmed();
@@ -189,6 +190,10 @@ void runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
                 out = failed(e.message);
             }
         }
+        const QJsonValue error = out.value("error");
+        if (!error.isUndefined() && !error.isNull())
+            ++failures;
         printLine(QJsonDocument(out).toJson(QJsonDocument::Compact));
     }
+    return failures;
 }

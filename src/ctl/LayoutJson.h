@@ -34,5 +34,7 @@ QJsonObject errorJson(const QString& message);
 // Reads JSON Lines from stdin and prints one compact object per non-blank
 // line, in order. A line that is not a JSON object, and JsonInputError thrown
 // by handle, give lineError(message) ({"error": message} when not given).
-void runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
+// Returns the number of failed lines: those, and every line whose output has
+// a non-null "error", so a writer can tell its caller that not all was stored.
+int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError = {});

@@ -4,12 +4,65 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
-// user add --login L --password P --name N [--email E] [--tel T] [--all-functions]
+namespace {
+
+// One line of standard input without its line end.
+QString readLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+// Asks on the terminal with the echo off, so the password is neither shown
+// nor left in the terminal's scroll-back.
+QString askPassword(Prompt& prompt)
+{
+    prompt.information(QStringLiteral("密码："));
+    termios saved{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const QString password = readLine();
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return password;
+}
+
+// --password is seen by every local user in the process list; standard input
+// and the terminal are not.
+QString passwordOf(CtlContext& ctx, const CtlArgs& a)
+{
+    if (a.has("password") && a.has("password-stdin"))
+        throw CtlUsageError(QStringLiteral("--password and --password-stdin exclude each other"));
+    if (a.has("password"))
+        return a.value("password");
+    if (a.has("password-stdin"))
+        return readLine();
+    if (isatty(STDIN_FILENO))
+        return askPassword(ctx.prompt());
+    throw CtlUsageError(QStringLiteral("--password-stdin is required when standard input is not a terminal"));
+}
+
+} // namespace
+
+// user add --login L (--password-stdin | --password P | asked on the terminal)
+//          --name N [--email E] [--tel T] [--all-functions]
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& a)
 {
-    const UserFields user{a.required("login"), a.required("password"), a.required("name"), a.value("email"),
-                          a.value("tel")};
+    const QString login = a.required("login");
+    const QString name = a.required("name");
+    const UserFields user{login, passwordOf(ctx, a), name, a.value("email"), a.value("tel")};
     const AddUserResult r = addUser(ctx.dm(), user, a.has("all-functions"));
     if (!r.userID)
         throw CtlError(r.reason);

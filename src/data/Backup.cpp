@@ -170,26 +170,36 @@ struct ToolRun {
     QString error;
 };
 
+QString missingTool(const QString& tool)
+{
+    return QStringLiteral("找不到 %1 (postgresql-client)").arg(tool);
+}
+
+// The server, the user and the password of the configuration, for a client
+// program started with the arguments that follow.
+void startPgProcess(QProcess& p, const QString& program, const DatabaseConfig& config, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), config.password);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=%1").arg(kRestoreLockTimeoutMs));
+    p.setProcessEnvironment(env);
+    QStringList all = {QStringLiteral("-h"), config.host(), QStringLiteral("-p"), QString::number(config.port())};
+    if (!config.userID.isEmpty())
+        all << QStringLiteral("-U") << config.userID;
+    p.start(program, all + args);
+}
+
 ToolRun runPgTool(const DatabaseConfig& config, const QString& tool, const QStringList& args)
 {
     ToolRun r;
     const QString program = pgTool(tool);
     if (program.isEmpty()) {
-        r.error = QStringLiteral("找不到 %1 (postgresql-client)").arg(tool);
+        r.error = missingTool(tool);
         return r;
     }
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), config.password);
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
-    // A client that holds a lock makes the restore fail instead of wait.
-    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=10000"));
-    p.setProcessEnvironment(env);
-    QStringList all = {QStringLiteral("-h"), config.host(), QStringLiteral("-p"), QString::number(config.port())};
-    if (!config.userID.isEmpty())
-        all << QStringLiteral("-U") << config.userID;
-    all << args;
-    p.start(program, all);
+    startPgProcess(p, program, config, args);
     if (!p.waitForStarted() || !p.waitForFinished(30 * 60 * 1000)) {
         p.kill();
         r.error = QStringLiteral("%1 did not finish").arg(tool);
@@ -239,6 +249,82 @@ QString checkPostgresBackup(const DatabaseConfig& config, const QString& path)
     return {};
 }
 
+// pg_restore turns the backup into a script of one transaction and psql runs
+// it. The script sets lock_timeout to 0 itself, which would let it wait for
+// another client's lock for as long as that client likes (neither PGOPTIONS
+// nor a setting of the role outlives it), so that one line is rewritten to
+// the limit on its way through.
+ToolRun restoreThroughPsql(const DatabaseConfig& config, const QString& path)
+{
+    ToolRun r;
+    const QString restoreProgram = pgTool(QStringLiteral("pg_restore"));
+    const QString psqlProgram = pgTool(QStringLiteral("psql"));
+    if (restoreProgram.isEmpty() || psqlProgram.isEmpty()) {
+        r.error = missingTool(restoreProgram.isEmpty() ? QStringLiteral("pg_restore") : QStringLiteral("psql"));
+        return r;
+    }
+    QProcess script;
+    script.setProgram(restoreProgram);
+    script.setArguments({QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                         QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
+                         QStringLiteral("-f"), QStringLiteral("-"), path});
+    script.start();
+    QProcess psql;
+    // Its results (set_config, setval) are not read: they must not fill a pipe.
+    psql.setStandardOutputFile(QProcess::nullDevice());
+    startPgProcess(psql, psqlProgram, config,
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-d"), config.database.trimmed()});
+    if (!script.waitForStarted() || !psql.waitForStarted()) {
+        script.kill();
+        psql.kill();
+        r.error = QStringLiteral("pg_restore / psql did not start");
+        return r;
+    }
+    const QByteArray unlimited = "SET lock_timeout = 0;";
+    const QByteArray limited = QByteArrayLiteral("SET lock_timeout = ") + QByteArray::number(kRestoreLockTimeoutMs) + ';';
+    QByteArray head;            // the script up to its lock_timeout line
+    bool headSent = false;
+    const auto forward = [&psql](const QByteArray& bytes) {
+        if (bytes.isEmpty() || psql.state() != QProcess::Running)
+            return;
+        psql.write(bytes);
+        psql.waitForBytesWritten(-1);
+    };
+    for (;;) {
+        const bool running = script.state() == QProcess::Running;
+        if (running)
+            script.waitForReadyRead(200);
+        const QByteArray chunk = script.readAllStandardOutput();
+        if (headSent) {
+            forward(chunk);
+        } else {
+            head += chunk;
+            const qsizetype at = head.indexOf(unlimited);
+            // The line is in the first lines of the script; never hold more than its header.
+            if (at >= 0 || head.size() > 1024 * 1024) {
+                if (at >= 0)
+                    head.replace(at, unlimited.size(), limited);
+                forward(head);
+                head.clear();
+                headSent = true;
+            }
+        }
+        if (!running && script.bytesAvailable() == 0)
+            break;
+    }
+    forward(head);
+    psql.closeWriteChannel();
+    if (!psql.waitForFinished(30 * 60 * 1000))
+        psql.kill();
+    script.waitForFinished();
+    r.error = (QString::fromUtf8(script.readAllStandardError()) + '\n' + QString::fromUtf8(psql.readAllStandardError()))
+                  .trimmed();
+    r.ok = script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0
+        && psql.exitStatus() == QProcess::NormalExit && psql.exitCode() == 0;
+    return r;
+}
+
 BackupOutcome restorePostgres(TDM& dm, const QString& path)
 {
     const DatabaseConfig config = dm.config();
@@ -247,11 +333,10 @@ BackupOutcome restorePostgres(TDM& dm, const QString& path)
         return failed(problem);
     dm.close();
     // One transaction: a failure leaves the database as it was.
-    const ToolRun r = runPgTool(config, QStringLiteral("pg_restore"),
-                                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-                                 QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
-                                 QStringLiteral("-d"), config.database.trimmed(), path});
+    const ToolRun r = restoreThroughPsql(config, path);
     const bool reopened = dm.open(config);
+    if (!r.ok && r.error.contains(QLatin1String("lock timeout")))
+        return failed(kRestoreBusyText);
     if (!r.ok)
         return failed(QStringLiteral("恢复失败：%1，数据库未作改动").arg(lastLine(r.error)));
     if (!reopened)

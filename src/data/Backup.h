@@ -9,6 +9,12 @@
 
 class TDM;
 
+// How long a PostgreSQL restore waits for another client's lock before it
+// gives up with kRestoreBusyText, the database unchanged.
+inline constexpr int kRestoreLockTimeoutMs = 10000;
+inline const QString kRestoreBusyText =
+    QStringLiteral("其他用户正在使用数据库，请让其他用户退出后再恢复，数据库未作改动");
+
 struct BackupOutcome {
     bool ok = false;
     QString reason;   // user-facing text when ok is false

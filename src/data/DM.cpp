@@ -22,6 +22,21 @@ DbError errorOf(const QSqlError& e)
 }
 } // namespace
 
+bool DbError::isBusy() const
+{
+    // SQLite SQLITE_BUSY (5) and SQLITE_LOCKED (6) with their extended codes;
+    // PostgreSQL lock_not_available (55P03).
+    bool number = false;
+    const int code = native.toInt(&number);
+    return (number && ((code & 0xff) == 5 || (code & 0xff) == 6)) || native == "55P03"
+        || text.contains("database is locked", Qt::CaseInsensitive);
+}
+
+QString DbError::userText() const
+{
+    return isBusy() ? kDbBusyText : kDbErrorText;
+}
+
 bool DbError::isUniqueViolation() const
 {
     // PostgreSQL SQLSTATE 23505; SQLite extended code 2067 (or 1555 for a key).
@@ -85,6 +100,7 @@ bool TDM::open(const DatabaseConfig& config)
 
 void TDM::close()
 {
+    m_failedStatements.clear();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -125,8 +141,15 @@ QSqlQuery TDM::run(const QString& sql, const QVariantList& params)
         throw errorOf(q.lastError());
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
-    if (!q.exec())
-        throw errorOf(q.lastError());
+    if (!q.exec()) {
+        const DbError e = errorOf(q.lastError());
+        // PostgreSQL refuses to free the prepared statement until the failed
+        // transaction ends, and Qt warns on stderr when it cannot: keep it
+        // until then.
+        if (m_postgres && m_txDepth > 0)
+            m_failedStatements.push_back(q);
+        throw e;
+    }
     return q;
 }
 
@@ -142,7 +165,7 @@ void TDM::reportDbError(const DbError& e)
 {
     m_lastError = e.text;
     if (m_prompt)
-        m_prompt->error(kDbErrorText);
+        m_prompt->error(e.userText());
 }
 
 std::optional<QSqlQuery> TDM::openQuery(const QString& sql, const QVariantList& params)
@@ -193,7 +216,7 @@ ProcResult TDM::callProc(const QString& name, const QVariantMap& params)
     } catch (const DbError& e) {
         m_lastError = e.text;
         result.message = e.text;
-        result.error = e.isUniqueViolation() ? kUniqueViolationError : -1;
+        result.error = e.isUniqueViolation() ? kUniqueViolationError : e.isTextRefused() ? kTextRefusedError : -1;
     } catch (const std::exception& e) {
         m_lastError = QString::fromUtf8(e.what());
         result.message = m_lastError;
@@ -207,8 +230,18 @@ void TDM::begin()
 {
     if (m_txDepth == 0) {
         m_txFailed = false;
-        if (!database().transaction())
-            throw errorOf(database().lastError());
+        if (m_postgres) {
+            if (!database().transaction())
+                throw errorOf(database().lastError());
+        } else {
+            // A deferred transaction that read first cannot take the write
+            // lock once another client has written (SQLite answers "locked"
+            // at once, without the busy time-out); taking it at the start
+            // makes concurrent writers wait their turn instead.
+            QSqlQuery q(database());
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                throw errorOf(q.lastError());
+        }
         ++m_statements;
     }
     ++m_txDepth;
@@ -223,13 +256,16 @@ void TDM::commit()
     ++m_statements;
     if (m_txFailed) {
         database().rollback();
+        m_failedStatements.clear();
         throw DbError(QStringLiteral("transaction rolled back by an inner failure"));
     }
     if (!database().commit()) {
         const DbError e = errorOf(database().lastError());
         database().rollback();
+        m_failedStatements.clear();
         throw e;
     }
+    m_failedStatements.clear();
 }
 
 void TDM::rollback()
@@ -242,4 +278,5 @@ void TDM::rollback()
     }
     ++m_statements;
     database().rollback();
+    m_failedStatements.clear();
 }

@@ -13,12 +13,18 @@
 #include <QVariantMap>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class Prompt;
 
 inline const QString kDbErrorText = QStringLiteral("数据库连接失败,请检查连接");
 inline const QString kProcOkText = QStringLiteral("操作成功");
 inline const QString kProcFailedText = QStringLiteral("操作失败");
+// Another client held the database longer than the wait allows.
+inline const QString kDbBusyText = QStringLiteral("数据库正被其他用户使用，请稍后再试");
+
+// The native code of a typed text refused before it reached the database.
+inline const QString kTextRefusedCode = QStringLiteral("text-limit");
 
 // A failed statement. Thrown by the low-level run(); the three public
 // operations turn it into the user's message.
@@ -27,6 +33,11 @@ public:
     DbError(const QString& message, const QString& nativeCode = {})
         : std::runtime_error(message.toStdString()), native(nativeCode), text(message) {}
     bool isUniqueViolation() const;
+    bool isTextRefused() const { return native == kTextRefusedCode; }
+    // A lock another client holds outlasted the wait.
+    bool isBusy() const;
+    // What the user is told: the busy text for a lock, else the connection text.
+    QString userText() const;
     QString native;
     QString text;
 };
@@ -98,6 +109,7 @@ private:
     bool m_txFailed = false;
     long long m_statements = 0;
     QString m_lastError;
+    std::vector<QSqlQuery> m_failedStatements;   // freed when their transaction ends
 };
 
 // Rolls back unless commit() was called: a failure never leaves half a write.

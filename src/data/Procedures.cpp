@@ -78,6 +78,11 @@ QVariantMap updateOne(TDM& dm, const QString& table, const QVariantMap& values, 
 
 // --- users and rights -------------------------------------------------------
 
+QVariantMap lognameTaken()
+{
+    return refused(kUniqueViolationError, QStringLiteral("已有同名的登录名，请更换登录名！"));
+}
+
 QVariantMap insertProjectUser(TDM& dm, const QVariantMap& p)
 {
     const Args a(p);
@@ -88,11 +93,18 @@ QVariantMap insertProjectUser(TDM& dm, const QVariantMap& p)
     if (password.isEmpty())
         return refused(1, QStringLiteral("登录密码不能为空"));
     if (lognameExists(dm, logname))
-        return refused(kUniqueViolationError, QStringLiteral("已有同名的登录名，请更换登录名！"));
+        return lognameTaken();
     QVariantMap v = columnsFrom("projectuser", a);
     v["logname"] = logname;
     v["passwd"] = hashPassword(password);
-    return ok({{"@returnUserID", insertRow(dm, "projectuser", v)}});
+    try {
+        return ok({{"@returnUserID", insertRow(dm, "projectuser", v)}});
+    } catch (const DbError& e) {
+        // Another client added the name between the check and the insert.
+        if (e.isUniqueViolation())
+            return lognameTaken();
+        throw;
+    }
 }
 
 QVariantMap updateprojectuser(TDM& dm, const QVariantMap& p)
@@ -100,11 +112,20 @@ QVariantMap updateprojectuser(TDM& dm, const QVariantMap& p)
     const Args a(p);
     const int userID = a.key("@userID");
     QVariantMap v = columnsFrom("projectuser", a, {"passwd"});
+    // Stored as login compares it, so the unique index sees the same name.
+    if (v.contains("logname"))
+        v["logname"] = v.value("logname").toString().trimmed();
     // An empty password box keeps the password.
     const QString password = a.text("@passwd").trimmed();
     if (!password.isEmpty())
         v["passwd"] = hashPassword(password);
-    return updateOne(dm, "projectuser", v, {{"userID", userID}});
+    try {
+        return updateOne(dm, "projectuser", v, {{"userID", userID}});
+    } catch (const DbError& e) {
+        if (e.isUniqueViolation())
+            return lognameTaken();
+        throw;
+    }
 }
 
 QVariantMap insertUserFunAuth(TDM& dm, const QVariantMap& p)

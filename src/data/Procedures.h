@@ -15,6 +15,9 @@ using ProcFn = QVariantMap (*)(TDM&, const QVariantMap&);
 // @error of a procedure refused by a unique rule (a duplicate suit order
 // number, a second user with the same login name, ...).
 inline constexpr int kUniqueViolationError = 2627;
+// @error of a typed text that is too long or holds a control character; the
+// message names the box (TextLimits.h).
+inline constexpr int kTextRefusedError = 8152;
 // @error when the row to update does not exist.
 inline constexpr int kRowMissingError = 1;
 

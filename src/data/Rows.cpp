@@ -1,6 +1,7 @@
 #include "Rows.h"
 
 #include "DM.h"
+#include "TextLimits.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -84,8 +85,19 @@ QVariant columnValue(const ColumnDef& c, const QVariant& v)
     return v;
 }
 
+namespace {
+// The same typed texts are refused on both databases, before the statement.
+void checkTypedTexts(const QString& table, const QVariantMap& values)
+{
+    const QString problem = rowTextProblem(table, values);
+    if (!problem.isEmpty())
+        throw DbError(problem, kTextRefusedCode);
+}
+} // namespace
+
 int insertRow(TDM& dm, const QString& table, const QVariantMap& values)
 {
+    checkTypedTexts(table, values);
     const TableDef& t = tableDef(table);
     QStringList names, marks;
     QVariantList params;
@@ -113,6 +125,7 @@ int insertRow(TDM& dm, const QString& table, const QVariantMap& values)
 int updateRows(TDM& dm, const QString& table, const QVariantMap& values, const QVariantMap& where,
                const QStringList& touch)
 {
+    checkTypedTexts(table, values);
     const TableDef& t = tableDef(table);
     QStringList sets, conditions;
     QVariantList params;

@@ -316,11 +316,27 @@ void createTablesAndData(TDM& dm)
     insertStarterCatalogue(dm);
 }
 
+// Login compares the trimmed name exactly, so two rows with one name let
+// either password in. Names stored more than once stop the upgrade with the
+// names listed: which row to keep is the administrator's choice.
+void uniqueLognames(TDM& dm)
+{
+    QSqlQuery q = dm.run(QStringLiteral("SELECT logname, COUNT(*) FROM projectuser GROUP BY logname "
+                                        "HAVING COUNT(*) > 1 ORDER BY logname"));
+    QStringList twice;
+    while (q.next())
+        twice << QStringLiteral("%1 (%2)").arg(q.value(0).toString()).arg(q.value(1).toInt());
+    if (!twice.isEmpty())
+        throw DbError(QStringLiteral("登录名重复，请先删除多余的用户：%1").arg(twice.join(QStringLiteral(", "))));
+    dm.run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_projectuser_logname ON projectuser (logname)"));
+}
+
 // Each step brings the database from version i to i + 1.
 using Migration = void (*)(TDM&);
 const Migration kMigrations[] = {
     createTablesAndData,  // 0 -> 1
     createViews,          // 1 -> 2
+    uniqueLognames,       // 2 -> 3
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

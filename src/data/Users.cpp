@@ -113,7 +113,7 @@ AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions)
         tx.commit();
         result.userID = userID;
     } catch (const DbError& e) {
-        result.reason = e.text;
+        result.reason = e.isBusy() ? kDbBusyText : e.text;
     }
     return result;
 }

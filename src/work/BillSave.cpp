@@ -5,6 +5,7 @@
 #include "core/Numeric.h"
 #include "data/Lookups.h"
 #include "data/Procedures.h"
+#include "data/TextLimits.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
 #include "store/StoreMessages.h"
@@ -85,6 +86,11 @@ QString billNumberProblem(const StraightBill& b, QString* field)
     return {};
 }
 
+QString billTextProblem(const StraightBill& bill, QString* field)
+{
+    return rowTextProblem(QStringLiteral("DetailBill"), insertDetailBillArgs(bill), field);
+}
+
 namespace {
 
 // The checks of the texts, before anything is computed or written.
@@ -95,6 +101,8 @@ std::optional<BillSaveResult> textProblem(const StraightBill& bill)
     if (bill.Guardraillen.trimmed().isEmpty())
         return refused(kLengthEmptyText, "Guardraillen");
     QString field;
+    if (const QString problem = billTextProblem(bill, &field); !problem.isEmpty())
+        return refused(problem, field);
     const QString numberProblem = billNumberProblem(bill, &field);
     if (!numberProblem.isEmpty())
         return refused(numberProblem, field);

@@ -29,6 +29,10 @@ struct BillSaveResult {
 // every number box is empty or a number.
 QString billNumberProblem(const StraightBill& bill, QString* field = nullptr);
 
+// A typed text of the bill that is too long or holds a control character, as
+// a message naming its box (with its column in *field); empty when all fit.
+QString billTextProblem(const StraightBill& bill, QString* field = nullptr);
+
 using StoreFactory = std::function<std::unique_ptr<FileStore>()>;
 // Writes the diagram of the bill as a BMP file at the given path.
 using DiagramExport = std::function<bool(const QString& bmpPath)>;

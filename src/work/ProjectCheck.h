@@ -6,10 +6,11 @@
 #include <QString>
 
 // Which input a refusal names.
-enum class ProjectField { None, Name, EndDate };
+enum class ProjectField { None, Name, EndDate, Description, Remark };
 
 // The message for a project that cannot be stored (empty when it can): a
-// name that is empty after trimming, a delivery date before the order date.
+// name that is empty after trimming, a text too long or with control
+// characters, a delivery date before the order date.
 QString projectProblem(const NewProject& p, ProjectField* field = nullptr);
 
 inline const QString kProjectNameEmptyText = QStringLiteral("工程名称不能为空");

@@ -188,6 +188,72 @@ TEST_P(BillCommandTest, LineWithoutParametersUsesTheUsersDefaults)
     }
 }
 
+// Scripts learn from the exit code whether every line was stored: one bad
+// line of any kind makes it 1, and the good lines around it are still stored
+// with their own output lines.
+TEST_P(BillCommandTest, ExitCodeIsOneWhenAnyLineFailed)
+{
+    const auto numbered = [](int n) {
+        QString line = kWorkedExample;
+        return line.replace(R"("SuitOrderNum": "1")", QStringLiteral(R"("SuitOrderNum": "%1")").arg(n));
+    };
+    const struct {
+        const char* name;
+        QString bad;   // empty: no bad line
+    } cases[] = {
+        {"all good", {}},
+        {"malformed JSON", R"({"SuitOrderNum": "x", )"},
+        {"not an object", "[1, 2]"},
+        {"refused bill", R"({"SuitOrderNum": "y"})"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count("SELECT COUNT(*) FROM DetailBill");
+        QStringList lines = {numbered(++n)};
+        if (!c.bad.isEmpty())
+            lines << c.bad;
+        lines << numbered(++n);
+        const auto out = run(lines, writeIni());
+        ASSERT_EQ(out.size(), lines.size()) << stderrText.toStdString();
+        EXPECT_TRUE(out.first().contains("DetailBillID"));
+        EXPECT_TRUE(out.last().contains("DetailBillID"));
+        if (!c.bad.isEmpty())
+            EXPECT_TRUE(out[1].contains("error"));
+        EXPECT_EQ(exitCode, c.bad.isEmpty() ? 0 : 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), before + 2);
+    }
+}
+
+// bill add refuses the texts the editor refuses, with the editor's message
+// naming the box, before anything is written, on both databases.
+TEST_P(BillCommandTest, TextsOverTheLimitOrWithControlCharactersAreRefused)
+{
+    const struct {
+        const char* name;
+        QString from, to;
+        QString message;
+    } cases[] = {
+        {"NUL in the suit order", R"("SuitOrderNum": "1")", R"("SuitOrderNum": "1\u00002")", "序号不能包含控制字符"},
+        {"3 KB suit order", R"("SuitOrderNum": "1")", QStringLiteral(R"("SuitOrderNum": "%1")").arg(QString(3000, '1')),
+         "序号不能超过50个字符"},
+        {"tab in the remark", R"("remark": "南阳台")", R"("remark": "南\t阳台")", "备注不能包含控制字符"},
+        {"long colour", R"("GuardrailColor": "黑色")",
+         QStringLiteral(R"("GuardrailColor": "%1")").arg(QString(201, QChar(0x9ED1))), "颜色不能超过200个字符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString line = kWorkedExample;
+        line.replace(c.from, c.to);
+        ASSERT_NE(line, kWorkedExample);
+        const auto out = run({line}, writeIni());
+        ASSERT_EQ(out.size(), 1) << stderrText.toStdString();
+        EXPECT_EQ(out[0].value("error").toString(), c.message);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+    }
+}
+
 TEST_P(BillCommandTest, UnreachableStoreWritesNothing)
 {
     const auto out = run({kWorkedExample}, writeIni(QString::number(closedPort())));

@@ -1,11 +1,15 @@
 #include "support/CtlRunner.h"
 #include "support/TestDb.h"
 
+#include "data/Schema.h"
 #include "data/Users.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
+#include <memory>
+#include <vector>
 
 // guardrailctl against the test database, through a Config.ini of its own.
 class CtlTest : public DbTest {
@@ -49,6 +53,94 @@ TEST_P(CtlTest, UserAddWithAllFunctions)
     EXPECT_NE(again.exitCode, 0);
     EXPECT_EQ(again.err.trimmed(), "已有同名的登录名，请更换登录名！");
     EXPECT_NE(ctl({"user", "add", "--login", "x"}).exitCode, 0);
+}
+
+// Six clients adding users at the same moment: one login name is stored
+// once and the others are told it is taken; different names all wait their
+// turn and are stored (SQLite's write lock must not refuse them).
+TEST_P(CtlTest, ConcurrentUserAddsStoreEachLoginOnce)
+{
+    const QString program = qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl";
+    for (const bool sameLogin : {true, false}) {
+        SCOPED_TRACE(sameLogin ? "one login" : "six logins");
+        std::vector<std::unique_ptr<QProcess>> clients;
+        for (int i = 0; i < 6; ++i) {
+            const QString login = sameLogin ? QStringLiteral("race0") : QStringLiteral("race%1").arg(i + 1);
+            auto p = std::make_unique<QProcess>();
+            p->start(program, {"--config", iniPath, "user", "add", "--login", login, "--password-stdin", "--name",
+                               QStringLiteral("n%1").arg(i)});
+            clients.push_back(std::move(p));
+        }
+        int stored = 0;
+        QStringList refusals;
+        for (int i = 0; i < 6; ++i) {
+            QProcess& p = *clients[size_t(i)];
+            ASSERT_TRUE(p.waitForStarted());
+            // Written now, not when its turn to be waited for comes: the
+            // clients must run at the same time.
+            p.write(QStringLiteral("pw%1\n").arg(i).toUtf8());
+            ASSERT_TRUE(p.waitForBytesWritten());
+            p.closeWriteChannel();
+        }
+        for (auto& p : clients) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            const QString err = QString::fromUtf8(p->readAllStandardError()).trimmed();
+            if (p->exitCode() == 0)
+                ++stored;
+            else
+                refusals << err;
+            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 1) << err.toStdString();
+        }
+        if (sameLogin) {
+            EXPECT_EQ(stored, 1) << refusals.join('\n').toStdString();
+            EXPECT_EQ(refusals.join('\n').toStdString(),
+                      QStringList(5, QStringLiteral("已有同名的登录名，请更换登录名！")).join('\n').toStdString());
+            EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM projectuser WHERE logname = ?", {"race0"}).toInt(), 1);
+        } else {
+            EXPECT_EQ(stored, 6) << refusals.join('\n').toStdString();
+            EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM projectuser WHERE logname LIKE ?", {"race_"}).toInt(), 7);
+        }
+    }
+}
+
+// A database holding one login twice is not upgraded silently: opening it
+// names the duplicates and leaves the rows as they were.
+TEST_P(CtlTest, UpgradeReportsDuplicateLogins)
+{
+    dm->run("DROP INDEX ux_projectuser_logname");
+    dm->run("UPDATE schemaVersion SET version = ?", {2});
+    for (const char* name : {"chen", "chen", "sun"})
+        dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {name, "x", "n"});
+    const CtlResult r = ctl({"init"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("登录名重复，请先删除多余的用户：chen (2)"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("sun")) << r.err.toStdString();
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM projectuser").toInt(), 3);
+    EXPECT_EQ(schemaVersion(*dm), 2);
+
+    dm->run("DELETE FROM projectuser WHERE userID = (SELECT MAX(userID) FROM projectuser WHERE logname = ?)",
+            {"chen"});
+    EXPECT_EQ(ctl({"init"}).exitCode, 0);
+    EXPECT_EQ(schemaVersion(*dm), kSchemaVersion);
+}
+
+// The password never needs to be on the command line: one line of standard
+// input is the password the login then accepts.
+TEST_P(CtlTest, UserAddReadsThePasswordFromStandardInput)
+{
+    const CtlResult r = runGuardrailctl({"--config", iniPath, "user", "add", "--login", "zhou", "--password-stdin",
+                                         "--name", "周"},
+                                        QProcessEnvironment::systemEnvironment(), 60000,
+                                        QStringLiteral("s3 cret'密\nnext line\n").toUtf8());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const int id = QJsonDocument::fromJson(r.out.toUtf8()).object().value("userID").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(verifyLogin(*dm, "zhou", QStringLiteral("s3 cret'密")), id);
+    EXPECT_FALSE(verifyLogin(*dm, "zhou", "next line"));
+
+    const CtlResult help = ctl({"user", "add", "--help"});
+    EXPECT_TRUE(help.out.contains("--password-stdin")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("WARNING: shown to every local user in the process list")) << help.out.toStdString();
 }
 
 TEST_P(CtlTest, TotalsOfAnEmptyProjectAreZero)

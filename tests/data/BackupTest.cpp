@@ -4,7 +4,11 @@
 #include "data/Backup.h"
 #include "data/Lookups.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -80,3 +84,55 @@ TEST_P(BackupTest, ForeignOrDamagedFileIsRefusedAndTheDatabaseStaysIntact)
 }
 
 INSTANTIATE_DB_TEST(BackupTest);
+
+// Another client reading a table holds a lock the restore needs. The restore
+// waits at most its limit, then gives up with a clear message and the data
+// unchanged (the dump's own "SET lock_timeout = 0" used to make it wait for
+// as long as the other client held on).
+class BackupLockTest : public BackupTest {};
+
+TEST_P(BackupLockTest, RestoreBehindAHeldLockGivesUpWithinTheLimit)
+{
+    addProject(*dm, "备份里的工程");
+    ASSERT_TRUE(backupDatabase(*dm, backupFile()).ok);
+    addProject(*dm, "备份后的工程");
+
+    // The holder is a process of its own, so it lets go by itself after 25 s
+    // even when the restore waits for it.
+    QString psql = QStandardPaths::findExecutable("psql");
+    if (psql.isEmpty())
+        psql = QStringLiteral("/usr/lib/postgresql/15/bin/psql");
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", config.db.password);
+    holder.setProcessEnvironment(env);
+    holder.start(psql, {"-X", "-q", "-h", config.db.host(), "-p", QString::number(config.db.port()), "-U",
+                        config.db.userID, "-d", config.db.database, "-c",
+                        "BEGIN; LOCK TABLE mainproject IN ACCESS SHARE MODE; SELECT pg_sleep(25); COMMIT;"});
+    ASSERT_TRUE(holder.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (dm->scalar("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                      "WHERE c.relname = ? AND l.pid <> pg_backend_pid()",
+                      {"mainproject"})
+               .toInt()
+           == 0) {
+        ASSERT_LT(waited.elapsed(), 10000) << "the holder never took its lock";
+        QThread::msleep(50);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const BackupOutcome r = restoreDatabase(*dm, backupFile());
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, kRestoreBusyText);
+    EXPECT_GE(elapsed, kRestoreLockTimeoutMs - 1000);
+    EXPECT_LT(elapsed, kRestoreLockTimeoutMs + 8000);
+    ASSERT_TRUE(dm->isOpen());
+    EXPECT_EQ(projects(), 2);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, BackupLockTest, ::testing::Values(Backend::Postgres), backendName);

@@ -43,14 +43,27 @@ TEST_P(ProceduresTest, DuplicateLoginNameIsRefusedAndNothingWritten)
     EXPECT_EQ(count("SELECT COUNT(*) FROM projectuser"), 1);
 }
 
-TEST_P(ProceduresTest, LoginChecksEveryRowWithThatName)
+// One login name, one row, whoever writes it: a second row would let its
+// password in too. An edit onto a taken name gets the window's message.
+TEST_P(ProceduresTest, LoginNameIsStoredOnce)
 {
-    // Rows left from before the duplicate check: each logs in as itself.
     dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"wang", hashPassword("one"), "A"});
-    dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"wang", hashPassword("two"), "B"});
-    const int second = dm->scalar("SELECT MAX(userID) FROM projectuser").toInt();
-    EXPECT_EQ(verifyLogin(*dm, "wang", "two"), second);
-    EXPECT_EQ(verifyLogin(*dm, "wang", "one"), second - 1);
+    const int wang = dm->scalar("SELECT MAX(userID) FROM projectuser").toInt();
+    try {
+        dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"wang", hashPassword("two"), "B"});
+        FAIL() << "second row for one login accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.what();
+    }
+    EXPECT_EQ(verifyLogin(*dm, "wang", "one"), wang);
+    EXPECT_EQ(verifyLogin(*dm, "wang", "two"), std::nullopt);
+
+    const int zhao = addUserRow("zhao", "x");
+    const ProcResult r = dm->callProc("updateprojectuser", {{"@userID", zhao}, {"@logname", " wang "},
+                                                             {"@passwd", ""}, {"@username", "赵"}});
+    EXPECT_EQ(r.error, kUniqueViolationError);
+    EXPECT_EQ(r.message, QStringLiteral("已有同名的登录名，请更换登录名！"));
+    EXPECT_EQ(text("SELECT logname FROM projectuser WHERE userID = ?", {zhao}), "zhao");
 }
 
 TEST_P(ProceduresTest, EditingAUserWithAnEmptyPasswordKeepsIt)
@@ -295,6 +308,61 @@ TEST_P(ProceduresTest, UpdateDetailBillReplacesTheResultRows)
                    {bill, "60x40"}),
               "2450");
     EXPECT_EQ(text("SELECT SuitOrderNum FROM DetailBill WHERE DetailBillID = ?", {bill}), "5");
+}
+
+// A NUL, another control character or a text over its column's limit is
+// refused with the same message on both databases (PostgreSQL used to fail
+// the connection on a NUL, SQLite stored 3 KB suit order numbers); a text of
+// exactly the limit, in Chinese, is stored and read back unchanged.
+TEST_P(ProceduresTest, TypedTextsOverTheirLimitOrWithControlCharactersAreRefused)
+{
+    const int project = addProject(*dm);
+    const QString nul = QStringLiteral("1") + QChar(0) + QStringLiteral("2");
+    const struct {
+        const char* name;
+        const char* procedure;
+        const char* parameter;
+        QString value;
+        QString message;   // empty: stored
+    } cases[] = {
+        {"project name with NUL", "insertProject", "@proJectName", nul, "工程名称不能包含控制字符"},
+        {"project name 201", "insertProject", "@proJectName", QString(201, QChar(0x697C)), "工程名称不能超过200个字符"},
+        {"project name 200", "insertProject", "@proJectName", QString(200, QChar(0x697C)), {}},
+        {"remark with a line break", "insertProject", "@remark", "a\nb", "备注不能包含控制字符"},
+        {"remark 2001", "insertProject", "@remark", QString(2001, 'r'), "备注不能超过2000个字符"},
+        {"login 51", "insertProjectUser", "@logname", QString(51, 'l'), "登录名不能超过50个字符"},
+        {"login with DEL", "insertProjectUser", "@logname", QStringLiteral("a\x7f"), "登录名不能包含控制字符"},
+        {"suit order 3 KB", "insertDetailBill", "@SuitOrderNum", QString(3000, '9'), "序号不能超过50个字符"},
+        {"suit order with NUL", "insertDetailBill", "@SuitOrderNum", nul, "序号不能包含控制字符"},
+        {"suit order 50", "insertDetailBill", "@SuitOrderNum", QString(50, '7'), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap params;
+        QString table;
+        if (QLatin1String(c.procedure) == QLatin1String("insertProject")) {
+            params = {{"@proJectName", "P"}, {"@userID", 1}};
+            table = "mainProject";
+        } else if (QLatin1String(c.procedure) == QLatin1String("insertProjectUser")) {
+            params = {{"@logname", "u"}, {"@passwd", "p"}, {"@username", "U"}};
+            table = "projectuser";
+        } else {
+            params = billParams(*dm, project, BillSpec{"1"});
+            table = "DetailBill";
+        }
+        params[c.parameter] = c.value;
+        const int before = count("SELECT COUNT(*) FROM " + table);
+        const ProcResult r = dm->callProc(c.procedure, params);
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(r.ok()) << r.message.toStdString();
+            const QString column = QString::fromLatin1(c.parameter).mid(1);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM " + table + " WHERE " + column + " = ?", {c.value}), 1);
+        } else {
+            EXPECT_EQ(r.error, kTextRefusedError);
+            EXPECT_EQ(r.message, c.message);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM " + table), before);
+        }
+    }
 }
 
 TEST_P(ProceduresTest, DuplicateSuitOrderIsRefusedWithNothingHalfWritten)

@@ -2,11 +2,15 @@
 
 #include <QProcess>
 
-CtlResult runGuardrailctl(const QStringList& args, const QProcessEnvironment& env, int timeoutMs)
+CtlResult runGuardrailctl(const QStringList& args, const QProcessEnvironment& env, int timeoutMs,
+                          const QByteArray& input)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl", args);
+    if (!input.isEmpty() && process.waitForStarted(timeoutMs))
+        process.write(input);
+    process.closeWriteChannel();
     CtlResult result;
     result.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
     if (!result.finished)

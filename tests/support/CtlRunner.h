@@ -1,5 +1,7 @@
 #pragma once
-// Runs the built guardrailctl (GUARDRAIL_BIN_DIR) as a child process.
+// Runs the built guardrailctl (GUARDRAIL_BIN_DIR) as a child process; `input`
+// is its standard input, closed after it.
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -13,4 +15,4 @@ struct CtlResult {
 
 CtlResult runGuardrailctl(const QStringList& args,
                           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                          int timeoutMs = 60000);
+                          int timeoutMs = 60000, const QByteArray& input = {});

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <tuple>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,20 +98,21 @@ TEST_P(LoginTest, AnyNumberOfTriesThenSuccess)
     EXPECT_EQ(session.CurrentUser.userID, QString::number(id));
 }
 
-// Two users who share a login name are told apart by their passwords: each
-// logs in as himself, never as the other.
-TEST_P(LoginTest, TwoRowsWithOneLoginNameEachLogInAsTheirOwnRow)
+// One login name is one user: a second row with the name is refused by the
+// database, so only the first user's password logs in with it.
+TEST_P(LoginTest, ASecondRowWithOneLoginNameIsRefusedAndItsPasswordNeverLogsIn)
 {
     const int first = addUser("dup", "one");
-    const int second = addUser("dup", "two");
-    const std::pair<const char*, int> cases[] = {{"one", first}, {"two", second}};
-    for (const auto& [password, userID] : cases) {
+    EXPECT_THROW(addUser("dup", "two"), DbError);
+    const std::tuple<const char*, bool, QString> cases[] = {{"one", true, QString::number(first)},
+                                                            {"two", false, QString()}};
+    for (const auto& [password, accepted, userID] : cases) {
         session = Session();
         Tfrm_login login(*ctx);
         login.Edit1->setText("dup");
         login.Edit2->setText(password);
-        EXPECT_TRUE(login.BitBtn1Click()) << password;
-        EXPECT_EQ(session.CurrentUser.userID, QString::number(userID)) << password;
+        EXPECT_EQ(login.BitBtn1Click(), accepted) << password;
+        EXPECT_EQ(session.CurrentUser.userID, userID) << password;
     }
 }
 

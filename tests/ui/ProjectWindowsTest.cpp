@@ -362,4 +362,33 @@ TEST_P(ProjectWindowsTest, ProjectWindowsScreenshot)
     saveScreenshot(&open, "projects-open", QSize(900, 360));
 }
 
+// A NUL or a text over its box's limit is refused with the message naming
+// the box; the dialog stays open and nothing is stored, on both databases.
+TEST_P(ProjectWindowsTest, AddProjectRefusesControlCharactersAndOverlongTexts)
+{
+    const struct {
+        const char* name;
+        QLineEdit* (Tfrm_addProject::*box)() const;
+        QString text;
+        QString message;
+    } cases[] = {
+        {"NUL in the name", &Tfrm_addProject::nameEdit, QStringLiteral("御景") + QChar(0) + QStringLiteral("湾"),
+         QStringLiteral("工程名称不能包含控制字符")},
+        {"long name", &Tfrm_addProject::nameEdit, QString(201, QChar(0x697C)), QStringLiteral("工程名称不能超过200个字符")},
+        {"long remark", &Tfrm_addProject::remarkEdit, QString(2001, 'x'), QStringLiteral("备注不能超过2000个字符")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfrm_addProject d(*ctx);
+        d.show();
+        d.nameEdit()->setText(QStringLiteral("御景湾"));
+        (d.*c.box)()->setText(c.text);
+        prompt.clear();
+        d.saveClick();
+        EXPECT_EQ(prompt.texts(), QStringList{c.message});
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM mainProject").toInt(), 0);
+    }
+}
+
 INSTANTIATE_DB_TEST(ProjectWindowsTest);

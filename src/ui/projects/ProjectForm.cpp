@@ -73,10 +73,12 @@ void ProjectForm::saveClick()
     const QString problem = projectProblem(p, &field);
     if (!problem.isEmpty()) {
         m_ctx.prompt.information(problem);
-        if (field == ProjectField::EndDate)
-            m_end->setFocus();
-        else
-            m_name->setFocus();
+        switch (field) {
+        case ProjectField::EndDate: m_end->setFocus(); break;
+        case ProjectField::Description: m_desc->setFocus(); break;
+        case ProjectField::Remark: m_remark->setFocus(); break;
+        default: m_name->setFocus(); break;
+        }
         return;
     }
     const ProcResult r = store(p);

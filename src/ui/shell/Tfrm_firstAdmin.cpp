@@ -6,6 +6,7 @@
 #include "prompt/Prompt.h"
 #include "data/DM.h"
 #include "data/Users.h"
+#include "data/TextLimits.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -76,6 +77,11 @@ bool Tfrm_firstAdmin::saveClick()
         return refuse(usernameEdit, QStringLiteral("用户姓名不能为空"));
     if (EditText(repeatEdit) != password)
         return refuse(repeatEdit, QStringLiteral("两次输入的密码不一致"));
+    QString column;
+    const QString textProblem =
+        rowTextProblem(QStringLiteral("projectuser"), {{"logname", name}, {"username", EditText(usernameEdit)}}, &column);
+    if (!textProblem.isEmpty())
+        return refuse(column == QLatin1String("logname") ? lognameEdit : usernameEdit, textProblem);
 
     AddUserResult added;
     {
