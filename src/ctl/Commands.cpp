@@ -14,6 +14,7 @@ int cmdTotals(CtlContext& ctx, const CtlArgs& args);
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
+int cmdSheetPacking(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -105,6 +106,18 @@ QList<CtlCommand> makeCommands()
              exitCodes("the check passed",
                        "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
          cmdStoreCheck},
+        {"sheet packing", "write the main-material production packing sheet (.xlsx)",
+         {project,
+          {"user", "LOGIN", "login name of the user whose header picture and powder rate are used", true},
+          {"out", "FILE.xlsx", "the workbook to write", true}},
+         "Reads: the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title.\n"
+         "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
+         "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
+             exitCodes("the sheet was written",
+                       "the project has no bills, a block has no rows (the workbook holds what came\n"
+                       "     before it), the file cannot be written, or no such project or user; the\n"
+                       "     message on stderr"),
+         cmdSheetPacking},
         {"totals", "the project totals of the packing sheet", {project},
          "Prints: one JSON object with the numbers getTotalMeters, getTotalInputLength,\n"
          "getTotalSurface, getTotalWeight, getGuardrailSets, getHandrailPieces, getColumnTotal,\n"
