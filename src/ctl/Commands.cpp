@@ -15,6 +15,7 @@ int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
 int cmdSheetPacking(CtlContext& ctx, const CtlArgs& args);
+int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -118,6 +119,15 @@ QList<CtlCommand> makeCommands()
                        "     before it), the file cannot be written, or no such project or user; the\n"
                        "     message on stderr"),
          cmdSheetPacking},
+        {"sheet main-shipping", "write the main-material shipping list (.xlsx)",
+         {project, {"user", "LOGIN", "login name of the user the sheet is made for", true},
+          {"out", "FILE.xlsx", "the workbook to write", true}},
+         "Reads: the project's production rows, one per bill and material.\n"
+         "Prints: {\"file\": FILE, \"complete\": true} when the workbook was written.\n" +
+             exitCodes("the list was written",
+                       "the project has no bills or no rows (no file), the file cannot be written, or no\n"
+                       "     such project or user; the message on stderr"),
+         cmdSheetMainShipping},
         {"totals", "the project totals of the packing sheet", {project},
          "Prints: one JSON object with the numbers getTotalMeters, getTotalInputLength,\n"
          "getTotalSurface, getTotalWeight, getGuardrailSets, getHandrailPieces, getColumnTotal,\n"

@@ -43,3 +43,11 @@ int cmdSheetPacking(CtlContext& ctx, const CtlArgs& a)
     const QString out = a.required("out");
     return finish(mainmaterFeedpackToExcel(ctx.dm(), ctx.prompt(), req, out), out);
 }
+
+// sheet main-shipping --project ID --user LOGIN --out FILE
+int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& a)
+{
+    const sheets::SheetRequest req = request(ctx, a);
+    const QString out = a.required("out");
+    return finish(mainmaterSendtoExecl(ctx.dm(), ctx.prompt(), req, out), out);
+}

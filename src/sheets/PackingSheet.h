@@ -21,10 +21,12 @@ struct SheetRequest {
 };
 
 // How a sheet build ended. A block without rows stops the sheet (what was
-// built so far stays); its message has been shown through the Prompt.
+// built so far stays, unless the sheet stopped before it began); its message
+// has been shown through the Prompt.
 struct SheetOutcome {
     bool complete = true;
     QString stopMessage;
+    bool begun = true;   // false: nothing to write (the plain lists without rows)
 };
 
 // Builds into `sheet`. Messages (a block without rows, a skipped list, a

@@ -4,6 +4,7 @@
 #include "data/Lookups.h"
 #include "prompt/Prompt.h"
 #include "sheets/SheetMessages.h"
+#include "sheets/ShippingSheets.h"
 #include "sheets/XlsxWriter.h"
 
 namespace {
@@ -30,6 +31,8 @@ SheetExportResult exportSheet(TDM& dm, Prompt& prompt, const sheets::SheetReques
         const sheets::SheetOutcome outcome = build(dm, request, prompt, sheet);
         result.complete = outcome.complete;
         result.message = outcome.stopMessage;
+        if (!outcome.begun)
+            return result;
     } catch (const std::exception&) {
         // A fault of the sheet's own layout: nothing sensible to write.
         prompt.error(sheets::kExportFailedText);
@@ -55,4 +58,10 @@ SheetExportResult mainmaterFeedpackToExcel(TDM& dm, Prompt& prompt, const sheets
                                            const QString& outPath)
 {
     return exportSheet(dm, prompt, request, outPath, &sheets::buildPackingSheet);
+}
+
+SheetExportResult mainmaterSendtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                       const QString& outPath)
+{
+    return exportSheet(dm, prompt, request, outPath, &sheets::buildMainShippingList);
 }

@@ -19,3 +19,6 @@ struct SheetExportResult {
 // 主材生产下料包装单 of the project into `outPath`.
 SheetExportResult mainmaterFeedpackToExcel(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
                                            const QString& outPath);
+// 主材发货单 of the project into `outPath`; no file when the project has no rows.
+SheetExportResult mainmaterSendtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                       const QString& outPath);

@@ -1,0 +1,28 @@
+#include "ShippingSheetData.h"
+
+#include "DM.h"
+
+#include <QStringList>
+
+RecordSet mainShippingRows(TDM& dm, int projectID)
+{
+    // Glass sizes are texts ("800x600"): every part gives Size as text.
+    const QString size = dm.isPostgres() ? QStringLiteral("CAST(Size AS TEXT)") : QStringLiteral("Size");
+    QStringList parts;
+    const struct {
+        const char* view;
+        int part;
+    } views[] = {{"mainMaterFeed11_view", 1}, {"mainMaterFeed12_view", 2}, {"mainMaterFeed13_view", 3},
+                 {"mainMaterFeed15_view", 4}, {"mainMaterFeed17_view", 5}};
+    for (const auto& v : views)
+        parts << QStringLiteral("SELECT GuardrailColor, modename, ShapeType, %1 AS Size, totalfield, totalcount, "
+                                "mainmater, DetailBillID, projectID, ResultID, %2 AS part FROM %3 WHERE projectID = ?")
+                     .arg(v.view == QStringLiteral("mainMaterFeed17_view") ? QStringLiteral("Size") : size)
+                     .arg(v.part)
+                     .arg(v.view);
+    // Vertical bars and glass form one group in bill order.
+    return RecordSet::read(dm,
+                           "SELECT * FROM (" + parts.join(" UNION ALL ") +
+                               ") a ORDER BY CASE WHEN part = 5 THEN 4 ELSE part END, DetailBillID, part, ResultID",
+                           {projectID, projectID, projectID, projectID, projectID});
+}

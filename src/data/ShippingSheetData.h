@@ -1,0 +1,11 @@
+#pragma once
+// What the shipping and parts sheets read. One statement per sheet or
+// block; errors reach the caller as DbError.
+#include "RecordSet.h"
+
+class TDM;
+
+// Every production row of the project, ungrouped (one row per bill and
+// material): handrails, columns, crosspieces, then vertical bars and glass,
+// each in bill order.
+RecordSet mainShippingRows(TDM& dm, int projectID);

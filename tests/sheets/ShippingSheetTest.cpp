@@ -1,0 +1,93 @@
+// The main-material shipping list: one row per bill and material, in group
+// order, and no workbook at all when the project has no rows.
+#include "XlsxReadBack.h"
+#include "sheets/ShippingSheets.h"
+#include "sheets/SheetMessages.h"
+#include "support/BillFixture.h"
+#include "support/SheetFixture.h"
+#include "support/TestDb.h"
+#include "work/SheetExport.h"
+
+#include <QFileInfo>
+
+using namespace sheets;
+
+class ShippingSheetTest : public DbTest {
+protected:
+    QString model(int category)
+    {
+        return dm->scalar(QStringLiteral("select ModelName from mainmaterial where mainmaterialID = ?"),
+                          {testModelID(*dm, category)})
+            .toString();
+    }
+};
+
+TEST_P(ShippingSheetTest, MainShippingListHasOneRowPerBillAndMaterial)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice", {.glass = true});
+    Sheet s;
+    const SheetOutcome out = buildMainShippingList(*dm, {p.projectID, p.userID, {}, {}}, prompt, s);
+    ASSERT_TRUE(out.complete);
+    EXPECT_TRUE(prompt.texts().isEmpty());
+
+    const QString ten(10, ' '), seven(7, ' ');
+    EXPECT_EQ(s.text(1, 1), "主材发货单");
+    const QStringList heads = {"单元", "规格", "品名", "类别", "总件数", "尺寸（毫米）", "支数", "件数",
+                               "应发件数", "实发件数", "未发件数"};
+    for (int c = 0; c < heads.size(); ++c)
+        EXPECT_EQ(s.text(2, c + 1), heads[c]) << c;
+
+    // Rows 3-6 handrails (bills 10, 9, 12*3, 2: the two 3000s stay apart),
+    // 7-10 columns, 11-14 crosspieces, then bars with bill 10's glass after its bar.
+    const struct {
+        int row;
+        QString model, material, size, count;
+    } cases[] = {
+        {3, model(11), "扶手", "3000", "2"}, {4, model(11), "扶手", "3200", "2"}, {5, model(11), "扶手", "2800", "2"},
+        {6, model(11), "扶手", "3000", "2"}, {7, model(12), "立柱", "1070", "8"}, {10, model(12), "立柱", "1070", "8"},
+        {11, model(13), "横杆", "960", "12"}, {15, model(15), "竖杆", "980", "48"},
+        {16, model(17), "玻璃", "800x600", "6"}, {19, model(15), "竖杆", "980", "48"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(s.text(c.row, 1), ten);
+        EXPECT_EQ(s.text(c.row, 2), c.model);
+        EXPECT_EQ(s.text(c.row, 3), c.material);
+        EXPECT_EQ(s.text(c.row, 5), "");
+        EXPECT_EQ(s.text(c.row, 6), c.size);
+        EXPECT_EQ(s.text(c.row, 7), c.count);
+        for (int col = 8; col <= 11; ++col)
+            EXPECT_EQ(s.text(c.row, col), seven);
+    }
+    EXPECT_EQ(s.lastRow(), 19);
+}
+
+TEST_P(ShippingSheetTest, ExportWritesTheListOrNothing)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice");
+    const QString path = tempDir.filePath("main-shipping.xlsx");
+    const SheetExportResult r = mainmaterSendtoExecl(*dm, prompt, {p.projectID, p.userID, {}, {}}, path);
+    ASSERT_TRUE(r.written && r.complete) << r.message.toStdString();
+    const QJsonObject back = readXlsxSheet(path);
+    EXPECT_EQ(xlsxValue(back, "A1"), "主材发货单");
+    EXPECT_EQ(xlsxValue(back, "F2"), "尺寸（毫米）");
+    EXPECT_EQ(xlsxValue(back, "G7"), "8");
+    EXPECT_EQ(xlsxValue(back, "A18"), QString(10, ' '));
+    EXPECT_EQ(xlsxValue(back, "A19"), "");
+    // "尺寸（毫米）": 6 wide characters and a padding character = 13; the file
+    // keeps a width of 13 characters as 13 + 5/7 (the cell margins).
+    EXPECT_NEAR(back["widths"].toObject()["F"].toDouble(), 13.71, 0.01);
+
+    // Bills whose rows are all absent materials: the message, no workbook.
+    const int other = insertTestProject(*dm, p.userID, "zero");
+    const int bill = insertTestBill(*dm, other, TestBill("1"));
+    dm->run("update subfieldMaterResult set count = '0' where DetailBillID = ?", {bill});
+    prompt.clear();
+    const QString none = tempDir.filePath("none.xlsx");
+    const SheetExportResult e = mainmaterSendtoExecl(*dm, prompt, {other, p.userID, {}, {}}, none);
+    EXPECT_FALSE(e.written);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("没有数据数据!")});
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+INSTANTIATE_DB_TEST(ShippingSheetTest);
