@@ -42,6 +42,14 @@ void addOrderNumbers(TDM& dm, RecordSet& rows, int projectID, int category)
     });
 }
 
+// The rows of a block listed by order number (handrails, crosspieces).
+RecordSet rowsByOrderNumber(TDM& dm, int projectID, int category, const QString& sql)
+{
+    RecordSet rows = RecordSet::read(dm, sql, {projectID});
+    addOrderNumbers(dm, rows, projectID, category);
+    return rows;
+}
+
 } // namespace
 
 long long leadingNumber(const QString& orderNum)
@@ -84,14 +92,11 @@ PackingHeader readPackingHeader(TDM& dm, int projectID, int userID)
 
 RecordSet packingHandrailRows(TDM& dm, int projectID)
 {
-    RecordSet rows = RecordSet::read(dm,
-                                     "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalcount) AS totalcount, "
-                                     "mainmater FROM mainMaterFeed11_view WHERE projectID = ? "
-                                     "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater "
-                                     "ORDER BY Size, modename, ShapeType, GuardrailColor",
-                                     {projectID});
-    addOrderNumbers(dm, rows, projectID, 11);
-    return rows;
+    return rowsByOrderNumber(dm, projectID, 11,
+                             "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalcount) AS totalcount, "
+                             "mainmater FROM mainMaterFeed11_view WHERE projectID = ? "
+                             "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater "
+                             "ORDER BY Size, modename, ShapeType, GuardrailColor");
 }
 
 RecordSet packingColumnRows(TDM& dm, int projectID)
@@ -122,17 +127,14 @@ RecordSet packingColumnCraftRows(TDM& dm, int projectID)
 
 RecordSet packingCrosspieceRows(TDM& dm, int projectID)
 {
-    RecordSet rows =
-        RecordSet::read(dm,
-                        "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
-                        "SUM(totalcount) AS totalcount, CrosspieceHoleNum, CrosspieceHolePosition, mainmater "
-                        "FROM mainMaterFeed13_view WHERE projectID = ? "
-                        "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater, "
-                        "CrosspieceHoleNum, CrosspieceHolePosition "
-                        "ORDER BY Size, modename, ShapeType, GuardrailColor, CrosspieceHoleNum, CrosspieceHolePosition",
-                        {projectID});
-    addOrderNumbers(dm, rows, projectID, 13);
-    return rows;
+    return rowsByOrderNumber(
+        dm, projectID, 13,
+        "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
+        "SUM(totalcount) AS totalcount, CrosspieceHoleNum, CrosspieceHolePosition, mainmater "
+        "FROM mainMaterFeed13_view WHERE projectID = ? "
+        "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater, "
+        "CrosspieceHoleNum, CrosspieceHolePosition "
+        "ORDER BY Size, modename, ShapeType, GuardrailColor, CrosspieceHoleNum, CrosspieceHolePosition");
 }
 
 RecordSet packingStandpipeRows(TDM& dm, int projectID)
