@@ -16,6 +16,9 @@ int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
 int cmdSheetPacking(CtlContext& ctx, const CtlArgs& args);
 int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& args);
+int cmdSheetMainSummary(CtlContext& ctx, const CtlArgs& args);
+int cmdSheetPartsShipping(CtlContext& ctx, const CtlArgs& args);
+int cmdSheetPartsSummary(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -46,6 +49,24 @@ const QString kLayoutResult = QStringLiteral(
     "bayCount, columnSpacing, columnCount, columnHeight, handrailLength, handrailCount,\n"
     "crosspieceCount, crosspieceLength, standpipeHeight, standpipesPerBay, standpipeGap, endGap,\n"
     "CrosspieceHoleNum, CrosspieceHolePosition, glassWidth, glassHeight, glassCount");
+
+const QString kNoRows = QStringLiteral("the project has no bills or no rows (no file)");
+
+// sheet KIND: the same options, output and exit codes for every sheet.
+CtlCommand sheetCommand(const QString& kind, const QString& what, const QString& reads, const QString& stops,
+                        CtlHandler run)
+{
+    return {"sheet " + kind, "write " + what + " (.xlsx)",
+            {{"project", "ID", "the project's ID", true},
+             {"user", "LOGIN", "login name of the user the sheet is made for (header picture, powder rate)", true},
+             {"out", "FILE.xlsx", "the workbook to write", true}},
+            "Reads: " + reads + ".\n"
+            "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
+            "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
+                exitCodes("the sheet was written",
+                          stops + ";\n     the file cannot be written; or no such project or user. The message on stderr"),
+            run};
+}
 
 QList<CtlCommand> makeCommands()
 {
@@ -107,27 +128,19 @@ QList<CtlCommand> makeCommands()
              exitCodes("the check passed",
                        "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
          cmdStoreCheck},
-        {"sheet packing", "write the main-material production packing sheet (.xlsx)",
-         {project,
-          {"user", "LOGIN", "login name of the user whose header picture and powder rate are used", true},
-          {"out", "FILE.xlsx", "the workbook to write", true}},
-         "Reads: the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title.\n"
-         "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
-         "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
-             exitCodes("the sheet was written",
-                       "the project has no bills, a block has no rows (the workbook holds what came\n"
-                       "     before it), the file cannot be written, or no such project or user; the\n"
-                       "     message on stderr"),
-         cmdSheetPacking},
-        {"sheet main-shipping", "write the main-material shipping list (.xlsx)",
-         {project, {"user", "LOGIN", "login name of the user the sheet is made for", true},
-          {"out", "FILE.xlsx", "the workbook to write", true}},
-         "Reads: the project's production rows, one per bill and material.\n"
-         "Prints: {\"file\": FILE, \"complete\": true} when the workbook was written.\n" +
-             exitCodes("the list was written",
-                       "the project has no bills or no rows (no file), the file cannot be written, or no\n"
-                       "     such project or user; the message on stderr"),
-         cmdSheetMainShipping},
+        sheetCommand("packing", "the main-material production packing sheet",
+                     "the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title",
+                     "the project has no bills, a block has no rows (the workbook holds what came\n"
+                     "     before it)",
+                     cmdSheetPacking),
+        sheetCommand("main-shipping", "the main-material shipping list",
+                     "the project's production rows, one per bill and material", kNoRows, cmdSheetMainShipping),
+        sheetCommand("main-summary", "the main-material production summary",
+                     "the project's production rows grouped as on the packing sheet", kNoRows, cmdSheetMainSummary),
+        sheetCommand("parts-shipping", "the project parts shipping list", "the parts bound to the project",
+                     kNoRows, cmdSheetPartsShipping),
+        sheetCommand("parts-summary", "the project parts summary", "the parts bound to the project", kNoRows,
+                     cmdSheetPartsSummary),
         {"totals", "the project totals of the packing sheet", {project},
          "Prints: one JSON object with the numbers getTotalMeters, getTotalInputLength,\n"
          "getTotalSurface, getTotalWeight, getGuardrailSets, getHandrailPieces, getColumnTotal,\n"

@@ -36,18 +36,35 @@ int finish(const SheetExportResult& r, const QString& out)
 
 } // namespace
 
-// sheet packing --project ID --user LOGIN --out FILE
+using Export = SheetExportResult (*)(TDM&, Prompt&, const sheets::SheetRequest&, const QString&);
+
+namespace {
+template<Export run> int sheetCommand(CtlContext& ctx, const CtlArgs& a)
+{
+    const sheets::SheetRequest req = request(ctx, a);
+    const QString out = a.required("out");
+    return finish(run(ctx.dm(), ctx.prompt(), req, out), out);
+}
+} // namespace
+
+// sheet KIND --project ID --user LOGIN --out FILE, one handler per kind.
 int cmdSheetPacking(CtlContext& ctx, const CtlArgs& a)
 {
-    const sheets::SheetRequest req = request(ctx, a);
-    const QString out = a.required("out");
-    return finish(mainmaterFeedpackToExcel(ctx.dm(), ctx.prompt(), req, out), out);
+    return sheetCommand<&mainmaterFeedpackToExcel>(ctx, a);
 }
-
-// sheet main-shipping --project ID --user LOGIN --out FILE
 int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& a)
 {
-    const sheets::SheetRequest req = request(ctx, a);
-    const QString out = a.required("out");
-    return finish(mainmaterSendtoExecl(ctx.dm(), ctx.prompt(), req, out), out);
+    return sheetCommand<&mainmaterSendtoExecl>(ctx, a);
+}
+int cmdSheetMainSummary(CtlContext& ctx, const CtlArgs& a)
+{
+    return sheetCommand<&mainmaterFeedtoExecl>(ctx, a);
+}
+int cmdSheetPartsShipping(CtlContext& ctx, const CtlArgs& a)
+{
+    return sheetCommand<&PartsSendOuttoExecl>(ctx, a);
+}
+int cmdSheetPartsSummary(CtlContext& ctx, const CtlArgs& a)
+{
+    return sheetCommand<&mainmaterPartstoExecl>(ctx, a);
 }

@@ -93,8 +93,8 @@ PackingHeader readPackingHeader(TDM& dm, int projectID, int userID)
 RecordSet packingHandrailRows(TDM& dm, int projectID)
 {
     return rowsByOrderNumber(dm, projectID, 11,
-                             "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalcount) AS totalcount, "
-                             "mainmater FROM mainMaterFeed11_view WHERE projectID = ? "
+                             "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
+                             "SUM(totalcount) AS totalcount, mainmater FROM mainMaterFeed11_view WHERE projectID = ? "
                              "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater "
                              "ORDER BY Size, modename, ShapeType, GuardrailColor");
 }

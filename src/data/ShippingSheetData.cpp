@@ -26,3 +26,17 @@ RecordSet mainShippingRows(TDM& dm, int projectID)
                                ") a ORDER BY CASE WHEN part = 5 THEN 4 ELSE part END, DetailBillID, part, ResultID",
                            {projectID, projectID, projectID, projectID, projectID});
 }
+
+RecordSet projectPartsRows(TDM& dm, int projectID, bool withDusting)
+{
+    const QString dusting = withDusting ? QStringLiteral(", p.Dusting") : QString();
+    return RecordSet::read(dm,
+                           QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY p.partsID) AS rownum, p.partsID, "
+                                          "p.partsName, p.BindPartsModel, p.PartsQuality, p.PartsUsed, "
+                                          "p.PartsTypeName%1, SUM(p.usenum) AS sumuse "
+                                          "FROM handBindParts_view p WHERE p.projectID = ? "
+                                          "GROUP BY p.partsID, p.partsName, p.BindPartsModel, p.PartsQuality, "
+                                          "p.PartsUsed, p.PartsTypeName%1 ORDER BY rownum")
+                               .arg(dusting),
+                           {projectID});
+}

@@ -9,3 +9,7 @@ class TDM;
 // material): handrails, columns, crosspieces, then vertical bars and glass,
 // each in bill order.
 RecordSet mainShippingRows(TDM& dm, int projectID);
+
+// The parts bound to the project (handBindParts_view) summed per part, with
+// rownum in part order; with Dusting too when `withDusting`.
+RecordSet projectPartsRows(TDM& dm, int projectID, bool withDusting);

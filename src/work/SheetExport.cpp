@@ -65,3 +65,21 @@ SheetExportResult mainmaterSendtoExecl(TDM& dm, Prompt& prompt, const sheets::Sh
 {
     return exportSheet(dm, prompt, request, outPath, &sheets::buildMainShippingList);
 }
+
+SheetExportResult mainmaterFeedtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                       const QString& outPath)
+{
+    return exportSheet(dm, prompt, request, outPath, &sheets::buildMainSummaryList);
+}
+
+SheetExportResult PartsSendOuttoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                      const QString& outPath)
+{
+    return exportSheet(dm, prompt, request, outPath, &sheets::buildPartsShippingList);
+}
+
+SheetExportResult mainmaterPartstoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                        const QString& outPath)
+{
+    return exportSheet(dm, prompt, request, outPath, &sheets::buildPartsSummaryList);
+}

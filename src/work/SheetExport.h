@@ -22,3 +22,10 @@ SheetExportResult mainmaterFeedpackToExcel(TDM& dm, Prompt& prompt, const sheets
 // 主材发货单 of the project into `outPath`; no file when the project has no rows.
 SheetExportResult mainmaterSendtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
                                        const QString& outPath);
+// 主材生产下料汇总, 工程配件发货单, 工程配件汇总: as mainmaterSendtoExecl.
+SheetExportResult mainmaterFeedtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                       const QString& outPath);
+SheetExportResult PartsSendOuttoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                      const QString& outPath);
+SheetExportResult mainmaterPartstoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                        const QString& outPath);

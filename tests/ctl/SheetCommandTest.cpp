@@ -71,31 +71,42 @@ TEST_P(SheetCommandTest, RefusesUnknownProjectUserAndEmptyProject)
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
-TEST_P(SheetCommandTest, MainShippingListWritesOrExitsWithTheMessage)
+TEST_P(SheetCommandTest, PlainListsWriteOrExitWithTheMessage)
 {
     const SheetProject p = makeSheetProject(*dm, "alice");
-    const QString out = tempDir.filePath("ship.xlsx");
-    const auto run = [&](int project, const QString& file) {
-        CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", "main-shipping", "--project",
-                                       QString::number(project), "--user", "alice", "--out", file});
-        EXPECT_TRUE(r.finished);
-        return r;
-    };
-    const CtlResult ok = run(p.projectID, out);
-    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
-    EXPECT_EQ(ok.err.trimmed(), "");
-    EXPECT_EQ(xlsxValue(readXlsxSheet(out), "A1"), "主材发货单");
-
     const int zero = dm->scalar("insert into mainProject (proJectName, userID) values ('z', ?) returning projectID",
                                 {p.userID})
                          .toInt();
+    // A bill without production rows and without parts.
     dm->run("insert into DetailBill (projectID, SuitOrderNum, GuardrailPin, UserID) values (?, '1', '1', ?)",
             {zero, p.userID});
-    const QString none = tempDir.filePath("none.xlsx");
-    const CtlResult empty = run(zero, none);
-    EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_EQ(empty.err.trimmed(), QStringLiteral("没有数据数据!"));
-    EXPECT_FALSE(QFileInfo::exists(none));
+    const struct {
+        const char* kind;
+        QString title;
+    } cases[] = {{"main-shipping", QStringLiteral("主材发货单")},
+                 {"main-summary", QStringLiteral("主材生产下料汇总")},
+                 {"parts-shipping", QStringLiteral("配件汇总")},
+                 {"parts-summary", QStringLiteral("配件汇总")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto run = [&](int project, const QString& file) {
+            CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", c.kind, "--project",
+                                           QString::number(project), "--user", "alice", "--out", file});
+            EXPECT_TRUE(r.finished);
+            return r;
+        };
+        const QString out = tempDir.filePath(QStringLiteral("%1.xlsx").arg(c.kind));
+        const CtlResult ok = run(p.projectID, out);
+        EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+        EXPECT_EQ(ok.err.trimmed(), "");
+        EXPECT_EQ(xlsxValue(readXlsxSheet(out), "A1"), c.title);
+
+        const QString none = tempDir.filePath(QStringLiteral("none-%1.xlsx").arg(c.kind));
+        const CtlResult empty = run(zero, none);
+        EXPECT_EQ(empty.exitCode, 1);
+        EXPECT_EQ(empty.err.trimmed(), QStringLiteral("没有数据数据!"));
+        EXPECT_FALSE(QFileInfo::exists(none));
+    }
 }
 
 INSTANTIATE_DB_TEST(SheetCommandTest);

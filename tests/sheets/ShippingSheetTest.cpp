@@ -90,4 +90,79 @@ TEST_P(ShippingSheetTest, ExportWritesTheListOrNothing)
     EXPECT_FALSE(QFileInfo::exists(none));
 }
 
+TEST_P(ShippingSheetTest, MainSummaryListsThePackingGroups)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice");
+    Sheet s;
+    ASSERT_TRUE(buildMainSummaryList(*dm, {p.projectID, p.userID, {}, {}}, prompt, s).complete);
+    EXPECT_EQ(s.text(1, 1), "主材生产下料汇总");
+    const QStringList heads = {"颜色", "材料规格-厚度", "类别", "序号", "生产数据", "总档数", "支数", "主材类别"};
+    for (int c = 0; c < heads.size(); ++c)
+        EXPECT_EQ(s.text(2, c + 1), heads[c]) << c;
+    // Handrails by leading order number (9 before 10), then columns (all less
+    // shared), crosspieces, vertical bars.
+    const QList<QStringList> rows = {
+        {"白色", model(11), "9", "3200", "6", "2", "扶手"},
+        {"白色", model(11), "10,2", "3000", "12", "4", "扶手"},
+        {"白色", model(11), "12*3", "2800", "6", "2", "扶手"},
+        {"白色", model(12), "", "1070", "24", "32", "立柱"},
+        {"白色", model(13), "10,9,12*3,2", "960", "24", "48", "横杆"},
+        {"白色", model(15), "", "980", "24", "192", "竖杆"},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList got = {s.text(3 + i, 1), s.text(3 + i, 2), s.text(3 + i, 4), s.text(3 + i, 5),
+                                 s.text(3 + i, 6), s.text(3 + i, 7), s.text(3 + i, 8)};
+        EXPECT_EQ(got, rows[i]) << i;
+    }
+    EXPECT_EQ(s.lastRow(), 8);
+}
+
+TEST_P(ShippingSheetTest, PartsListsSumEachPart)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice", {.drilling = false});
+    const int cap = addTestPart(*dm, 1, QStringLiteral("扶手堵头"), "M1", QStringLiteral("喷粉"));
+    const int screw = addTestPart(*dm, 2, QStringLiteral("螺丝"), "M6", QStringLiteral("不喷粉"));
+    bindPartToBill(*dm, p.bills[0], cap);   // one per set: 2 sets each
+    bindPartToBill(*dm, p.bills[1], cap);
+    bindPartToProject(*dm, p.projectID, screw, "M6x20", 4);
+
+    struct Case {
+        const char* name;
+        SheetOutcome (*build)(TDM&, const SheetRequest&, Prompt&, Sheet&);
+        QStringList lastHeadings;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"shipping", &buildPartsShippingList, {"应发个数", "未发个数"},
+         {{"1", "扶手堵头", "M1", "304", "固定", "扶手配件", "4", QString(8, ' ')},
+          {"2", "螺丝", "M6x20", "304", "固定", "立柱配件", "4", QString(8, ' ')}}},
+        {"summary", &buildPartsSummaryList, {"是否喷粉", "用量"},
+         {{"1", "扶手堵头", "M1", "304", "固定", "扶手配件", "喷粉", "4"},
+          {"2", "螺丝", "M6x20", "304", "固定", "立柱配件", "不喷粉", "4"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s;
+        ASSERT_TRUE(c.build(*dm, {p.projectID, p.userID, {}, {}}, prompt, s).complete);
+        EXPECT_EQ(s.text(1, 1), "配件汇总");
+        const QStringList heads = QStringList{"序号", "配件名称", "配件规格", "配件材质", "配件用途", "配件类型"} +
+                                  c.lastHeadings;
+        for (int col = 0; col < heads.size(); ++col)
+            EXPECT_EQ(s.text(2, col + 1), heads[col]) << col;
+        for (int i = 0; i < c.rows.size(); ++i)
+            for (int col = 0; col < c.rows[i].size(); ++col)
+                EXPECT_EQ(s.text(3 + i, col + 1), c.rows[i][col]) << i << ',' << col;
+        EXPECT_EQ(s.lastRow(), 4);
+    }
+
+    // A project without parts: the message, nothing built.
+    const SheetProject bare = makeSheetProject(*dm, "bob", {.drilling = false});
+    prompt.clear();
+    Sheet s;
+    const SheetOutcome none = buildPartsShippingList(*dm, {bare.projectID, bare.userID, {}, {}}, prompt, s);
+    EXPECT_FALSE(none.complete);
+    EXPECT_FALSE(none.begun);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("没有数据数据!")});
+    EXPECT_EQ(s.lastRow(), 0);
+}
+
 INSTANTIATE_DB_TEST(ShippingSheetTest);

@@ -50,6 +50,27 @@ SheetProject makeSheetProject(TDM& dm, const QString& login, const SheetProjectO
     return p;
 }
 
+int addTestPart(TDM& dm, int typeID, const QString& name, const QString& model, const QString& dusting)
+{
+    return dm.scalar(QStringLiteral("insert into PartsTab (PartsTypeID, partsName, PartsModel, PartsQuality, PartsUsed, "
+                                    "usenumMount, Dusting, Remark) values (?, ?, ?, '304', '固定', 1, ?, '') "
+                                    "returning partsID"),
+                     {typeID, name, model, dusting})
+        .toInt();
+}
+
+void bindPartToBill(TDM& dm, int billID, int partsID)
+{
+    dm.run(QStringLiteral("insert into billBindingParts (DetailBillID, partsID) values (?, ?)"), {billID, partsID});
+}
+
+void bindPartToProject(TDM& dm, int projectID, int partsID, const QString& model, double count)
+{
+    dm.run(QStringLiteral("insert into mountBindParts (partsID, projectID, bindmode, craftwork, UseCount, "
+                          "BindPartsModel, remark) values (?, ?, '工程', '', ?, ?, '')"),
+           {partsID, projectID, count, model});
+}
+
 QString sheetPictureFolder()
 {
     return qEnvironmentVariable("GUARDRAIL_SOURCE_DIR") + QStringLiteral("/resources");

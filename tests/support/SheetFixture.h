@@ -28,5 +28,11 @@ void addGlassRow(TDM& dm, int projectID, int billID);
 void addColumnCraft(TDM& dm, int projectID, const QString& suitOrderNum, const QString& name, const QString& count,
                     const QString& size, const QString& pin);
 
+// A part of the catalogue (type 1 or 2 ...); returns its partsID.
+int addTestPart(TDM& dm, int typeID, const QString& name, const QString& model, const QString& dusting);
+// Binds the part to every set of the bill / to the whole project.
+void bindPartToBill(TDM& dm, int billID, int partsID);
+void bindPartToProject(TDM& dm, int projectID, int partsID, const QString& model, double count);
+
 // The folder holding images/ with the sheet pictures (the source tree's resources/).
 QString sheetPictureFolder();
