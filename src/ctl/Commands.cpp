@@ -19,6 +19,8 @@ int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& args);
 int cmdSheetMainSummary(CtlContext& ctx, const CtlArgs& args);
 int cmdSheetPartsShipping(CtlContext& ctx, const CtlArgs& args);
 int cmdSheetPartsSummary(CtlContext& ctx, const CtlArgs& args);
+int cmdSheetGuardrailShipping(CtlContext& ctx, const CtlArgs& args);
+int cmdSheetPartsPacking(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -133,6 +135,14 @@ QList<CtlCommand> makeCommands()
                      "the project has no bills, a block has no rows (the workbook holds what came\n"
                      "     before it)",
                      cmdSheetPacking),
+        sheetCommand("guardrail-shipping", "the guardrail shipping note",
+                     "the project's main materials and parts; [TitleCompanyName] CompanyName for the title",
+                     "the project has no bills, a main-material group has no rows (the workbook holds\n"
+                     "     what came before it)",
+                     cmdSheetGuardrailShipping),
+        sheetCommand("parts-packing", "the parts production packing sheet",
+                     "the project's coated and uncoated parts; [TitleCompanyName] CompanyName for the title",
+                     "the project has no bills", cmdSheetPartsPacking),
         sheetCommand("main-shipping", "the main-material shipping list",
                      "the project's production rows, one per bill and material", kNoRows, cmdSheetMainShipping),
         sheetCommand("main-summary", "the main-material production summary",

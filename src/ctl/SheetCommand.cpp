@@ -36,10 +36,8 @@ int finish(const SheetExportResult& r, const QString& out)
 
 } // namespace
 
-using Export = SheetExportResult (*)(TDM&, Prompt&, const sheets::SheetRequest&, const QString&);
-
 namespace {
-template<Export run> int sheetCommand(CtlContext& ctx, const CtlArgs& a)
+int sheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
 {
     const sheets::SheetRequest req = request(ctx, a);
     const QString out = a.required("out");
@@ -50,21 +48,29 @@ template<Export run> int sheetCommand(CtlContext& ctx, const CtlArgs& a)
 // sheet KIND --project ID --user LOGIN --out FILE, one handler per kind.
 int cmdSheetPacking(CtlContext& ctx, const CtlArgs& a)
 {
-    return sheetCommand<&mainmaterFeedpackToExcel>(ctx, a);
+    return sheetCommand(ctx, a, mainmaterFeedpackToExcel);
 }
 int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& a)
 {
-    return sheetCommand<&mainmaterSendtoExecl>(ctx, a);
+    return sheetCommand(ctx, a, mainmaterSendtoExecl);
 }
 int cmdSheetMainSummary(CtlContext& ctx, const CtlArgs& a)
 {
-    return sheetCommand<&mainmaterFeedtoExecl>(ctx, a);
+    return sheetCommand(ctx, a, mainmaterFeedtoExecl);
 }
 int cmdSheetPartsShipping(CtlContext& ctx, const CtlArgs& a)
 {
-    return sheetCommand<&PartsSendOuttoExecl>(ctx, a);
+    return sheetCommand(ctx, a, PartsSendOuttoExecl);
 }
 int cmdSheetPartsSummary(CtlContext& ctx, const CtlArgs& a)
 {
-    return sheetCommand<&mainmaterPartstoExecl>(ctx, a);
+    return sheetCommand(ctx, a, mainmaterPartstoExecl);
+}
+int cmdSheetGuardrailShipping(CtlContext& ctx, const CtlArgs& a)
+{
+    return sheetCommand(ctx, a, GuardrailSendToExcel);
+}
+int cmdSheetPartsPacking(CtlContext& ctx, const CtlArgs& a)
+{
+    return sheetCommand(ctx, a, PartsFeedpackToExcel);
 }

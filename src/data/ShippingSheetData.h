@@ -13,3 +13,12 @@ RecordSet mainShippingRows(TDM& dm, int projectID);
 // The parts bound to the project (handBindParts_view) summed per part, with
 // rownum in part order; with Dusting too when `withDusting`.
 RecordSet projectPartsRows(TDM& dm, int projectID, bool withDusting);
+
+// The four main-material groups of the guardrail shipping note.
+enum class ShippingGroup { Handrails, Columns, Crosspieces, StandpipesAndGlass };
+// Rows grouped by size, model, shape and material with `count` (columns: all
+// less the shared ones); by size as a number, vertical bars and glass by
+// size as text, descending.
+RecordSet shippingGroupRows(TDM& dm, int projectID, ShippingGroup group);
+// The coated ("喷粉") or uncoated ("不喷粉") parts of the project summed per part.
+RecordSet dustingPartsRows(TDM& dm, int projectID, bool coated);

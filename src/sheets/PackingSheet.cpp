@@ -23,10 +23,6 @@ QColor fromBgr(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-struct Stop {
-    QString message;
-};
-
 // Where a block's formatting starts and what of it is white only from the
 // second row (the header rows of some blocks stay unfilled).
 struct BlockFormat {
@@ -77,7 +73,7 @@ private:
     {
         if (rows.isEmpty()) {
             m_prompt.information(message);
-            throw Stop{message};
+            throw SheetStop{message};
         }
         return rows;
     }
@@ -310,15 +306,7 @@ QString picturePath(const QString& programFolder, const QString& storedPath)
 
 SheetOutcome buildPackingSheet(TDM& dm, const SheetRequest& request, Prompt& prompt, Sheet& sheet)
 {
-    try {
-        PackingBuilder(dm, request, prompt, sheet).build();
-    } catch (const Stop& stop) {
-        return {false, stop.message};
-    } catch (const DbError&) {
-        prompt.error(kDbErrorText);
-        return {false, kDbErrorText};
-    }
-    return {};
+    return guardedBuild(prompt, [&] { PackingBuilder(dm, request, prompt, sheet).build(); });
 }
 
 } // namespace sheets

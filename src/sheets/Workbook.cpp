@@ -135,16 +135,34 @@ void Sheet::merge(const Range& range)
         if (m.intersects(range))
             throw SheetError(QStringLiteral("merge %1 overlaps merge %2").arg(range.address(), m.address()));
     }
-    // A merged range shows only its top-left value; refuse to hide another
-    // one. Copies of the top-left value are dropped: the merge shows them.
-    const QString shown = text(range.top, range.left);
+    // A merged range shows one value: the upper-left-most one, moved to the
+    // top-left cell (as a spreadsheet merges). Refuse to hide a second
+    // value; copies of the shown one are dropped, the merge shows them.
+    const Cell* shownCell = nullptr;
+    int shownRow = 0, shownCol = 0;
+    for (int r = range.top; r <= range.bottom && !shownCell; ++r)
+        for (int c = range.left; c <= range.right && !shownCell; ++c) {
+            if (!text(r, c).isEmpty()) {
+                shownCell = cell(r, c);
+                shownRow = r;
+                shownCol = c;
+            }
+        }
+    const QString shown = shownCell ? shownCell->displayText() : QString();
     for (int r = range.top; r <= range.bottom; ++r)
         for (int c = range.left; c <= range.right; ++c) {
             const QString t = text(r, c);
-            if ((r != range.top || c != range.left) && !t.isEmpty() && t != shown)
+            if (!t.isEmpty() && t != shown)
                 throw SheetError(QStringLiteral("merge %1 would hide the value of %2")
                                      .arg(range.address(), Range::cell(r, c).address()));
         }
+    if (shownCell && (shownRow != range.top || shownCol != range.left)) {
+        const Cell moved = *shownCell;
+        Cell& topLeft = at(range.top, range.left);
+        topLeft.kind = moved.kind;
+        topLeft.text = moved.text;
+        topLeft.number = moved.number;
+    }
     for (int r = range.top; r <= range.bottom; ++r)
         for (int c = range.left; c <= range.right; ++c) {
             if ((r != range.top || c != range.left) && cell(r, c))

@@ -109,9 +109,10 @@ public:
     QString text(int row, int col) const;
 
     // Refuses (SheetError) a range that overlaps a merge already made (such a
-    // workbook would be damaged) and one that holds a value outside its
-    // top-left cell (the merge would hide it); copies of the top-left value
-    // are cleared, the merge shows them. Merging one cell does nothing.
+    // workbook would be damaged) and one that holds two different values (the
+    // merge would hide one). The value moves to the top-left cell, as a
+    // spreadsheet keeps the upper-left-most value; copies of it are cleared.
+    // Merging one cell does nothing.
     void merge(const Range& range);
     // Merges, column by column, each run of rows that shows one value: a
     // value and the empty cells below it form one run, so a merge never

@@ -4,15 +4,12 @@
 #include "data/Lookups.h"
 #include "prompt/Prompt.h"
 #include "sheets/SheetMessages.h"
+#include "sheets/ShippingNotes.h"
 #include "sheets/ShippingSheets.h"
 #include "sheets/XlsxWriter.h"
 
-namespace {
-
-using Builder = sheets::SheetOutcome (*)(TDM&, const sheets::SheetRequest&, Prompt&, sheets::Sheet&);
-
-SheetExportResult exportSheet(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request, const QString& outPath,
-                              Builder build)
+SheetExportResult SheetExport::operator()(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                          const QString& outPath) const
 {
     SheetExportResult result;
     try {
@@ -52,34 +49,10 @@ SheetExportResult exportSheet(TDM& dm, Prompt& prompt, const sheets::SheetReques
     return result;
 }
 
-} // namespace
-
-SheetExportResult mainmaterFeedpackToExcel(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                           const QString& outPath)
-{
-    return exportSheet(dm, prompt, request, outPath, &sheets::buildPackingSheet);
-}
-
-SheetExportResult mainmaterSendtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                       const QString& outPath)
-{
-    return exportSheet(dm, prompt, request, outPath, &sheets::buildMainShippingList);
-}
-
-SheetExportResult mainmaterFeedtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                       const QString& outPath)
-{
-    return exportSheet(dm, prompt, request, outPath, &sheets::buildMainSummaryList);
-}
-
-SheetExportResult PartsSendOuttoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                      const QString& outPath)
-{
-    return exportSheet(dm, prompt, request, outPath, &sheets::buildPartsShippingList);
-}
-
-SheetExportResult mainmaterPartstoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                        const QString& outPath)
-{
-    return exportSheet(dm, prompt, request, outPath, &sheets::buildPartsSummaryList);
-}
+const SheetExport mainmaterFeedpackToExcel{&sheets::buildPackingSheet};
+const SheetExport GuardrailSendToExcel{&sheets::buildGuardrailShippingNote};
+const SheetExport PartsFeedpackToExcel{&sheets::buildPartsPackingSheet};
+const SheetExport mainmaterSendtoExecl{&sheets::buildMainShippingList};
+const SheetExport mainmaterFeedtoExecl{&sheets::buildMainSummaryList};
+const SheetExport PartsSendOuttoExecl{&sheets::buildPartsShippingList};
+const SheetExport mainmaterPartstoExecl{&sheets::buildPartsSummaryList};

@@ -16,16 +16,22 @@ struct SheetExportResult {
     QString message;         // the stop or failure message shown, empty when complete
 };
 
-// 主材生产下料包装单 of the project into `outPath`.
-SheetExportResult mainmaterFeedpackToExcel(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                           const QString& outPath);
-// 主材发货单 of the project into `outPath`; no file when the project has no rows.
-SheetExportResult mainmaterSendtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                       const QString& outPath);
-// 主材生产下料汇总, 工程配件发货单, 工程配件汇总: as mainmaterSendtoExecl.
-SheetExportResult mainmaterFeedtoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                       const QString& outPath);
-SheetExportResult PartsSendOuttoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                      const QString& outPath);
-SheetExportResult mainmaterPartstoExecl(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                        const QString& outPath);
+// One export: the sheet's builder behind the operation's name, called as
+// `mainmaterFeedpackToExcel(dm, prompt, request, outPath)`.
+struct SheetExport {
+    sheets::SheetOutcome (*build)(TDM&, const sheets::SheetRequest&, Prompt&, sheets::Sheet&);
+    SheetExportResult operator()(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                 const QString& outPath) const;
+};
+
+// 主材生产下料包装单: a stopped sheet is written with what was built.
+extern const SheetExport mainmaterFeedpackToExcel;
+// 阳台护栏发货单 and 配件生产下料包装单: as the packing sheet.
+extern const SheetExport GuardrailSendToExcel;
+extern const SheetExport PartsFeedpackToExcel;
+// 主材发货单, 主材生产下料汇总, 工程配件发货单, 工程配件汇总: no file when
+// the project has no rows.
+extern const SheetExport mainmaterSendtoExecl;
+extern const SheetExport mainmaterFeedtoExecl;
+extern const SheetExport PartsSendOuttoExecl;
+extern const SheetExport mainmaterPartstoExecl;

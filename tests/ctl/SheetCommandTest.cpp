@@ -109,4 +109,28 @@ TEST_P(SheetCommandTest, PlainListsWriteOrExitWithTheMessage)
     }
 }
 
+TEST_P(SheetCommandTest, HeadedShippingSheets)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice");
+    // The drilling binding's part is the only part: one half is empty,
+    // its message goes to stderr and the sheet is written (exit 0).
+    const char* const cases[] = {"guardrail-shipping", "parts-packing"};
+    const QString coating = dm->scalar("select p.Dusting from mountBindParts m join PartsTab p on p.partsID = m.partsID "
+                                       "where m.projectID = ?",
+                                       {p.projectID})
+                                .toString();
+    const QString skipped = coating == QStringLiteral("喷粉")
+                                ? QStringLiteral("不喷粉记录没有数据，按确定后跳过继续输出其他数据！")
+                                : QStringLiteral("喷粉记录没有数据，按确定后跳过继续输出其他数据！");
+    for (const char* kind : cases) {
+        SCOPED_TRACE(kind);
+        const QString out = tempDir.filePath(QStringLiteral("%1.xlsx").arg(kind));
+        const CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", kind, "--project",
+                                             QString::number(p.projectID), "--user", "alice", "--out", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.trimmed(), skipped);
+        EXPECT_EQ(readXlsxSheet(out)["images"].toArray().size(), 1);
+    }
+}
+
 INSTANTIATE_DB_TEST(SheetCommandTest);

@@ -1,6 +1,7 @@
 // The main-material packing sheet built from a fixture project on both
 // databases: cells block by block, merges, borders, pictures, the stop and
 // go-on rules, and a round trip of the written workbook.
+#include "SheetDbTest.h"
 #include "XlsxReadBack.h"
 #include "data/Lookups.h"
 #include "data/PackingSheetData.h"
@@ -16,25 +17,12 @@
 
 using namespace sheets;
 
-class PackingSheetTest : public DbTest {
+class PackingSheetTest : public SheetDbTest {
 protected:
     SheetOutcome build(const SheetProject& p, Sheet& s, const QString& folder = sheetPictureFolder())
     {
         return buildPackingSheet(*dm, {p.projectID, p.userID, QStringLiteral("公司"), folder}, prompt, s);
     }
-    QString model(int category, const char* column = "ModelName")
-    {
-        return dm->scalar(QStringLiteral("select %1 from mainmaterial where mainmaterialID = ?").arg(column),
-                          {testModelID(*dm, category)})
-            .toString();
-    }
-    // What a reader sees: inside a merge, the merge's value.
-    static QString at(const Sheet& s, const char* address)
-    {
-        const Range r = Range::parse(address);
-        return s.shownText(r.top, r.left);
-    }
-    static bool merged(const Sheet& s, const char* address) { return s.merges().contains(Range::parse(address)); }
 };
 
 TEST_P(PackingSheetTest, WritesEveryBlockCellForCell)

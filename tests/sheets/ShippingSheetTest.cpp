@@ -1,5 +1,6 @@
 // The main-material shipping list: one row per bill and material, in group
 // order, and no workbook at all when the project has no rows.
+#include "SheetDbTest.h"
 #include "XlsxReadBack.h"
 #include "sheets/ShippingSheets.h"
 #include "sheets/SheetMessages.h"
@@ -12,15 +13,7 @@
 
 using namespace sheets;
 
-class ShippingSheetTest : public DbTest {
-protected:
-    QString model(int category)
-    {
-        return dm->scalar(QStringLiteral("select ModelName from mainmaterial where mainmaterialID = ?"),
-                          {testModelID(*dm, category)})
-            .toString();
-    }
-};
+class ShippingSheetTest : public SheetDbTest {};
 
 TEST_P(ShippingSheetTest, MainShippingListHasOneRowPerBillAndMaterial)
 {

@@ -64,6 +64,12 @@ TEST(SheetMerge, RefusesOverlapsAndHiddenValues)
     s.setText(7, 2, "only");
     EXPECT_NO_THROW(s.merge(Range::parse("B7:B9")));
     EXPECT_EQ(s.mergeAt(8, 2), Range::parse("B7:B9"));
+    // A lone value elsewhere in the range is what the merge shows.
+    s.setText(12, 3, "主   材");
+    s.merge(Range::parse("A12:K12"));
+    EXPECT_EQ(s.text(12, 1), "主   材");
+    EXPECT_EQ(s.text(12, 3), "");
+    EXPECT_EQ(s.shownText(12, 5), "主   材");
     EXPECT_FALSE(s.mergeAt(10, 2));
 }
 
