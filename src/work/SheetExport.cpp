@@ -8,6 +8,11 @@
 #include "sheets/ShippingSheets.h"
 #include "sheets/XlsxWriter.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
 SheetExportResult SheetExport::operator()(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
                                           const QString& outPath) const
 {
@@ -56,3 +61,29 @@ const SheetExport mainmaterSendtoExecl{&sheets::buildMainShippingList};
 const SheetExport mainmaterFeedtoExecl{&sheets::buildMainSummaryList};
 const SheetExport PartsSendOuttoExecl{&sheets::buildPartsShippingList};
 const SheetExport mainmaterPartstoExecl{&sheets::buildPartsSummaryList};
+
+QString sheetFilePath(const QString& projectName, const QString& sheetName, const QDateTime& when,
+                      const QString& folder)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString name = QStringLiteral("%1_%2_%3.xlsx")
+                       .arg(projectName.trimmed(), sheetName.trimmed(), when.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    name.replace(unsafe, QStringLiteral("_"));
+    const QString dir =
+        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder;
+    return QDir(dir).filePath(name);
+}
+
+QString workbookNotOpenedText(const QString& path)
+{
+    return QStringLiteral("没有可以打开工作簿的程序，文件已保存在：%1").arg(QDir::toNativeSeparators(path));
+}
+
+bool openWorkbook(Prompt& prompt, const QString& path, const std::function<bool(const QUrl&)>& open)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = open ? open(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        prompt.information(workbookNotOpenedText(path));
+    return opened;
+}

@@ -5,7 +5,10 @@
 // where it is.
 #include "sheets/PackingSheet.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QUrl>
+#include <functional>
 
 class TDM;
 class Prompt;
@@ -35,3 +38,16 @@ extern const SheetExport mainmaterSendtoExecl;
 extern const SheetExport mainmaterFeedtoExecl;
 extern const SheetExport PartsSendOuttoExecl;
 extern const SheetExport mainmaterPartstoExecl;
+
+// Where a window saves a sheet: "<folder>/<project>_<sheet>_<yyyyMMdd_HHmmss>.xlsx",
+// characters a file name cannot hold replaced by "_". The folder is the
+// user's documents folder when empty.
+QString sheetFilePath(const QString& projectName, const QString& sheetName, const QDateTime& when,
+                      const QString& folder = {});
+
+// Opens a written workbook with the desktop's application for .xlsx; when
+// none opens it, says where the file is. `open` is the desktop's launcher
+// (QDesktopServices::openUrl unless told).
+bool openWorkbook(Prompt& prompt, const QString& path, const std::function<bool(const QUrl&)>& open = {});
+// The message when no application opened the file.
+QString workbookNotOpenedText(const QString& path);
