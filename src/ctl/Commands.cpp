@@ -3,6 +3,7 @@
 #include "Ctl.h"
 
 #include "core/CornerModel.h"
+#include "work/SheetExport.h"
 
 int cmdInit(CtlContext& ctx, const CtlArgs& args);
 int cmdLayout(CtlContext& ctx, const CtlArgs& args);
@@ -14,13 +15,13 @@ int cmdTotals(CtlContext& ctx, const CtlArgs& args);
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
-int cmdSheetPacking(CtlContext& ctx, const CtlArgs& args);
-int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& args);
-int cmdSheetMainSummary(CtlContext& ctx, const CtlArgs& args);
-int cmdSheetPartsShipping(CtlContext& ctx, const CtlArgs& args);
-int cmdSheetPartsSummary(CtlContext& ctx, const CtlArgs& args);
-int cmdSheetGuardrailShipping(CtlContext& ctx, const CtlArgs& args);
-int cmdSheetPartsPacking(CtlContext& ctx, const CtlArgs& args);
+int runSheetCommand(CtlContext& ctx, const CtlArgs& args, const SheetExport& run);
+
+// One handler per sheet kind, all through runSheetCommand.
+template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& args)
+{
+    return runSheetCommand(ctx, args, run);
+}
 
 namespace {
 
@@ -134,23 +135,25 @@ QList<CtlCommand> makeCommands()
                      "the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title",
                      "the project has no bills, a block has no rows (the workbook holds what came\n"
                      "     before it)",
-                     cmdSheetPacking),
+                     cmdSheet<mainmaterFeedpackToExcel>),
         sheetCommand("guardrail-shipping", "the guardrail shipping note",
                      "the project's main materials and parts; [TitleCompanyName] CompanyName for the title",
                      "the project has no bills, a main-material group has no rows (the workbook holds\n"
                      "     what came before it)",
-                     cmdSheetGuardrailShipping),
+                     cmdSheet<GuardrailSendToExcel>),
         sheetCommand("parts-packing", "the parts production packing sheet",
                      "the project's coated and uncoated parts; [TitleCompanyName] CompanyName for the title",
-                     "the project has no bills", cmdSheetPartsPacking),
+                     "the project has no bills", cmdSheet<PartsFeedpackToExcel>),
         sheetCommand("main-shipping", "the main-material shipping list",
-                     "the project's production rows, one per bill and material", kNoRows, cmdSheetMainShipping),
+                     "the project's production rows, one per bill and material", kNoRows,
+                     cmdSheet<mainmaterSendtoExecl>),
         sheetCommand("main-summary", "the main-material production summary",
-                     "the project's production rows grouped as on the packing sheet", kNoRows, cmdSheetMainSummary),
+                     "the project's production rows grouped as on the packing sheet", kNoRows,
+                     cmdSheet<mainmaterFeedtoExecl>),
         sheetCommand("parts-shipping", "the project parts shipping list", "the parts bound to the project",
-                     kNoRows, cmdSheetPartsShipping),
+                     kNoRows, cmdSheet<PartsSendOuttoExecl>),
         sheetCommand("parts-summary", "the project parts summary", "the parts bound to the project", kNoRows,
-                     cmdSheetPartsSummary),
+                     cmdSheet<mainmaterPartstoExecl>),
         {"totals", "the project totals of the packing sheet", {project},
          "Prints: one JSON object with the numbers getTotalMeters, getTotalInputLength,\n"
          "getTotalSurface, getTotalWeight, getGuardrailSets, getHandrailPieces, getColumnTotal,\n"

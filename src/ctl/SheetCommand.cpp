@@ -36,41 +36,10 @@ int finish(const SheetExportResult& r, const QString& out)
 
 } // namespace
 
-namespace {
-int sheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
+// sheet KIND --project ID --user LOGIN --out FILE: the handler of every kind.
+int runSheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
 {
     const sheets::SheetRequest req = request(ctx, a);
     const QString out = a.required("out");
     return finish(run(ctx.dm(), ctx.prompt(), req, out), out);
-}
-} // namespace
-
-// sheet KIND --project ID --user LOGIN --out FILE, one handler per kind.
-int cmdSheetPacking(CtlContext& ctx, const CtlArgs& a)
-{
-    return sheetCommand(ctx, a, mainmaterFeedpackToExcel);
-}
-int cmdSheetMainShipping(CtlContext& ctx, const CtlArgs& a)
-{
-    return sheetCommand(ctx, a, mainmaterSendtoExecl);
-}
-int cmdSheetMainSummary(CtlContext& ctx, const CtlArgs& a)
-{
-    return sheetCommand(ctx, a, mainmaterFeedtoExecl);
-}
-int cmdSheetPartsShipping(CtlContext& ctx, const CtlArgs& a)
-{
-    return sheetCommand(ctx, a, PartsSendOuttoExecl);
-}
-int cmdSheetPartsSummary(CtlContext& ctx, const CtlArgs& a)
-{
-    return sheetCommand(ctx, a, mainmaterPartstoExecl);
-}
-int cmdSheetGuardrailShipping(CtlContext& ctx, const CtlArgs& a)
-{
-    return sheetCommand(ctx, a, GuardrailSendToExcel);
-}
-int cmdSheetPartsPacking(CtlContext& ctx, const CtlArgs& a)
-{
-    return sheetCommand(ctx, a, PartsFeedpackToExcel);
 }
