@@ -1,9 +1,12 @@
 // Project totals and view reads of a 5,000-bill project on SQLite: what the
-// packing sheet and the binding summary ask before they write. The number of
-// statements must not grow with the project.
+// packing sheet and the binding summary ask before they write, and the
+// packing sheet and the main-material shipping list from the database to the
+// .xlsx file. The number of statements must not grow with the project.
 #include "work/Config.h"
 #include "data/DetailBillParams.h"
 #include "data/Lookups.h"
+#include "prompt/Prompt.h"
+#include "work/SheetExport.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -91,5 +94,33 @@ void BM_SuitOrderListsOfAllSizes(benchmark::State& state)
         benchmark::DoNotOptimize(suitOrderNumsBySize(p.dm, p.id, 13));
 }
 BENCHMARK(BM_SuitOrderListsOfAllSizes)->Unit(benchmark::kMillisecond);
+
+// Database to file, as guardrailctl sheet does it (pictures from the source tree).
+void sheetToFile(benchmark::State& state, const SheetExport& run)
+{
+    Project& p = bigProject();
+    ScriptedPrompt prompt;
+    const QString folder = QStringLiteral(GUARDRAIL_SOURCE_DIR "/resources");
+    for (auto _ : state) {
+        p.dm.resetStatementCount();
+        const SheetExportResult r = run(p.dm, prompt, {p.id, 0, QStringLiteral("公司"), folder},
+                                        p.dir.filePath("sheet.xlsx"));
+        if (!r.written)
+            state.SkipWithError("the sheet was not written");
+        state.counters["statements"] = double(p.dm.statementCount());
+    }
+}
+
+void BM_PackingSheetToFile(benchmark::State& state)
+{
+    sheetToFile(state, mainmaterFeedpackToExcel);
+}
+BENCHMARK(BM_PackingSheetToFile)->Unit(benchmark::kMillisecond);
+
+void BM_MainShippingListToFile(benchmark::State& state)
+{
+    sheetToFile(state, mainmaterSendtoExecl);
+}
+BENCHMARK(BM_MainShippingListToFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Ctl.h"
 
 #include "core/CornerModel.h"
+#include "work/SheetExport.h"
 
 int cmdInit(CtlContext& ctx, const CtlArgs& args);
 int cmdLayout(CtlContext& ctx, const CtlArgs& args);
@@ -14,6 +15,13 @@ int cmdTotals(CtlContext& ctx, const CtlArgs& args);
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
+int runSheetCommand(CtlContext& ctx, const CtlArgs& args, const SheetExport& run);
+
+// One handler per sheet kind, all through runSheetCommand.
+template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& args)
+{
+    return runSheetCommand(ctx, args, run);
+}
 
 namespace {
 
@@ -44,6 +52,24 @@ const QString kLayoutResult = QStringLiteral(
     "bayCount, columnSpacing, columnCount, columnHeight, handrailLength, handrailCount,\n"
     "crosspieceCount, crosspieceLength, standpipeHeight, standpipesPerBay, standpipeGap, endGap,\n"
     "CrosspieceHoleNum, CrosspieceHolePosition, glassWidth, glassHeight, glassCount");
+
+const QString kNoRows = QStringLiteral("the project has no bills or no rows (no file)");
+
+// sheet KIND: the same options, output and exit codes for every sheet.
+CtlCommand sheetCommand(const QString& kind, const QString& what, const QString& reads, const QString& stops,
+                        CtlHandler run)
+{
+    return {"sheet " + kind, "write " + what + " (.xlsx)",
+            {{"project", "ID", "the project's ID", true},
+             {"user", "LOGIN", "login name of the user the sheet is made for (header picture, powder rate)", true},
+             {"out", "FILE.xlsx", "the workbook to write", true}},
+            "Reads: " + reads + ".\n"
+            "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
+            "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
+                exitCodes("the sheet was written",
+                          stops + ";\n     the file cannot be written; or no such project or user. The message on stderr"),
+            run};
+}
 
 QList<CtlCommand> makeCommands()
 {
@@ -107,6 +133,29 @@ QList<CtlCommand> makeCommands()
              exitCodes("the check passed",
                        "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
          cmdStoreCheck},
+        sheetCommand("packing", "the main-material production packing sheet",
+                     "the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title",
+                     "the project has no bills, a block has no rows (the workbook holds what came\n"
+                     "     before it)",
+                     cmdSheet<mainmaterFeedpackToExcel>),
+        sheetCommand("guardrail-shipping", "the guardrail shipping note",
+                     "the project's main materials and parts; [TitleCompanyName] CompanyName for the title",
+                     "the project has no bills, a main-material group has no rows (the workbook holds\n"
+                     "     what came before it)",
+                     cmdSheet<GuardrailSendToExcel>),
+        sheetCommand("parts-packing", "the parts production packing sheet",
+                     "the project's coated and uncoated parts; [TitleCompanyName] CompanyName for the title",
+                     "the project has no bills", cmdSheet<PartsFeedpackToExcel>),
+        sheetCommand("main-shipping", "the main-material shipping list",
+                     "the project's production rows, one per bill and material", kNoRows,
+                     cmdSheet<mainmaterSendtoExecl>),
+        sheetCommand("main-summary", "the main-material production summary",
+                     "the project's production rows grouped as on the packing sheet", kNoRows,
+                     cmdSheet<mainmaterFeedtoExecl>),
+        sheetCommand("parts-shipping", "the project parts shipping list", "the parts bound to the project",
+                     kNoRows, cmdSheet<PartsSendOuttoExecl>),
+        sheetCommand("parts-summary", "the project parts summary", "the parts bound to the project", kNoRows,
+                     cmdSheet<mainmaterPartstoExecl>),
         {"totals", "the project totals of the packing sheet", {project},
          "Prints: one JSON object with the numbers getTotalMeters, getTotalInputLength,\n"
          "getTotalSurface, getTotalWeight, getGuardrailSets, getHandrailPieces, getColumnTotal,\n"

@@ -1,0 +1,45 @@
+#include "Ctl.h"
+
+#include "data/Lookups.h"
+#include "data/Users.h"
+#include "work/SheetExport.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+sheets::SheetRequest request(CtlContext& ctx, const CtlArgs& a)
+{
+    TDM& dm = ctx.dm();
+    const int project = a.intValue("project");
+    if (getProjectName(dm, project).isEmpty())
+        throw CtlError(QStringLiteral("no project %1").arg(project));
+    const QString login = a.required("user");
+    const std::optional<int> user = userIDOfLogin(dm, login);
+    if (!user)
+        throw CtlError(QStringLiteral("no user %1").arg(login));
+    return {project, *user, ctx.config().companyName, QCoreApplication::applicationDirPath()};
+}
+
+// The sheet's messages are already on stderr (the context's prompt); exit 1
+// when the sheet stopped or could not be written.
+int finish(const SheetExportResult& r, const QString& out)
+{
+    if (r.written)
+        printLine(QJsonDocument(QJsonObject{{"file", QFileInfo(out).absoluteFilePath()}, {"complete", r.complete}})
+                      .toJson(QJsonDocument::Compact));
+    return r.written && r.complete ? 0 : 1;
+}
+
+} // namespace
+
+// sheet KIND --project ID --user LOGIN --out FILE: the handler of every kind.
+int runSheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
+{
+    const sheets::SheetRequest req = request(ctx, a);
+    const QString out = a.required("out");
+    return finish(run(ctx.dm(), ctx.prompt(), req, out), out);
+}

@@ -1,0 +1,159 @@
+#include "PackingSheetData.h"
+
+#include "DM.h"
+#include "FeedingParams.h"
+#include "Lookups.h"
+#include "Views.h"
+
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+QString plainNumber(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+// Puts the suit order numbers of each size into orderNum and sorts as the
+// sheet lists them. The order numbers come from one statement for the whole
+// category instead of one call per row.
+void addOrderNumbers(TDM& dm, RecordSet& rows, int projectID, int category)
+{
+    QHash<QString, QString> bySize;
+    for (const auto& [size, orders] : suitOrderNumsBySize(dm, projectID, category))
+        bySize.insert(plainNumber(size), orders);
+    const int sizeCol = rows.column("Size");
+    rows.fields << QStringLiteral("orderNum");
+    for (auto& row : rows.rows)
+        row << bySize.value(plainNumber(row[sizeCol].toDouble()));
+    const int orderCol = int(rows.fields.size()) - 1;
+    const int materialCol = rows.column("mainmater");
+    std::stable_sort(rows.rows.begin(), rows.rows.end(), [&](const auto& a, const auto& b) {
+        const QString ma = a[materialCol].toString(), mb = b[materialCol].toString();
+        if (ma != mb)
+            return ma < mb;
+        const QString oa = a[orderCol].toString(), ob = b[orderCol].toString();
+        const long long na = leadingNumber(oa), nb = leadingNumber(ob);
+        if (na != nb)
+            return na < nb;
+        return oa < ob;
+    });
+}
+
+// The rows of a block listed by order number (handrails, crosspieces).
+RecordSet rowsByOrderNumber(TDM& dm, int projectID, int category, const QString& sql)
+{
+    RecordSet rows = RecordSet::read(dm, sql, {projectID});
+    addOrderNumbers(dm, rows, projectID, category);
+    return rows;
+}
+
+} // namespace
+
+long long leadingNumber(const QString& orderNum)
+{
+    long long n = 0;
+    for (QChar c : orderNum) {
+        if (!c.isDigit() || c.unicode() > 127)
+            break;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > 1'000'000'000'000LL)
+            break;
+    }
+    return n;
+}
+
+PackingHeader readPackingHeader(TDM& dm, int projectID, int userID)
+{
+    PackingHeader h;
+    h.customer = getProjectName(dm, projectID);
+    h.orderDate = getStartDate(dm, projectID);
+    h.shippingDate = getEndDate(dm, projectID);
+    h.totalMeters = plainNumber(getTotalMeters(dm, projectID));
+    h.totalWeight = QString::number(getTotalWeight(dm, projectID), 'f', 2);
+    h.powder = QString::number(getSetPowder(dm, userID) * getTotalSurface(dm, projectID), 'f', 2);
+    h.totalInputLength = plainNumber(getTotalInputLength(dm, projectID));
+    h.guardrailSets = getGuardrailSets(dm, projectID);
+    h.handrailPieces = getHandrailPieces(dm, projectID);
+    h.columnTotal = getColumnTotal(dm, projectID);
+    h.bayTotal = getBayTotal(dm, projectID);
+    h.crosspiecePieces = getCrosspiecePieces(dm, projectID);
+    h.holeTotal = getHoleTotal(dm, projectID);
+    h.standpipeTotal = getStandpipeTotal(dm, projectID);
+    h.bmpPath = getBmpPath(dm, userID);
+    if (h.bmpPath.trimmed().isEmpty())
+        h.bmpPath = kDefaultHeaderPicture;
+    h.hasDrilling = projectHasDrilling(dm, projectID);
+    h.hasGlass = projectHasGlass(dm, projectID);
+    return h;
+}
+
+RecordSet packingHandrailRows(TDM& dm, int projectID)
+{
+    return rowsByOrderNumber(dm, projectID, 11,
+                             "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
+                             "SUM(totalcount) AS totalcount, mainmater FROM mainMaterFeed11_view WHERE projectID = ? "
+                             "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater "
+                             "ORDER BY Size, modename, ShapeType, GuardrailColor");
+}
+
+RecordSet packingColumnRows(TDM& dm, int projectID)
+{
+    // The grouping has no order of its own; list by model, size and colour.
+    return RecordSet::read(dm,
+                           "SELECT GuardrailColor, modename, ShapeType, '' AS orderNum, Size, "
+                           "SUM(totalfield) AS totalfield, SUM(totalcount) AS totalcount, "
+                           "SUM(publicColumns) AS publicColumns, "
+                           "SUM(totalcount) - SUM(publicColumns) AS totalColumns, mainmater "
+                           "FROM mainMaterFeed12_view WHERE projectID = ? "
+                           "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater "
+                           "ORDER BY mainmater, modename, ShapeType, Size, GuardrailColor",
+                           {projectID});
+}
+
+RecordSet packingColumnCraftRows(TDM& dm, int projectID)
+{
+    return RecordSet::read(dm,
+                           QStringLiteral("SELECT craftworkName, SUM(%1 * %2) AS craftworkCountSUM, craftworkSize, "
+                                          "mainmaterialType FROM mainmaterialcraftwork "
+                                          "WHERE mainmaterialType = ? AND projectID = ? "
+                                          "GROUP BY craftworkName, craftworkSize, mainmaterialType "
+                                          "ORDER BY MIN(mainmaterialcraftworkID)")
+                               .arg(integerExpr(dm, "craftworkCount"), integerExpr(dm, "GuardrailPin")),
+                           {QStringLiteral("立柱"), projectID});
+}
+
+RecordSet packingCrosspieceRows(TDM& dm, int projectID)
+{
+    return rowsByOrderNumber(
+        dm, projectID, 13,
+        "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
+        "SUM(totalcount) AS totalcount, CrosspieceHoleNum, CrosspieceHolePosition, mainmater "
+        "FROM mainMaterFeed13_view WHERE projectID = ? "
+        "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater, "
+        "CrosspieceHoleNum, CrosspieceHolePosition "
+        "ORDER BY Size, modename, ShapeType, GuardrailColor, CrosspieceHoleNum, CrosspieceHolePosition");
+}
+
+RecordSet packingStandpipeRows(TDM& dm, int projectID)
+{
+    // Bar sizes are numbers, glass sizes texts ("800x600"): one text column
+    // for both; bars keep their numeric order through sizeKey.
+    const QString barSize = dm.isPostgres() ? QStringLiteral("CAST(Size AS TEXT)") : QStringLiteral("Size");
+    return RecordSet::read(
+        dm,
+        QStringLiteral("SELECT GuardrailColor, modename, ShapeType, '' AS orderNum, %1 AS Size, "
+                       "SUM(totalfield) AS totalfield, SUM(totalcount) AS totalcount, 'd' AS mainmaterorder, "
+                       "StandPipeSpace, mainmater, Size AS sizeKey FROM mainMaterFeed15_view WHERE projectID = ? "
+                       "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater, StandPipeSpace "
+                       "UNION ALL "
+                       "SELECT GuardrailColor, modename, ShapeType, '' AS orderNum, Size, "
+                       "SUM(totalfield) AS totalfield, SUM(totalcount) AS totalcount, 'e' AS mainmaterorder, "
+                       "StandPipeSpace, mainmater, 0 AS sizeKey FROM mainMaterFeed17_view WHERE projectID = ? "
+                       "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater, StandPipeSpace "
+                       "ORDER BY mainmaterorder, orderNum, sizeKey, Size, modename")
+            .arg(barSize),
+        {projectID, projectID});
+}

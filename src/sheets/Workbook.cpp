@@ -1,0 +1,363 @@
+#include "Workbook.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace sheets {
+
+namespace {
+
+int columnNumber(const QString& letters)
+{
+    int n = 0;
+    for (QChar c : letters)
+        n = n * 26 + (c.toUpper().unicode() - 'A' + 1);
+    return n;
+}
+
+bool isWide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+int edgeIndex(Edge e)
+{
+    switch (e) {
+    case Edge::Left: return 0;
+    case Edge::Top: return 1;
+    case Edge::Bottom: return 2;
+    case Edge::Right: return 3;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+Range Range::parse(const QString& address)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z]{1,3})([0-9]+)(?::([A-Za-z]{1,3})([0-9]+))?\\s*$"));
+    const auto m = re.match(address);
+    if (!m.hasMatch())
+        throw SheetError(QStringLiteral("not a cell address: %1").arg(address));
+    Range r;
+    r.left = columnNumber(m.captured(1));
+    r.top = m.captured(2).toInt();
+    r.right = m.captured(3).isEmpty() ? r.left : columnNumber(m.captured(3));
+    r.bottom = m.captured(4).isEmpty() ? r.top : m.captured(4).toInt();
+    if (r.top < 1 || r.bottom < r.top || r.right < r.left)
+        throw SheetError(QStringLiteral("not a cell address: %1").arg(address));
+    return r;
+}
+
+QString columnName(int col)
+{
+    QString s;
+    while (col > 0) {
+        const int d = (col - 1) % 26;
+        s.prepend(QChar('A' + d));
+        col = (col - 1) / 26;
+    }
+    return s;
+}
+
+QString Range::address() const
+{
+    const QString a = columnName(left) + QString::number(top);
+    return isSingleCell() ? a : a + ':' + columnName(right) + QString::number(bottom);
+}
+
+QString Cell::displayText() const
+{
+    switch (kind) {
+    case Kind::Text: return text;
+    case Kind::Number: return QString::number(number, 'g', 15);
+    default: return {};
+    }
+}
+
+double textWidth(const QString& text)
+{
+    double w = 0;
+    for (char32_t c : text.toUcs4())
+        w += isWide(c) ? 2.0 : 1.0;
+    return w;
+}
+
+Cell& Sheet::at(int row, int col)
+{
+    if (row < 1 || col < 1)
+        throw SheetError(QStringLiteral("no cell at row %1, column %2").arg(row).arg(col));
+    return m_cells[{row, col}];
+}
+
+template<class F> void Sheet::forEach(const Range& range, F f)
+{
+    for (int r = range.top; r <= range.bottom; ++r)
+        for (int c = range.left; c <= range.right; ++c)
+            f(r, c, at(r, c));
+}
+
+void Sheet::setText(int row, int col, const QString& text)
+{
+    Cell& c = at(row, col);
+    c.kind = text.isEmpty() ? Cell::Kind::Empty : Cell::Kind::Text;
+    c.text = text;
+}
+
+void Sheet::setNumber(int row, int col, double value)
+{
+    Cell& c = at(row, col);
+    c.kind = Cell::Kind::Number;
+    c.number = value;
+    c.text.clear();
+}
+
+const Cell* Sheet::cell(int row, int col) const
+{
+    auto it = m_cells.constFind({row, col});
+    return it == m_cells.cend() ? nullptr : &*it;
+}
+
+QString Sheet::text(int row, int col) const
+{
+    const Cell* c = cell(row, col);
+    return c ? c->displayText() : QString();
+}
+
+void Sheet::merge(const Range& range)
+{
+    if (range.isSingleCell())
+        return;
+    for (const Range& m : m_merges) {
+        if (m.intersects(range))
+            throw SheetError(QStringLiteral("merge %1 overlaps merge %2").arg(range.address(), m.address()));
+    }
+    // A merged range shows one value: the upper-left-most one, moved to the
+    // top-left cell (as a spreadsheet merges). Refuse to hide a second
+    // value; copies of the shown one are dropped, the merge shows them.
+    const Cell* shownCell = nullptr;
+    int shownRow = 0, shownCol = 0;
+    for (int r = range.top; r <= range.bottom && !shownCell; ++r)
+        for (int c = range.left; c <= range.right && !shownCell; ++c) {
+            if (!text(r, c).isEmpty()) {
+                shownCell = cell(r, c);
+                shownRow = r;
+                shownCol = c;
+            }
+        }
+    const QString shown = shownCell ? shownCell->displayText() : QString();
+    for (int r = range.top; r <= range.bottom; ++r)
+        for (int c = range.left; c <= range.right; ++c) {
+            const QString t = text(r, c);
+            if (!t.isEmpty() && t != shown)
+                throw SheetError(QStringLiteral("merge %1 would hide the value of %2")
+                                     .arg(range.address(), Range::cell(r, c).address()));
+        }
+    if (shownCell && (shownRow != range.top || shownCol != range.left)) {
+        const Cell moved = *shownCell;
+        Cell& topLeft = at(range.top, range.left);
+        topLeft.kind = moved.kind;
+        topLeft.text = moved.text;
+        topLeft.number = moved.number;
+    }
+    for (int r = range.top; r <= range.bottom; ++r)
+        for (int c = range.left; c <= range.right; ++c) {
+            if ((r != range.top || c != range.left) && cell(r, c))
+                setText(r, c, {});
+        }
+    m_merges.append(range);
+}
+
+void Sheet::mergeRuns(const Range& range)
+{
+    for (int c = range.left; c <= range.right; ++c) {
+        int start = range.top;
+        QString value = text(start, c);
+        for (int r = range.top + 1; r <= range.bottom + 1; ++r) {
+            const QString t = r <= range.bottom ? text(r, c) : QString();
+            // An empty cell continues the run above it; a new value starts one.
+            const bool ends = r > range.bottom || (!t.isEmpty() && t != value);
+            if (!ends)
+                continue;
+            merge({start, c, r - 1, c});
+            start = r;
+            value = t;
+        }
+    }
+}
+
+QString Sheet::shownText(int row, int col) const
+{
+    const auto m = mergeAt(row, col);
+    return m ? text(m->top, m->left) : text(row, col);
+}
+
+std::optional<Range> Sheet::mergeAt(int row, int col) const
+{
+    for (const Range& m : m_merges) {
+        if (m.contains(row, col))
+            return m;
+    }
+    return std::nullopt;
+}
+
+void Sheet::setBorder(const Range& range, Edge edge, Border border)
+{
+    // Cells that share a line both carry it, so the line shows whichever
+    // cell a reader looks at.
+    switch (edge) {
+    case Edge::Left:
+        for (int r = range.top; r <= range.bottom; ++r)
+            at(r, range.left).format.edges[0] = border;
+        break;
+    case Edge::Right:
+        for (int r = range.top; r <= range.bottom; ++r)
+            at(r, range.right).format.edges[3] = border;
+        break;
+    case Edge::Top:
+        for (int c = range.left; c <= range.right; ++c)
+            at(range.top, c).format.edges[1] = border;
+        break;
+    case Edge::Bottom:
+        for (int c = range.left; c <= range.right; ++c)
+            at(range.bottom, c).format.edges[2] = border;
+        break;
+    case Edge::InsideVertical:
+        forEach(range, [&](int, int c, Cell& cell) {
+            if (c < range.right)
+                cell.format.edges[3] = border;
+            if (c > range.left)
+                cell.format.edges[0] = border;
+        });
+        break;
+    case Edge::InsideHorizontal:
+        forEach(range, [&](int r, int, Cell& cell) {
+            if (r < range.bottom)
+                cell.format.edges[2] = border;
+            if (r > range.top)
+                cell.format.edges[1] = border;
+        });
+        break;
+    }
+}
+
+void Sheet::box(const Range& range)
+{
+    const Border thick{LineStyle::Continuous, Weight::Thick};
+    for (Edge e : {Edge::Left, Edge::Top, Edge::Bottom, Edge::Right})
+        setBorder(range, e, thick);
+}
+
+void Sheet::grid(const Range& range, Weight inner)
+{
+    // Inner lines first: the box then keeps its weight on the outer edges.
+    setBorder(range, Edge::InsideVertical, {LineStyle::Continuous, inner});
+    setBorder(range, Edge::InsideHorizontal, {LineStyle::Continuous, inner});
+    box(range);
+}
+
+std::optional<Border> Sheet::border(int row, int col, Edge edge) const
+{
+    const int i = edgeIndex(edge);
+    const Cell* c = cell(row, col);
+    if (i < 0 || !c)
+        return std::nullopt;
+    return c->format.edges[size_t(i)];
+}
+
+void Sheet::fill(const Range& range, const QColor& color)
+{
+    forEach(range, [&](int, int, Cell& c) { c.format.fill = color; });
+}
+
+void Sheet::setHAlign(const Range& range, HAlign align)
+{
+    forEach(range, [&](int, int, Cell& c) { c.format.halign = align; });
+}
+
+void Sheet::setVAlign(const Range& range, VAlign align)
+{
+    forEach(range, [&](int, int, Cell& c) { c.format.valign = align; });
+}
+
+void Sheet::setRowHeight(int row, double points)
+{
+    m_rows[row].height = points;
+}
+
+void Sheet::setRowFont(int row, const QColor& color, std::optional<double> size)
+{
+    m_rows[row].fontColor = color;
+    if (size)
+        m_rows[row].fontSize = size;
+}
+
+int Sheet::lastRow() const
+{
+    int last = 0;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        last = std::max(last, it.key().first);
+    return last;
+}
+
+int Sheet::lastColumn() const
+{
+    int last = 0;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        last = std::max(last, it.key().second);
+    return last;
+}
+
+QMap<int, double> Sheet::fittedColumnWidths() const
+{
+    QMap<int, double> widths;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
+        const auto [row, col] = it.key();
+        const QString t = it->displayText();
+        if (t.isEmpty())
+            continue;
+        if (auto m = mergeAt(row, col); m && m->left != m->right)
+            continue;
+        const double size = m_rows.value(row).fontSize.value_or(kDefaultFontSize);
+        // One character of padding, as a spreadsheet's fit leaves.
+        const double w = textWidth(t) * size / kDefaultFontSize + 1.0;
+        widths[col] = std::max({widths.value(col, 0.0), w, kDefaultColumnWidth});
+    }
+    return widths;
+}
+
+namespace {
+int columnPixels(double width)
+{
+    return width < 1.0 ? int(width * 12 + 0.5) : int(width * 7 + 0.5) + 5;
+}
+int rowPixels(double points)
+{
+    return int(points * 4.0 / 3.0);
+}
+} // namespace
+
+PixelRect Sheet::cellBox(int row, int col) const
+{
+    const QMap<int, double> widths = fittedColumnWidths();
+    PixelRect box;
+    for (int c = 1; c < col; ++c)
+        box.x += columnPixels(widths.value(c, kDefaultColumnWidth));
+    for (int r = 1; r < row; ++r)
+        box.y += rowPixels(m_rows.value(r).height.value_or(kDefaultRowHeight));
+    box.width = columnPixels(widths.value(col, kDefaultColumnWidth));
+    box.height = rowPixels(m_rows.value(row).height.value_or(kDefaultRowHeight));
+    return box;
+}
+
+PixelRect Sheet::pictureRect(const Picture& p) const
+{
+    const PixelRect box = cellBox(p.row, p.col);
+    return {box.x + p.dx, box.y + p.dy, std::max(1, int(std::lround(box.width * p.widthShare)) + p.widthDelta),
+            std::max(1, int(std::lround(box.height * p.heightShare)) + p.heightDelta)};
+}
+
+} // namespace sheets

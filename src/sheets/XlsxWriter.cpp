@@ -1,0 +1,196 @@
+#include "XlsxWriter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <map>
+#include <xlsxwriter.h>
+
+namespace sheets {
+
+namespace {
+
+uint8_t lxwBorder(const std::optional<Border>& b)
+{
+    if (!b)
+        return LXW_BORDER_NONE;
+    if (b->weight == Weight::Hairline)
+        return LXW_BORDER_HAIR;
+    const bool dashed = b->style == LineStyle::Dashed;
+    switch (b->weight) {
+    case Weight::Thick: return dashed ? LXW_BORDER_MEDIUM_DASHED : LXW_BORDER_THICK;
+    case Weight::Medium: return dashed ? LXW_BORDER_MEDIUM_DASHED : LXW_BORDER_MEDIUM;
+    default: return dashed ? LXW_BORDER_DASHED : LXW_BORDER_THIN;
+    }
+}
+
+lxw_color_t rgb(const QColor& c)
+{
+    return lxw_color_t(c.rgb() & 0xFFFFFF);
+}
+
+// One libxlsxwriter format per distinct look; the workbook owns them.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* wb) : m_wb(wb) {}
+
+    lxw_format* get(const CellFormat& f, const RowStyle& row)
+    {
+        QString key;
+        for (const auto& e : f.edges)
+            key += QString::number(lxwBorder(e)) + ',';
+        key += f.fill ? QString::number(rgb(*f.fill)) : QStringLiteral("-");
+        key += QStringLiteral("|%1|%2|").arg(int(f.halign)).arg(int(f.valign));
+        key += row.fontColor ? QString::number(rgb(*row.fontColor)) : QStringLiteral("-");
+        key += '|' + (row.fontSize ? QString::number(*row.fontSize) : QStringLiteral("-"));
+        auto it = m_cache.find(key);
+        if (it != m_cache.end())
+            return it->second;
+
+        lxw_format* fmt = workbook_add_format(m_wb);
+        format_set_left(fmt, lxwBorder(f.edges[0]));
+        format_set_top(fmt, lxwBorder(f.edges[1]));
+        format_set_bottom(fmt, lxwBorder(f.edges[2]));
+        format_set_right(fmt, lxwBorder(f.edges[3]));
+        if (f.fill) {
+            format_set_pattern(fmt, LXW_PATTERN_SOLID);
+            format_set_bg_color(fmt, rgb(*f.fill));
+        }
+        if (f.halign == HAlign::Left)
+            format_set_align(fmt, LXW_ALIGN_LEFT);
+        else if (f.halign == HAlign::Center)
+            format_set_align(fmt, LXW_ALIGN_CENTER);
+        if (f.valign == VAlign::Center)
+            format_set_align(fmt, LXW_ALIGN_VERTICAL_CENTER);
+        else if (f.valign == VAlign::Top)
+            format_set_align(fmt, LXW_ALIGN_VERTICAL_TOP);
+        if (row.fontColor)
+            format_set_font_color(fmt, rgb(*row.fontColor));
+        if (row.fontSize)
+            format_set_font_size(fmt, *row.fontSize);
+        m_cache.emplace(key, fmt);
+        return fmt;
+    }
+
+private:
+    lxw_workbook* m_wb;
+    std::map<QString, lxw_format*> m_cache;
+};
+
+void check(lxw_error e, const QString& what)
+{
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(what + ": " + QString::fromUtf8(lxw_strerror(e)));
+}
+
+QByteArray pngOf(QImage image)
+{
+    // 96 dpi, so the sizes below are screen pixels.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    if (!image.save(&buf, "PNG"))
+        throw XlsxError(QStringLiteral("a picture cannot be converted to PNG"));
+    return png;
+}
+
+void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
+{
+    const QByteArray name = sheet.name().toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+    if (!ws)
+        throw XlsxError(QStringLiteral("sheet name refused: %1").arg(sheet.name()));
+
+    const QMap<int, double> widths = sheet.fittedColumnWidths();
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        check(worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr),
+              QStringLiteral("column width"));
+
+    const QMap<int, RowStyle>& rows = sheet.rows();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        lxw_format* rowFormat = (it->fontColor || it->fontSize) ? formats.get({}, *it) : nullptr;
+        check(worksheet_set_row(ws, lxw_row_t(it.key() - 1), it->height.value_or(LXW_DEF_ROW_HEIGHT), rowFormat),
+              QStringLiteral("row height"));
+    }
+
+    // Merges first: their blank cells then take each cell's own format, so a
+    // merged range keeps its per-edge borders.
+    for (const Range& m : sheet.merges()) {
+        check(worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1), lxw_row_t(m.bottom - 1),
+                                    lxw_col_t(m.right - 1), "", formats.get({}, sheet.rowStyle(m.top))),
+              QStringLiteral("merge %1").arg(m.address()));
+        for (int r = m.top; r <= m.bottom; ++r)
+            for (int c = m.left; c <= m.right; ++c) {
+                if (!sheet.cell(r, c))
+                    worksheet_write_blank(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), formats.get({}, sheet.rowStyle(r)));
+            }
+    }
+
+    const auto& cells = sheet.cells();
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const auto [r, c] = it.key();
+        lxw_format* fmt = formats.get(it->format, sheet.rowStyle(r));
+        const auto row = lxw_row_t(r - 1);
+        const auto col = lxw_col_t(c - 1);
+        switch (it->kind) {
+        case Cell::Kind::Text:
+            check(worksheet_write_string(ws, row, col, it->text.toUtf8().constData(), fmt),
+                  QStringLiteral("cell %1").arg(Range::cell(r, c).address()));
+            break;
+        case Cell::Kind::Number:
+            check(worksheet_write_number(ws, row, col, it->number, fmt),
+                  QStringLiteral("cell %1").arg(Range::cell(r, c).address()));
+            break;
+        case Cell::Kind::Empty:
+            worksheet_write_blank(ws, row, col, fmt);
+            break;
+        }
+    }
+
+    for (const Picture& p : sheet.pictures()) {
+        if (p.image.isNull())
+            continue;
+        const PixelRect target = sheet.pictureRect(p);
+        const QByteArray png = pngOf(p.image);
+        QByteArray description = (p.name.isEmpty() ? QStringLiteral("picture") : p.name).toUtf8();
+        lxw_image_options opt{};
+        opt.x_offset = p.dx;
+        opt.y_offset = p.dy;
+        opt.x_scale = double(target.width) / p.image.width();
+        opt.y_scale = double(target.height) / p.image.height();
+        opt.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
+        opt.description = description.data();
+        check(worksheet_insert_image_buffer_opt(ws, lxw_row_t(p.row - 1), lxw_col_t(p.col - 1),
+                                                reinterpret_cast<const unsigned char*>(png.constData()),
+                                                size_t(png.size()), &opt),
+              QStringLiteral("picture at %1").arg(Range::cell(p.row, p.col).address()));
+    }
+}
+
+} // namespace
+
+void writeXlsx(const QList<const Sheet*>& sheets, const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new(file.constData());
+    if (!wb)
+        throw XlsxError(QStringLiteral("cannot create %1").arg(path));
+    try {
+        Formats formats(wb);
+        for (const Sheet* s : sheets)
+            writeSheet(wb, formats, *s);
+    } catch (...) {
+        workbook_close(wb);
+        QFile::remove(path);
+        throw;
+    }
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(path);
+        throw XlsxError(QStringLiteral("cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(e))));
+    }
+}
+
+} // namespace sheets

@@ -1,0 +1,258 @@
+// The main-material packing sheet built from a fixture project on both
+// databases: cells block by block, merges, borders, pictures, the stop and
+// go-on rules, and a round trip of the written workbook.
+#include "SheetDbTest.h"
+#include "XlsxReadBack.h"
+#include "data/Lookups.h"
+#include "data/PackingSheetData.h"
+#include "sheets/PackingSheet.h"
+#include "sheets/SheetMessages.h"
+#include "sheets/XlsxWriter.h"
+#include "support/BillFixture.h"
+#include "support/SheetFixture.h"
+#include "support/TestDb.h"
+#include "work/SheetExport.h"
+
+#include <QFileInfo>
+
+using namespace sheets;
+
+class PackingSheetTest : public SheetDbTest {
+protected:
+    SheetOutcome build(const SheetProject& p, Sheet& s, const QString& folder = sheetPictureFolder())
+    {
+        return buildPackingSheet(*dm, {p.projectID, p.userID, QStringLiteral("公司"), folder}, prompt, s);
+    }
+};
+
+TEST_P(PackingSheetTest, WritesEveryBlockCellForCell)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice");
+    Sheet s;
+    const SheetOutcome out = build(p, s);
+    ASSERT_TRUE(out.complete) << out.stopMessage.toStdString();
+    EXPECT_EQ(prompt.texts(), QStringList{});
+
+    const QString hr = model(11), hrShape = model(11, "ShapeType"), col = model(12), cross = model(13),
+                  pipe = model(15);
+    const int pr = p.projectID;
+    const struct {
+        const char* cell;
+        QString text;
+    } cases[] = {
+        {"D1", QStringLiteral("公司 阳 台 护 栏 主 材 生 产 下 料 包 装 单")}, {"L1", "编号："},
+        {"A2", "客户："}, {"B2", "阳光花园"}, {"C2", "下单日期："}, {"D2", "2026-03-01"}, {"E2", "出货日期:"},
+        {"F2", "2026-04-15"}, {"G2", "总米数:"}, {"H2", "24"}, {"I2", "总重量(kg):"},
+        {"J2", QString::number(getTotalWeight(*dm, pr), 'f', 2)}, {"K2", "塑粉量(kg)："}, {"L2", "0.00"},
+        {"M2", "总长(输入):"}, {"N2", "24"},
+        {"A3", "颜色"}, {"B3", "材料规格-厚度"}, {"D3", "序号"}, {"L3", "合计"}, {"N3", "审核数据"},
+        // handrails: 9 before 10 (leading numbers), sizes grouped over bills 10 and 2
+        {"A4", "白色"}, {"B4", hr}, {"C4", hrShape}, {"D4", "9"}, {"E4", "3200"}, {"F4", "2"},
+        {"D5", "10,2"}, {"E5", "3000"}, {"F5", "4"},
+        {"D6", "12*3"}, {"E6", "2800"}, {"F6", "2"}, {"A7", "白色"}, {"D7", ""},
+        {"N4", "面管总支数：8"}, {"N5", "阳台总套数：" + getGuardrailSets(*dm, pr)},
+        {"M4", ""}, {"M5", "每件   支"}, {"M6", "多余另包"}, {"M7", "多余另包"}, {"M8", "单只包膜"}, {"M9", "是   否"},
+        // columns: header at 11, crafts beside the rows, closing row 17
+        {"H10", "工艺要求"}, {"E11", "生产数据"}, {"F11", "支数"}, {"G11", "备注"}, {"H11", "工艺名称"},
+        {"I11", "加工数量"}, {"J11", "尺寸"},
+        {"A12", "白色"}, {"B12", col}, {"E12", "1070"}, {"F12", "32"}, {"N12", "立柱所需总数：32"},
+        {"H12", "钻孔"}, {"I12", "5"}, {"J12", "10"}, {"H13", "攻丝"}, {"I13", "6"}, {"J13", "M6"},
+        {"M11", "每件   支"}, {"M12", "多余另包"}, {"M14", "单只包膜"}, {"M15", "是   否"},
+        {"B17", "钻孔"}, {"C17", "打拉铆"},
+        // crosspieces from 18
+        {"D18", "序号"}, {"E18", "生产数据"}, {"F18", "总档数"}, {"G18", "支数"}, {"H18", "冲孔数"},
+        {"I18", "定位"}, {"J18", "备注"},
+        {"B19", cross}, {"D19", "10,9,12*3,2"}, {"E19", "960"}, {"F19", "24"}, {"G19", "48"},
+        {"N19", "总档数：24"}, {"N20", "横杆总支数：48"}, {"N21", "总冲孔数：" + getHoleTotal(*dm, pr)},
+        {"M19", "每件   支"}, {"M23", "是   否"}, {"B23", "钻孔"}, {"C23", "冲半孔"},
+        // vertical bars from 24
+        {"E24", "生产数据"}, {"F24", "支数"}, {"G24", "备注"}, {"H24", "竖杆净空间距"},
+        {"B25", pipe}, {"E25", "980"}, {"F25", "192"}, {"N25", "竖杆所需总数:192"}, {"M29", "是   否"},
+        // rules and signatures
+        {"A30", "注意要点"}, {"A31", "说明"},
+        {"B31", QStringLiteral("1、在“口”打√表示确认该选项。2、面管与型材部分必须包膜。")},
+        {"B36", QStringLiteral("8、非标护栏特殊对待，收单人必须与下单人沟通清楚才能签字收单。")},
+        {"A37", "制表人:"}, {"C37", "收单人:"}, {"G37", "审核:"}, {"J37", "财务："},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(at(s, c.cell), c.text) << c.cell;
+    EXPECT_EQ(s.lastRow(), 37);
+
+    for (const char* m : {"D1:K1", "A1:C1", "A4:A29", "B4:B9", "C4:C9", "L4:L9", "N5:N9", "B12:B16", "N12:N17",
+                          "B19:B22", "B25:B29", "B31:N31", "B36:N36"})
+        EXPECT_TRUE(merged(s, m)) << m;
+    for (const char* free : {"B17", "C17", "B23", "M9", "M5", "N4"})
+        EXPECT_FALSE(s.mergeAt(Range::parse(free).top, Range::parse(free).left)) << free;
+
+    const Border thick{LineStyle::Continuous, Weight::Thick};
+    EXPECT_EQ(s.border(2, 5, Edge::Bottom), (Border{LineStyle::Continuous, Weight::Thin}));
+    EXPECT_EQ(s.border(3, 1, Edge::Left), thick);
+    EXPECT_EQ(s.border(4, 13, Edge::Top), thick);
+    EXPECT_EQ(s.border(16, 2, Edge::Bottom), (Border{LineStyle::Dashed, Weight::Hairline}));
+    EXPECT_EQ(s.border(5, 5, Edge::Top), (Border{LineStyle::Continuous, Weight::Thin}));
+    EXPECT_EQ(s.rowStyle(1).fontColor, QColor(0, 0, 255));
+    EXPECT_NEAR(*s.rowStyle(1).height, 28.5714, 1e-3);
+    // White from the second row for M in the handrail block, from the first in the column block.
+    EXPECT_FALSE(s.cell(4, 13)->format.fill);
+    EXPECT_EQ(s.cell(10, 13)->format.fill, QColor(Qt::white));
+
+    struct Pic {
+        int row, col, dx;
+        QString name;
+    };
+    const QList<Pic> pics = {{1, 3, 0, "\\images\\123.bmp"}, {9, 13, 5, "black.jpg"}, {9, 13, 30, "white.jpg"},
+                             {15, 13, 5, "white.jpg"}, {15, 13, 30, "black.jpg"}, {17, 2, 5, "black.jpg"},
+                             {17, 3, 5, "black.jpg"}, {23, 13, 5, "white.jpg"}, {23, 13, 30, "black.jpg"},
+                             {23, 2, 5, "black.jpg"}, {23, 3, 5, "black.jpg"}, {29, 13, 5, "white.jpg"},
+                             {29, 13, 30, "black.jpg"}};
+    ASSERT_EQ(s.pictures().size(), pics.size());
+    for (int i = 0; i < pics.size(); ++i) {
+        const Picture& got = s.pictures()[i];
+        EXPECT_EQ(got.row, pics[i].row) << i;
+        EXPECT_EQ(got.col, pics[i].col) << i;
+        EXPECT_EQ(got.dx, pics[i].dx) << i;
+        EXPECT_EQ(got.name, pics[i].name) << i;
+    }
+    EXPECT_EQ(s.pictures()[0].image.size(), QSize(29, 17));
+    const PixelRect m9 = s.cellBox(9, 13), tick = s.pictureRect(s.pictures()[1]);
+    EXPECT_EQ(tick.x, m9.x + 5);
+    EXPECT_EQ(tick.y, m9.y + 5);
+    EXPECT_NEAR(tick.width, m9.width / 2.0, 1);
+    EXPECT_NEAR(tick.height, m9.height / 2.0, 1);
+}
+
+// The edge cases, each a project variant and what it must show.
+TEST_P(PackingSheetTest, StopsAndGoesOnAsTold)
+{
+    struct Case {
+        const char* name;
+        SheetProjectOptions options;
+        bool complete;
+        QStringList messages;
+        QList<std::pair<const char*, QString>> cells;
+        int lastRow;
+    } cases[] = {
+        {"glass", {.glass = true}, true, {}, {{"C23", "无孔"}, {"E26", "800x600"}, {"F26", "6"}}, 37},
+        {"no crafts",
+         {.crafts = false},
+         true,
+         {QStringLiteral("立柱工艺没有数据，按确定后跳过继续输出其他数据！")},
+         {{"H12", ""}, {"F12", "32"}, {"B17", "钻孔"}},
+         37},
+        {"no drilling binding", {.drilling = false}, true, {}, {{"B17", "不钻孔"}, {"B23", "不钻孔"}}, 37},
+        {"no columns",
+         {.columns = false},
+         false,
+         {QStringLiteral("立柱记录没有数据!")},
+         {{"D4", "9"}, {"M9", "是   否"}, {"H10", "工艺要求"}, {"E11", "生产数据"}, {"A12", ""}},
+         11},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        const SheetProject p = makeSheetProject(*dm, QStringLiteral("u%1").arg(n++), c.options);
+        Sheet s;
+        const SheetOutcome out = build(p, s);
+        EXPECT_EQ(out.complete, c.complete);
+        EXPECT_EQ(prompt.texts(), c.messages);
+        for (const auto& [cell, text] : c.cells)
+            EXPECT_EQ(at(s, cell), text) << cell;
+        EXPECT_EQ(s.lastRow(), c.lastRow);
+    }
+}
+
+TEST_P(PackingSheetTest, OneHandrailRowKeepsTheMinimumBlock)
+{
+    const int user = insertTestUser(*dm, "solo", "S");
+    const int project = insertTestProject(*dm, user, "P");
+    insertTestBill(*dm, project, TestBill("1"));
+    Sheet s;
+    ASSERT_TRUE(build({user, project, {}}, s).complete);
+    EXPECT_EQ(at(s, "D4"), "1");
+    EXPECT_EQ(at(s, "E5"), "");   // one data row only
+    for (const char* cell : {"M5", "M6", "M8", "M9"})
+        EXPECT_FALSE(at(s, cell).isEmpty()) << cell;
+    EXPECT_TRUE(merged(s, "L4:L9"));
+    EXPECT_EQ(at(s, "H10"), "工艺要求");   // the column block starts right after row 9
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("立柱工艺没有数据，按确定后跳过继续输出其他数据！")});
+}
+
+TEST_P(PackingSheetTest, MissingPicturesAreReportedAndSkipped)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice");
+    QTemporaryDir empty;
+    Sheet s;
+    ASSERT_TRUE(build(p, s, empty.path()).complete);
+    EXPECT_TRUE(s.pictures().isEmpty());
+    const QStringList texts = prompt.texts();
+    ASSERT_EQ(texts.size(), 1 + 12);
+    EXPECT_EQ(texts.first(),
+              QStringLiteral("报表头图片路径不对，或者图片不存在！请在\"辅助下料\"模块中的\"设置\"窗体进行设置"));
+    EXPECT_EQ(texts.count(QStringLiteral("图片路径不对，或者图片不存在！")), 12);
+    EXPECT_EQ(at(s, "A37"), "制表人:");
+}
+
+TEST_P(PackingSheetTest, StatementsDoNotGrowWithTheProject)
+{
+    auto count = [&](int extra, const QString& login) {
+        const SheetProject p = makeSheetProject(*dm, login, {.extraBills = extra});
+        Sheet s;
+        dm->resetStatementCount();
+        EXPECT_TRUE(build(p, s).complete);
+        return dm->statementCount();
+    };
+    const long long small = count(0, "small");
+    EXPECT_EQ(count(25, "large"), small);
+    EXPECT_LE(small, 30);
+}
+
+TEST_P(PackingSheetTest, ExportWritesTheWorkbook)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice", {.glass = true});
+    const QString path = tempDir.filePath("packing.xlsx");
+    const SheetExportResult r =
+        mainmaterFeedpackToExcel(*dm, prompt, {p.projectID, p.userID, QStringLiteral("公司"), sheetPictureFolder()}, path);
+    ASSERT_TRUE(r.written && r.complete) << r.message.toStdString();
+
+    const QJsonObject back = readXlsxSheet(path);
+    EXPECT_EQ(xlsxValue(back, "D1"), QStringLiteral("公司 阳 台 护 栏 主 材 生 产 下 料 包 装 单"));
+    EXPECT_EQ(xlsxValue(back, "D4"), "9");
+    EXPECT_EQ(xlsxValue(back, "C23"), "无孔");
+    EXPECT_EQ(xlsxValue(back, "J37"), "财务：");
+    const QStringList merges = xlsxMerges(back);
+    for (const char* m : {"D1:K1", "A1:C1", "A4:A29", "B4:B9", "B31:N31"})
+        EXPECT_TRUE(merges.contains(m)) << m;
+    EXPECT_NEAR(back["rows"].toObject()["1"].toDouble(), 28.57, 0.01);
+    EXPECT_EQ(back["images"].toArray().size(), 13);
+    // Column B fits the longest model name of the blocks (CJK counted twice).
+    EXPECT_GT(back["widths"].toObject()["B"].toDouble(), 8.43);
+
+    // No bills: the message and no file.
+    const int empty = insertTestProject(*dm, p.userID, "empty");
+    prompt.clear();
+    const QString none = tempDir.filePath("none.xlsx");
+    const SheetExportResult e = mainmaterFeedpackToExcel(*dm, prompt, {empty, p.userID, {}, sheetPictureFolder()}, none);
+    EXPECT_FALSE(e.written);
+    EXPECT_EQ(prompt.texts(), QStringList{kNoBillsText});
+    EXPECT_FALSE(QFileInfo::exists(none));
+
+    // A file that cannot be written.
+    prompt.clear();
+    const SheetExportResult f = mainmaterFeedpackToExcel(
+        *dm, prompt, {p.projectID, p.userID, {}, sheetPictureFolder()}, tempDir.filePath("no/folder/x.xlsx"));
+    EXPECT_FALSE(f.written);
+    EXPECT_EQ(prompt.last(), kExportFailedText);
+}
+
+INSTANTIATE_DB_TEST(PackingSheetTest);
+
+TEST(PackingOrder, LeadingNumberOfOrderTexts)
+{
+    const struct {
+        const char* text;
+        long long n;
+    } cases[] = {{"12*3", 12}, {"9,10", 9}, {"10#2", 10}, {"", 0}, {"A3", 0}, {"007", 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(leadingNumber(c.text), c.n) << c.text;
+}
