@@ -8,8 +8,13 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/ChildWindows.h"
 #include "ui/workspace/Tfrm_Feeding.h"
+#include "work/SheetExport.h"
 
+#include <QAction>
 #include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -290,6 +295,70 @@ TEST_P(WorkspaceWindowTest, ButtonsBeforeAnyProjectOrBillDoNothingOrAskForAProje
     w.projectTree()->setCurrentItem(w.projectTree()->topLevelItem(0));
     w.addCornerFeedingClick();
     EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("请选取工程项目！"), QStringLiteral("请选取工程项目！")}));
+}
+
+// Each sheet button writes its workbook for the current bill's project into
+// the sheet folder and hands it to the desktop; without an application the
+// user learns where the file is.
+TEST_P(WorkspaceWindowTest, SheetButtonsWriteAndOpenTheirWorkbooks)
+{
+    Tfrm_Feeding w(*ctx);
+    QTemporaryDir folder;
+    w.setSheetFolder(folder.path());
+    QStringList opened;
+    bool launcherWorks = true;
+    w.setWorkbookLauncher([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return launcherWorks;
+    });
+    const auto action = [&w](const QString& caption) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == caption)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    const QString packing = QStringLiteral("主材生产下料包装单");
+    action(packing)->trigger();
+    EXPECT_TRUE(prompt.log.empty()) << "bills not loaded yet: nothing happens";
+
+    openProject(w);
+    w.DBGrid3CellClick();
+    prompt.clear();
+    for (const QString& caption :
+         {QStringLiteral("主材生产下料汇总"), QStringLiteral("主材发货单"), QStringLiteral("工程配件汇总"),
+          QStringLiteral("工程配件发货单"), packing, QStringLiteral("配件生产下料包装单"),
+          QStringLiteral("阳台护栏发货单")}) {
+        SCOPED_TRACE(caption.toStdString());
+        QAction* a = action(caption);
+        ASSERT_NE(a, nullptr);
+        const qsizetype before = opened.size();
+        a->trigger();
+        const QStringList written = QDir(folder.path()).entryList({"*" + caption + "*.xlsx"}, QDir::Files);
+        ASSERT_LE(written.size(), 1);
+        if (written.isEmpty()) {
+            EXPECT_EQ(opened.size(), before) << "no file, nothing opened";
+            continue;
+        }
+        ASSERT_EQ(opened.size(), before + 1);
+        EXPECT_EQ(opened.last(), QDir(folder.path()).filePath(written.first()));
+        EXPECT_TRUE(written.first().startsWith(QStringLiteral("阳光花园_"))) << written.first().toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList({"*" + packing + "*.xlsx"}, QDir::Files).size(), 1);
+
+    launcherWorks = false;
+    prompt.clear();
+    QTest::qWait(1100);   // the file name carries the second
+    action(packing)->trigger();
+    ASSERT_FALSE(prompt.log.empty());
+    EXPECT_EQ(prompt.last(), workbookNotOpenedText(opened.last()));
+
+    prompt.answers = {true, true};
+    w.deleteFeedingClick();
+    w.deleteFeedingClick();
+    ASSERT_EQ(w.billsGrid()->rowCount(), 0);
+    prompt.clear();
+    action(packing)->trigger();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("当前没有记录！")});
 }
 
 TEST_P(WorkspaceWindowTest, ExportWritesTheShownDiagramAsBitmap)

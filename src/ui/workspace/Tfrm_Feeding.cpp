@@ -8,9 +8,16 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/AppContext.h"
+#include "data/Lookups.h"
+#include "ui/shell/BusyWindow.h"
 #include "work/BillDelete.h"
+#include "sheets/SheetMessages.h"
+#include "work/SheetExport.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
 #include <QHBoxLayout>
@@ -124,11 +131,18 @@ QWidget* Tfrm_Feeding::buildToolbar()
     connect(bar->addAction(QStringLiteral("打开工程")), &QAction::triggered, this, &Tfrm_Feeding::openProjectClick);
     bar->addSeparator();
     // The production and shipping sheets.
-    for (const QString& caption : {QStringLiteral("主材生产下料汇总"), QStringLiteral("主材发货单"),
-                                  QStringLiteral("工程配件汇总"), QStringLiteral("工程配件发货单"),
-                                  QStringLiteral("主材生产下料包装单"), QStringLiteral("配件生产下料包装单"),
-                                  QStringLiteral("阳台护栏发货单")})
-        connect(bar->addAction(caption), &QAction::triggered, this, [this, caption] { notAvailableYet(caption); });
+    const std::pair<QString, const SheetExport*> sheets[] = {
+        {QStringLiteral("主材生产下料汇总"), &mainmaterFeedtoExecl},
+        {QStringLiteral("主材发货单"), &mainmaterSendtoExecl},
+        {QStringLiteral("工程配件汇总"), &mainmaterPartstoExecl},
+        {QStringLiteral("工程配件发货单"), &PartsSendOuttoExecl},
+        {QStringLiteral("主材生产下料包装单"), &mainmaterFeedpackToExcel},
+        {QStringLiteral("配件生产下料包装单"), &PartsFeedpackToExcel},
+        {QStringLiteral("阳台护栏发货单"), &GuardrailSendToExcel},
+    };
+    for (const auto& [caption, run] : sheets)
+        connect(bar->addAction(caption), &QAction::triggered, this,
+                [this, caption = caption, run = run] { exportSheet(caption, *run); });
     bar->addSeparator();
     connect(bar->addAction(QStringLiteral("设置")), &QAction::triggered, this, &Tfrm_Feeding::paramsClick);
     return bar;
@@ -232,6 +246,40 @@ QString Tfrm_Feeding::resultsCaption() const
 QString Tfrm_Feeding::diagramCaption() const
 {
     return m_diagramTab->tabText(0);
+}
+
+void Tfrm_Feeding::exportSheet(const QString& caption, const SheetExport& run)
+{
+    if (!m_bills->isLoaded())
+        return;
+    if (m_bills->rowCount() == 0) {
+        m_ctx.prompt.information(sheets::kNoBillsText);
+        return;
+    }
+    const int projectID = m_bills->currentValue("projectID").toInt();
+    const sheets::SheetRequest request{projectID, m_ctx.session.CurrentUser.userID.toInt(),
+                                       m_ctx.config.companyName, QCoreApplication::applicationDirPath()};
+    SheetExportResult result;
+    QString path;
+    {
+        // A large project takes a moment: say what is being written.
+        QProgressDialog progress(QStringLiteral("正在生成%1……").arg(caption), QString(), 0, 0, this);
+        progress.setWindowTitle(caption);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.show();
+        BusyWindow busy(this);
+        try {
+            path = sheetFilePath(getProjectName(m_ctx.dm, projectID), caption, QDateTime::currentDateTime(),
+                                 m_sheetFolder);
+        } catch (const DbError&) {
+            m_ctx.prompt.error(kDbErrorText);
+            return;
+        }
+        result = run(m_ctx.dm, m_ctx.prompt, request, path);
+    }
+    if (result.written)
+        openWorkbook(m_ctx.prompt, path, m_openWorkbook);
 }
 
 void Tfrm_Feeding::notAvailableYet(const QString& caption)

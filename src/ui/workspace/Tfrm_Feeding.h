@@ -7,6 +7,7 @@
 // then DBGrid3CellClick(), so that the workspace shows the new state.
 #include "ui/shell/FileDialogs.h"
 
+#include <functional>
 #include <QImage>
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
 struct AppContext;
+struct SheetExport;
 
 class Tfrm_Feeding : public QWidget {
     Q_OBJECT
@@ -49,8 +51,16 @@ public:
     void directBindClick();       // 直接绑定配件 (hidden)
     void paramsClick();           // 设置
 
+    // A production sheet of the current bill's project, written into the
+    // sheet folder and opened with the desktop's application for .xlsx.
+    void exportSheet(const QString& caption, const SheetExport& run);
+
     // Where 导出分栏图 asks for its file; the desktop's dialogs by default.
     void setFileDialogs(FileDialogs* dialogs) { m_fileDialogs = dialogs; }
+    // Where sheets are written (the documents folder when empty) and what
+    // opens them (the desktop's launcher when empty).
+    void setSheetFolder(const QString& folder) { m_sheetFolder = folder; }
+    void setWorkbookLauncher(std::function<bool(const QUrl&)> open) { m_openWorkbook = std::move(open); }
 
     QTreeWidget* projectTree() const { return m_tree; }
     DataGrid* billsGrid() const { return m_bills; }
@@ -71,6 +81,8 @@ private:
     void clearBillPanes();
     bool projectSelected() const;
     void notAvailableYet(const QString& caption);
+    QString m_sheetFolder;
+    std::function<bool(const QUrl&)> m_openWorkbook;
 
     AppContext& m_ctx;
     QTreeWidget* m_tree;
