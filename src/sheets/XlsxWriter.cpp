@@ -103,6 +103,11 @@ void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
     if (!ws)
         throw XlsxError(QStringLiteral("sheet name refused: %1").arg(sheet.name()));
 
+    // The shop prints these sheets: all fourteen columns on the width of one
+    // landscape page, as many pages down as the blocks need.
+    worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0);
+
     const QMap<int, double> widths = sheet.fittedColumnWidths();
     for (auto it = widths.cbegin(); it != widths.cend(); ++it)
         check(worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr),
