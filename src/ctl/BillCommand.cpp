@@ -9,6 +9,7 @@
 #include "data/Lookups.h"
 #include "data/MaterialPicks.h"
 #include "data/Users.h"
+#include "store/BatchStore.h"
 #include "store/FileStore.h"
 #include "work/BillSave.h"
 #include "work/StraightWork.h"
@@ -129,7 +130,7 @@ struct BillLine {
 
 // One line: the bill as the add window would hold it, computed and saved.
 QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& line,
-                    const std::shared_ptr<DiagramCanvas>& canvas)
+                    const std::shared_ptr<DiagramCanvas>& canvas, FileStore& batchStore)
 {
     for (const QString& key : kModelSizes) {
         if (line.contains(key))
@@ -171,9 +172,8 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
 
     // Computed from these boxes with the add-mode rules, then stored, as the
     // add window's 保存 does.
-    const AppConfig config = ctx.config();
     const BillSaveResult r = saveStraightBillFromBoxes(dm, BillMode::Add, work, bill,
-                                                       [config] { return makeFileStore(config.ftp); });
+                                                       [&batchStore] { return std::make_unique<BatchStore>(batchStore); });
     QJsonObject out;
     if (!r.succeeded)
         out["error"] = r.message;
@@ -198,10 +198,12 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const FeedingParams params = userFeedingParams(dm, line.userID);
 
     const auto canvas = std::make_shared<DiagramCanvas>();
+    // One store login for the whole batch instead of one per bill.
+    const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
     // Every failed line counts, a malformed one too: 0 only when all were stored.
     const int failures = runJsonLines([&](const QJsonObject& o) {
         try {
-            return addBill(ctx, line, withUserParams(o, params), canvas);
+            return addBill(ctx, line, withUserParams(o, params), canvas, *batchStore);
         } catch (const DbError& e) {
             return errorJson(e.userText());
         }

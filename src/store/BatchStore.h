@@ -1,0 +1,38 @@
+#pragma once
+// One store connection for a batch of actions (a script saving hundreds of
+// bills): InitFtpClient logs in only when the connection is not up, and an
+// upload over a connection that went stale between two actions (the server
+// closed it while the script was idle) is tried once more on a fresh one.
+// The batch's store outlives every BatchStore lent from it.
+#include "FileStore.h"
+
+class BatchStore : public FileStore {
+public:
+    explicit BatchStore(FileStore& shared) : m_shared(shared) {}
+
+    bool InitFtpClient() override;
+    bool SendFtpFile(const QString& localPath, const QString& remoteName, Folder folder) override;
+    std::optional<QByteArray> downloadftpfile(const QString& remoteName) override
+    {
+        return m_shared.downloadftpfile(remoteName);
+    }
+    bool getFtpFile(const QString& remoteName, const QString& localPath) override
+    {
+        return m_shared.getFtpFile(remoteName, localPath);
+    }
+    bool DeleteFtpFile(const QString& remoteName, Folder folder) override
+    {
+        return m_shared.DeleteFtpFile(remoteName, folder);
+    }
+    QString remotePath(const QString& remoteName, Folder folder) override
+    {
+        return m_shared.remotePath(remoteName, folder);
+    }
+    QString workingDirectory() const override { return m_shared.workingDirectory(); }
+    bool isConnected() const override { return m_shared.isConnected(); }
+    QString lastError() const override { return m_shared.lastError(); }
+
+private:
+    FileStore& m_shared;
+    bool m_reused = false;   // InitFtpClient found the connection up
+};
