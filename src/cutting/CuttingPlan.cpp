@@ -426,6 +426,7 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         }
     }
     p.objective = allPriced ? Objective::Cost : newLengths.size() == 1 ? Objective::Bars : Objective::Length;
+    plan.objective = p.objective;
     bool wholeCents = true;
     for (const Stock& s : group.stock) {
         if (s.available == 0)

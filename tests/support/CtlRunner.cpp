@@ -4,9 +4,18 @@
 
 CtlResult runGuardrailctl(const QStringList& args, const QProcessEnvironment& env, int timeoutMs)
 {
+    return runGuardrailctlWithInput(args, {}, env, timeoutMs);
+}
+
+CtlResult runGuardrailctlWithInput(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env,
+                                   int timeoutMs)
+{
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl", args);
+    if (process.waitForStarted())
+        process.write(input);
+    process.closeWriteChannel();
     CtlResult result;
     result.finished = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
     if (!result.finished)
