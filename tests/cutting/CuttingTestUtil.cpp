@@ -44,7 +44,7 @@ std::string checkPlan(const cutting::Group& group, const cutting::Plan& plan)
 }
 
 cutting::Group noWasteInstance(std::mt19937& rng, int bars, double stock, double shortest,
-                               const cutting::Settings& settings)
+                               const cutting::Settings& settings, int grid)
 {
     cutting::Group g;
     g.stock = {{stock}};
@@ -57,8 +57,8 @@ cutting::Group noWasteInstance(std::mt19937& rng, int bars, double stock, double
         double room = stock - settings.trim - (n - 1) * settings.kerf;
         const int parts = std::max(1, std::min(n, int(room / shortest)));
         room = stock - settings.trim - (parts - 1) * settings.kerf;
-        // Cut points at whole millimetres, every piece at least `shortest`.
-        const int slack = int(room - parts * shortest);
+        // Cut points on the grid, every piece at least `shortest`.
+        const int slack = int(room - parts * shortest) / grid;
         std::uniform_int_distribution<int> at(0, slack);
         std::vector<int> cuts{0, slack};
         for (int i = 1; i < parts; ++i)
@@ -66,7 +66,7 @@ cutting::Group noWasteInstance(std::mt19937& rng, int bars, double stock, double
         std::sort(cuts.begin(), cuts.end());
         double used = 0;
         for (int i = 0; i < parts; ++i) {
-            double len = shortest + (cuts[i + 1] - cuts[i]);
+            double len = shortest + double(cuts[i + 1] - cuts[i]) * grid;
             if (i == parts - 1)
                 len = room - used;   // takes the odd fraction of a millimetre
             used += len;

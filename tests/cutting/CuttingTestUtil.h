@@ -16,9 +16,11 @@ namespace cutting_test {
 std::string checkPlan(const cutting::Group& group, const cutting::Plan& plan);
 
 // Bars of `stock` cut with no waste at all: each bar is split into pieces
-// (at least `shortest` long) whose lengths, kerfs and trim fill it exactly.
+// (at least `shortest` long) whose lengths, kerfs and trim fill it exactly,
+// cut at multiples of `grid` mm (1: nearly every piece has a length of its
+// own; coarser grids repeat lengths as real orders do).
 // The optimum is `bars` bars.
 cutting::Group noWasteInstance(std::mt19937& rng, int bars, double stock, double shortest,
-                               const cutting::Settings& settings);
+                               const cutting::Settings& settings, int grid = 1);
 
 } // namespace cutting_test
