@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -41,6 +42,20 @@ QJsonArray arrayOf(const QJsonObject& o, const QString& key, bool required)
     return v.toArray();
 }
 
+// Each element of the array `key` as an object with only the known keys;
+// `read` gets the element's name ("pieces[2]") for its messages.
+void forEachObject(const QJsonObject& o, const QString& key, bool required, const QStringList& known,
+                   const std::function<void(const QString&, const QJsonObject&)>& read)
+{
+    const QJsonArray array = arrayOf(o, key, required);
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QString name = QStringLiteral("%1[%2]").arg(key).arg(i);
+        const QJsonObject element = objectAt(name, array[i]);
+        refuseUnknownKeys(element, known, name + '.');
+        read(name, element);
+    }
+}
+
 } // namespace
 
 cutting::Group readCutGroup(const QJsonObject& o)
@@ -74,29 +89,20 @@ cutting::Group readCutGroup(const QJsonObject& o)
         g.stock.push_back(st);
     }
 
-    const QJsonArray remnants = arrayOf(o, "remnants", false);
-    for (qsizetype i = 0; i < remnants.size(); ++i) {
-        const QString key = QStringLiteral("remnants[%1]").arg(i);
-        const QJsonObject r = objectAt(key, remnants[i]);
-        refuseUnknownKeys(r, {"length", "count"}, key + '.');
+    forEachObject(o, "remnants", false, {"length", "count"}, [&g](const QString& key, const QJsonObject& r) {
         cutting::Stock st(jsonNumber(key + ".length", r.value("length")));
         st.remnant = true;
         st.available = jsonCount(key + ".count", r.value("count"));
         g.stock.push_back(st);
-    }
-
-    const QJsonArray pieces = arrayOf(o, "pieces", true);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QString key = QStringLiteral("pieces[%1]").arg(i);
-        const QJsonObject p = objectAt(key, pieces[i]);
-        refuseUnknownKeys(p, {"length", "count", "label"}, key + '.');
+    });
+    forEachObject(o, "pieces", true, {"length", "count", "label"}, [&g](const QString& key, const QJsonObject& p) {
         cutting::Piece piece;
         piece.length = jsonNumber(key + ".length", p.value("length"));
         piece.count = p.contains("count") ? jsonCount(key + ".count", p.value("count")) : 1;
         if (p.contains("label"))
             piece.label = jsonText(key + ".label", p.value("label")).toStdString();
         g.pieces.push_back(piece);
-    }
+    });
     return g;
 }
 

@@ -27,6 +27,15 @@ Group group(std::vector<Stock> stock, std::vector<Piece> pieces, Settings s = {}
     return g;
 }
 
+// Plans a group that must plan, checking the plan is an exact cutting.
+Plan planned(const Group& g)
+{
+    const Plan p = planGroup(g);
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(checkPlan(g, p), "");
+    return p;
+}
+
 // First-fit decreasing on one stock length, written apart from the planner's.
 int firstFitBars(const Group& g)
 {
@@ -117,10 +126,7 @@ TEST(Planner, WorkedInstances)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Group g = group(c.stock, c.pieces, c.settings);
-        const Plan p = planGroup(g);
-        ASSERT_EQ(p.error, "");
-        EXPECT_EQ(checkPlan(g, p), "");
+        const Plan p = planned(group(c.stock, c.pieces, c.settings));
         EXPECT_EQ(p.bars, c.bars);
         EXPECT_DOUBLE_EQ(p.value, c.value);
         EXPECT_TRUE(p.optimal);
@@ -143,9 +149,7 @@ TEST(Planner, NoWasteInstancesReachTheirOptimum)
         const int bars = 5 + n * 2;
         const Group g = cutting_test::noWasteInstance(rng, bars, 6000, 300, settings[n % 3]);
         SCOPED_TRACE(testing::Message() << "instance " << n << " of " << bars << " bars");
-        const Plan p = planGroup(g);
-        ASSERT_EQ(p.error, "");
-        EXPECT_EQ(checkPlan(g, p), "");
+        const Plan p = planned(g);
         EXPECT_LE(p.lowerBound, bars);    // a bound that passes the optimum is no bound
         EXPECT_GE(p.bars, p.lowerBound);
         EXPECT_LE(p.bars, bars + 1);
@@ -241,10 +245,7 @@ TEST(Planner, RemnantsBeforeNewBars)
         Stock remnant{2500};
         remnant.remnant = true;
         remnant.available = c.remnantsHeld;
-        const Group g = group({{6000}, remnant}, c.pieces, {3, 10, 500, 1});
-        const Plan p = planGroup(g);
-        ASSERT_EQ(p.error, "");
-        EXPECT_EQ(checkPlan(g, p), "");
+        const Plan p = planned(group({{6000}, remnant}, c.pieces, {3, 10, 500, 1}));
         EXPECT_EQ(p.bars, c.bars);
         EXPECT_EQ(p.remnantBars, c.remnantBars);
         EXPECT_TRUE(p.optimal);
