@@ -62,6 +62,7 @@ void noWasteInstances(benchmark::State& state)
 // millimetre, one and five seconds per group.
 BENCHMARK(noWasteInstances)
     ->ArgNames({"grid", "limitMs", "instances"})
+    ->Args({10, 5000, 30})
     ->Args({10, 1000, 200})
     ->Args({1, 1000, 200})
     ->Args({1, 5000, 200})

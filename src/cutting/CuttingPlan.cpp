@@ -186,7 +186,7 @@ double weightBound(const Problem& p, const std::vector<int>& demand)
 
 struct Search {
     std::vector<Bar> bars;
-    std::optional<double> lpBound;  // in cost units, when the first LP was solved to the end
+    std::optional<double> lpBound;  // proven lower bound of the cost (Lagrangian or the LP's optimum)
 };
 
 // Column generation and diving: solve the LP relaxation over the patterns
@@ -262,10 +262,32 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
         return true;
     };
 
+    // Bars of each stock an optimal plan can use: limited ones as held, new
+    // ones as many as the cost of first-fit decreasing pays for.
+    const auto barLimits = [&] {
+        const i64 ffdCost = planCost(p, firstFitDecreasing(p, demand, available));
+        std::vector<double> limit(p.stocks.size());
+        for (size_t s = 0; s < p.stocks.size(); ++s)
+            limit[s] = available[s] >= 0 ? available[s] : std::floor(double(ffdCost) / double(p.stocks[s].cost));
+        return limit;
+    };
+    // What one step of the objective is in LP units, and the gap at which
+    // the LP is close enough to dive from: a third of the cheapest bar.
+    double cheapest = 1;
+    for (size_t s = 0; s < p.stocks.size(); ++s)
+        if (!p.stocks[s].remnant)
+            cheapest = std::min(cheapest, lpCost(int(s)));
+    const double step = p.costStep > 0 ? double(p.costStep) / maxCost : 0.0;
+
     bool first = true;
     std::vector<double> smoothed;
     while (remaining()) {
-        bool converged = false;
+        const std::vector<double> limit = barLimits();
+        bool limited = false;
+        for (size_t s = 0; s < p.stocks.size(); ++s)
+            limited = limited || available[s] > 0;
+        double bound = 0;   // proven, in LP units, for what is still needed
+        bool converged = false, ready = false;
         while (!p.stop()) {
             if (!master.solve(p.secondsLeft()))
                 break;
@@ -285,31 +307,55 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
                 if (smooth)
                     for (size_t i = 0; i < m; ++i)
                         price[i] = 0.5 * smoothed[i] + 0.5 * duals[i];
+                // Every price gives a Lagrangian bound (and Farley's when no
+                // stock is limited): the LP need not converge to prove one.
+                double priced = 0, lagrange = 0, ratio = 0;
+                for (size_t i = 0; i < m; ++i)
+                    priced += price[i] * demand[i];
+                lagrange = priced;
                 for (size_t s = 0; s < p.stocks.size(); ++s) {
                     if (available[s] == 0)
                         continue;
-                    const KnapsackResult k = boundedKnapsack(price, weights, demand, p.stocks[s].capacity);
-                    double value = 0;   // at the LP's duals
-                    for (size_t i = 0; i < m; ++i)
-                        value += duals[i] * k.counts[i];
-                    if (lpCost(int(s)) - value - master.stockDual(int(s)) < -1e-9) {
-                        addColumn(int(s), k.counts);
-                        added = true;
+                    const double mu = master.stockDual(int(s));
+                    const std::vector<KnapsackResult> top =
+                        boundedKnapsackTop(price, weights, demand, p.stocks[s].capacity, 8);
+                    lagrange += (available[s] > 0 ? mu * available[s] : 0.0) +
+                                limit[s] * std::min(0.0, lpCost(int(s)) - top.front().value - mu);
+                    ratio = std::max(ratio, top.front().value / lpCost(int(s)));
+                    for (const KnapsackResult& k : top) {
+                        double value = 0;   // at the LP's duals
+                        for (size_t i = 0; i < m; ++i)
+                            value += duals[i] * k.counts[i];
+                        if (lpCost(int(s)) - value - mu < -1e-9) {
+                            addColumn(int(s), k.counts);
+                            added = true;
+                        }
                     }
                 }
+                bound = std::max(bound, lagrange);
+                if (!limited && ratio > 0)
+                    bound = std::max(bound, priced / ratio);
                 smoothed = price;
                 if (added)
                     break;
             }
+            const double z = master.objective();
             if (!added) {
-                converged = true;
+                converged = ready = true;
+                bound = std::max(bound, z);
+                break;
+            }
+            // Stop pricing when the rounded bound cannot rise any more, or
+            // when the LP is close enough to its bound to dive from.
+            if ((step > 0 && std::ceil(bound / step - 1e-7) >= std::ceil(z / step - 1e-7))) {
+                ready = true;
                 break;
             }
         }
-        if (first && converged)
-            out.lpBound = master.objective() * maxCost;
+        if (first && bound > 0)
+            out.lpBound = bound * maxCost;
         first = false;
-        if (!converged)
+        if (!ready)
             break;
 
         // Most used patterns first. Whole bars of the LP are taken as they
@@ -522,7 +568,7 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             boundCost = std::ceil(boundCost / double(p.costStep) - 1e-7) * double(p.costStep);
         boundCost = std::max(0.0, boundCost);
         plan.optimal = double(planCost(p, bars)) <= boundCost + 1e-7;
-        plan.timedOut = !search.lpBound.has_value() || p.stop();
+        plan.timedOut = p.stop();
         plan.cancelled = cancelled && cancelled();
     } else {
         plan.optimal = true;

@@ -8,10 +8,17 @@ namespace cutting {
 KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
                                const std::vector<int>& bounds, std::int64_t capacity)
 {
+    return boundedKnapsackTop(values, weights, bounds, capacity, 1).front();
+}
+
+std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values,
+                                               const std::vector<std::int64_t>& weights,
+                                               const std::vector<int>& bounds, std::int64_t capacity, int most)
+{
     KnapsackResult result;
     result.counts.assign(values.size(), 0);
     if (capacity <= 0)
-        return result;
+        return {result};
 
     // Dividing by the common divisor of the weights shrinks the table (pieces
     // plus kerf in whole millimetres often share none, lengths in tenths do).
@@ -20,7 +27,7 @@ KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vec
         if (values[i] > 0 && bounds[i] > 0 && weights[i] <= capacity)
             g = std::gcd(g, weights[i]);
     if (g == 0)
-        return result;
+        return {result};
     const std::int64_t cap = capacity / g;
 
     // Bounded items as 0/1 items of 1, 2, 4, ... copies.
@@ -56,15 +63,36 @@ KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vec
             }
         }
     }
-    std::int64_t c = cap;
-    for (size_t j = items.size(); j-- > 0;) {
-        if (took[j][c]) {
-            result.counts[items[j].type] += items[j].copies;
-            c -= items[j].weight;
+    // The table answers for every capacity up to cap; reading it back from a
+    // smaller one gives the best filling of that capacity.
+    const auto readBack = [&](std::int64_t c) {
+        KnapsackResult r;
+        r.counts.assign(values.size(), 0);
+        r.value = best[c];
+        for (size_t j = items.size(); j-- > 0;) {
+            if (took[j][c]) {
+                r.counts[items[j].type] += items[j].copies;
+                c -= items[j].weight;
+            }
+        }
+        return r;
+    };
+    std::vector<KnapsackResult> out{readBack(cap)};
+    if (most > 1) {
+        std::vector<std::int64_t> order(cap);
+        std::iota(order.begin(), order.end(), 0);
+        const size_t look = std::min<size_t>(order.size(), size_t(most) * 4);
+        std::partial_sort(order.begin(), order.begin() + look, order.end(),
+                          [&best](std::int64_t a, std::int64_t b) { return best[a] > best[b]; });
+        for (size_t k = 0; k < look && int(out.size()) < most; ++k) {
+            KnapsackResult r = readBack(order[k]);
+            if (r.value <= 0)
+                break;
+            if (std::none_of(out.begin(), out.end(), [&r](const KnapsackResult& o) { return o.counts == r.counts; }))
+                out.push_back(std::move(r));
         }
     }
-    result.value = best[cap];
-    return result;
+    return out;
 }
 
 } // namespace cutting

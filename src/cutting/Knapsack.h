@@ -18,4 +18,11 @@ struct KnapsackResult {
 KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
                                const std::vector<int>& bounds, std::int64_t capacity);
 
+// The best filling first, then up to `most` - 1 other fillings: the best ones
+// for smaller capacities, read from the same table, best value first, no two
+// alike. Column generation adds several columns per LP solve this way.
+std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values,
+                                               const std::vector<std::int64_t>& weights,
+                                               const std::vector<int>& bounds, std::int64_t capacity, int most);
+
 } // namespace cutting
