@@ -56,15 +56,52 @@ void noWasteInstances(benchmark::State& state)
     }
 }
 
+// Groups shaped like a project's: few distinct lengths, many of each (a
+// model in one colour over many bills). Optimum unknown: the figures are the
+// share proven optimal, the mean gap to the bound and the bars saved on FFD.
+// Args: groups, time limit per group (ms).
+void projectLikeGroups(benchmark::State& state)
+{
+    const int groups = int(state.range(0));
+    const cutting::Settings settings{3, 10, 500, double(state.range(1)) / 1000.0};
+    for (auto _ : state) {
+        std::mt19937 rng(5000);
+        std::uniform_int_distribution<int> kinds(2, 15), length(300, 3000), count(1, 120);
+        int proven = 0, gapBars = 0, savedOnFfd = 0, ffdBars = 0;
+        double seconds = 0, slowest = 0;
+        for (int n = 0; n < groups; ++n) {
+            cutting::Group g;
+            g.stock = {{6000}};
+            g.settings = settings;
+            for (int k = kinds(rng); k > 0; --k)
+                g.pieces.push_back({double(length(rng)), count(rng), std::to_string(k)});
+            const cutting::Plan p = cutting::planGroup(g);
+            proven += p.optimal;
+            gapBars += p.bars - p.lowerBound;
+            savedOnFfd += p.firstFitBars - p.bars;
+            ffdBars += p.firstFitBars;
+            seconds += p.seconds;
+            slowest = std::max(slowest, p.seconds);
+        }
+        state.counters["provenOptimalShare"] = double(proven) / groups;
+        state.counters["meanGapBars"] = double(gapBars) / groups;
+        state.counters["barsSavedOnFfd"] = savedOnFfd;
+        state.counters["ffdBars"] = ffdBars;
+        state.counters["meanSeconds"] = seconds / groups;
+        state.counters["maxSeconds"] = slowest;
+    }
+}
+
 } // namespace
+
+BENCHMARK(projectLikeGroups)->ArgNames({"groups", "limitMs"})->Args({100, 1000})->Iterations(1)->Unit(benchmark::kSecond);
 
 // 200 instances of 50-500 pieces, cut points on a 10 mm grid and at every
 // millimetre, one and five seconds per group.
 BENCHMARK(noWasteInstances)
     ->ArgNames({"grid", "limitMs", "instances"})
-    ->Args({10, 5000, 30})
     ->Args({10, 1000, 200})
+    ->Args({10, 5000, 200})
     ->Args({1, 1000, 200})
-    ->Args({1, 5000, 200})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

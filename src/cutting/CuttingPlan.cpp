@@ -287,7 +287,7 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
         for (size_t s = 0; s < p.stocks.size(); ++s)
             limited = limited || available[s] > 0;
         double bound = 0;   // proven, in LP units, for what is still needed
-        bool converged = false, ready = false;
+        bool ready = false;
         while (!p.stop()) {
             if (!master.solve(p.secondsLeft()))
                 break;
@@ -341,7 +341,7 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
             }
             const double z = master.objective();
             if (!added) {
-                converged = ready = true;
+                ready = true;
                 bound = std::max(bound, z);
                 break;
             }
@@ -392,6 +392,38 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
     }
     pool = std::move(columns);
     return out;
+}
+
+// Branch-and-bound over every pattern found: the integer master of the full
+// demand with GLPK's MIP, for the time that is left. Empty when it finds no
+// plan in time.
+std::vector<Bar> poolInteger(const Problem& p, const std::vector<Bar>& pool)
+{
+    std::vector<int> demand, available;
+    for (const PieceType& t : p.types)
+        demand.push_back(t.demand);
+    for (const StockType& s : p.stocks)
+        available.push_back(s.available);
+    LpMaster master(demand, available);
+    for (const Bar& b : pool)
+        master.addColumn(b.stock, double(p.stocks[b.stock].cost), b.counts);
+    const std::vector<int> use = master.solveInteger(p.secondsLeft());
+    std::vector<Bar> bars;
+    for (size_t j = 0; j < use.size(); ++j) {
+        for (int n = 0; n < use[j]; ++n) {
+            // Trimmed to the demand: a covering may cut a piece more than asked.
+            Bar bar{pool[j].stock, std::vector<int>(demand.size(), 0)};
+            bool any = false;
+            for (size_t i = 0; i < demand.size(); ++i) {
+                bar.counts[i] = std::min(pool[j].counts[i], demand[i]);
+                demand[i] -= bar.counts[i];
+                any = any || bar.counts[i] > 0;
+            }
+            if (any)
+                bars.push_back(std::move(bar));
+        }
+    }
+    return bars;
 }
 
 std::string validate(const Group& g)
@@ -543,25 +575,37 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         std::vector<Bar> pool;
         Search search;
         bars = ffd;
+        // A plan replaces the best so far when it costs less (or as much on
+        // fewer bars), on its own stocks or moved to the cheapest ones.
+        const auto keepIfBetter = [&](std::vector<Bar> candidate) {
+            const std::vector<Bar> moved = cheapestStocks(p, candidate);
+            if (planCost(p, moved) < planCost(p, candidate))
+                candidate = moved;
+            if (planCost(p, candidate) < planCost(p, bars) ||
+                (planCost(p, candidate) == planCost(p, bars) && candidate.size() < bars.size()))
+                bars = std::move(candidate);
+        };
+        const auto meetsBound = [&] {
+            if (!search.lpBound)
+                return false;
+            const double step = p.costStep > 0 ? double(p.costStep) : 0.0;
+            const double b = step > 0 ? std::ceil(*search.lpBound / step - 1e-7) * step : *search.lpBound;
+            return double(planCost(p, bars)) <= b + 1e-7;
+        };
         for (const double roundUp : {0.5, 1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8}) {
             const Search dive = columnGeneration(p, roundUp, pool);
             if (dive.lpBound)
                 search.lpBound = std::max(search.lpBound.value_or(0.0), *dive.lpBound);
-            if (!dive.bars.empty()) {
-                std::vector<Bar> cg = dive.bars;
-                const std::vector<Bar> moved = cheapestStocks(p, cg);
-                if (planCost(p, moved) < planCost(p, cg))
-                    cg = moved;
-                if (planCost(p, cg) < planCost(p, bars) ||
-                    (planCost(p, cg) == planCost(p, bars) && cg.size() < bars.size()))
-                    bars = cg;
-            }
-            if (!search.lpBound || p.stop())
+            if (!dive.bars.empty())
+                keepIfBetter(dive.bars);
+            if (!search.lpBound || p.stop() || meetsBound())
                 break;
-            const double step = p.costStep > 0 ? double(p.costStep) : 0.0;
-            const double b = step > 0 ? std::ceil(*search.lpBound / step - 1e-7) * step : *search.lpBound;
-            if (double(planCost(p, bars)) <= b + 1e-7)
-                break;
+        }
+        // What the dives left open goes to branch-and-bound over the patterns.
+        if (!meetsBound() && !p.stop() && !pool.empty()) {
+            const std::vector<Bar> mip = poolInteger(p, pool);
+            if (!mip.empty())
+                keepIfBetter(mip);
         }
         boundCost = search.lpBound ? *search.lpBound : weightBound(p, demand);
         if (p.costStep > 0)

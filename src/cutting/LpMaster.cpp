@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace cutting {
 
@@ -82,6 +83,31 @@ bool LpMaster::solve(double secondsLeft)
     if (glp_simplex(m_lp, &parm) != 0)
         return false;
     return glp_get_status(m_lp) == GLP_OPT;
+}
+
+std::vector<int> LpMaster::solveInteger(double secondsLeft)
+{
+    for (int j : m_exchanges)
+        glp_set_col_bnds(m_lp, j, GLP_FX, 0, 0);
+    for (int j : m_patternCol)
+        glp_set_col_kind(m_lp, j, GLP_IV);
+    glp_iocp parm;
+    glp_init_iocp(&parm);
+    parm.msg_lev = GLP_MSG_OFF;
+    parm.presolve = GLP_ON;
+    parm.tm_lim = int(std::clamp(secondsLeft * 1000.0, 1.0, double(INT_MAX)));
+    std::vector<int> bars;
+    const int rc = glp_intopt(m_lp, &parm);
+    const int status = glp_mip_status(m_lp);
+    if ((rc == 0 || rc == GLP_ETMLIM) && (status == GLP_OPT || status == GLP_FEAS)) {
+        for (int j : m_patternCol)
+            bars.push_back(int(std::lround(glp_mip_col_val(m_lp, j))));
+    }
+    for (int j : m_patternCol)
+        glp_set_col_kind(m_lp, j, GLP_CV);
+    for (int j : m_exchanges)
+        glp_set_col_bnds(m_lp, j, GLP_LO, 0, 0);
+    return bars;
 }
 
 double LpMaster::objective() const

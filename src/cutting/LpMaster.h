@@ -30,6 +30,10 @@ public:
 
     // False when the simplex fails or the problem is infeasible.
     bool solve(double secondsLeft);
+    // Branch-and-bound over the pattern columns as they are (no exchanges):
+    // bars per pattern of the best integer solution found in the time, or
+    // empty when none was found. The master stays an LP afterwards.
+    std::vector<int> solveInteger(double secondsLeft);
     double objective() const;
     double value(int column) const;      // of a pattern column
     double demandDual(int type) const;
