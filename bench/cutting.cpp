@@ -12,6 +12,26 @@
 
 namespace {
 
+// What every planned group adds to a benchmark's figures.
+struct Tally {
+    int groups = 0, savedOnFfd = 0;
+    double seconds = 0, slowest = 0;
+
+    void add(const cutting::Plan& p)
+    {
+        ++groups;
+        savedOnFfd += p.firstFitBars - p.bars;
+        seconds += p.seconds;
+        slowest = std::max(slowest, p.seconds);
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["barsSavedOnFfd"] = savedOnFfd;
+        state.counters["meanSeconds"] = seconds / std::max(1, groups);
+        state.counters["maxSeconds"] = slowest;
+    }
+};
+
 // Args: grid of the cut points (mm), time limit per group (ms), instances.
 void noWasteInstances(benchmark::State& state)
 {
@@ -22,8 +42,8 @@ void noWasteInstances(benchmark::State& state)
     for (auto _ : state) {
         std::mt19937 rng(2026);
         std::uniform_int_distribution<int> pieces(50, 500);
-        int hit = 0, worst = 0, pieceMin = 1 << 30, pieceMax = 0, savedOnFfd = 0, ffdHit = 0;
-        double seconds = 0, slowest = 0;
+        int hit = 0, worst = 0, pieceMin = 1 << 30, pieceMax = 0, ffdHit = 0;
+        Tally tally;
         for (int n = 0; n < instances; ++n) {
             // About four pieces per bar; the count of pieces is what varies.
             const int bars = std::max(1, pieces(rng) / 4);
@@ -41,16 +61,12 @@ void noWasteInstances(benchmark::State& state)
             hit += p.bars == bars;
             ffdHit += p.firstFitBars == bars;
             worst = std::max(worst, p.bars - bars);
-            savedOnFfd += p.firstFitBars - p.bars;
-            seconds += p.seconds;
-            slowest = std::max(slowest, p.seconds);
+            tally.add(p);
         }
+        tally.report(state);
         state.counters["optimumShare"] = double(hit) / instances;
         state.counters["ffdOptimumShare"] = double(ffdHit) / instances;
         state.counters["worstBarsAbove"] = worst;
-        state.counters["barsSavedOnFfd"] = savedOnFfd;
-        state.counters["meanSeconds"] = seconds / instances;
-        state.counters["maxSeconds"] = slowest;
         state.counters["piecesMin"] = pieceMin;
         state.counters["piecesMax"] = pieceMax;
     }
@@ -67,8 +83,8 @@ void projectLikeGroups(benchmark::State& state)
     for (auto _ : state) {
         std::mt19937 rng(5000);
         std::uniform_int_distribution<int> kinds(2, 15), length(300, 3000), count(1, 120);
-        int proven = 0, gapBars = 0, savedOnFfd = 0, ffdBars = 0;
-        double seconds = 0, slowest = 0;
+        int proven = 0, gapBars = 0, ffdBars = 0;
+        Tally tally;
         for (int n = 0; n < groups; ++n) {
             cutting::Group g;
             g.stock = {{6000}};
@@ -78,17 +94,13 @@ void projectLikeGroups(benchmark::State& state)
             const cutting::Plan p = cutting::planGroup(g);
             proven += p.optimal;
             gapBars += p.bars - p.lowerBound;
-            savedOnFfd += p.firstFitBars - p.bars;
             ffdBars += p.firstFitBars;
-            seconds += p.seconds;
-            slowest = std::max(slowest, p.seconds);
+            tally.add(p);
         }
+        tally.report(state);
         state.counters["provenOptimalShare"] = double(proven) / groups;
         state.counters["meanGapBars"] = double(gapBars) / groups;
-        state.counters["barsSavedOnFfd"] = savedOnFfd;
         state.counters["ffdBars"] = ffdBars;
-        state.counters["meanSeconds"] = seconds / groups;
-        state.counters["maxSeconds"] = slowest;
     }
 }
 
@@ -96,8 +108,8 @@ void projectLikeGroups(benchmark::State& state)
 
 BENCHMARK(projectLikeGroups)->ArgNames({"groups", "limitMs"})->Args({100, 1000})->Iterations(1)->Unit(benchmark::kSecond);
 
-// 200 instances of 50-500 pieces, cut points on a 10 mm grid and at every
-// millimetre, one and five seconds per group.
+// 200 instances of 50-500 pieces: cut points on a 10 mm grid with one and
+// five seconds per group, and at every millimetre with one.
 BENCHMARK(noWasteInstances)
     ->ArgNames({"grid", "limitMs", "instances"})
     ->Args({10, 1000, 200})
