@@ -22,6 +22,7 @@ template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& ar
 {
     return runSheetCommand(ctx, args, run);
 }
+int cmdCutplan(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -189,6 +190,27 @@ QList<CtlCommand> makeCommands()
          exitCodes("restored",
                    "failed (one line on stderr)"),
          cmdRestore},
+        {"cutplan", "stock-bar cutting plans: groups of pieces as JSON Lines in, one plan per line out",
+         {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"}},
+         "Reads: one group per line:\n"
+         "  {\"group\": \"...\", \"stock\": [6000, {\"length\": 5800, \"price\": 95}], \"kerf\": 3, \"trim\": 10,\n"
+         "   \"minRemnant\": 500, \"timeLimit\": 1, \"remnants\": [{\"length\": 2500, \"count\": 2}],\n"
+         "   \"pieces\": [{\"length\": 2400, \"count\": 5, \"label\": \"1,2\"}]}\n"
+         "  stock and pieces are required; kerf 3, trim 10, minRemnant 500 mm and timeLimit 1 s when\n"
+         "  absent; remnants are offcuts used before new bars. Any other key is an error of its line.\n"
+         "  A bar of length S holds l1..ln when trim + l1 + ... + ln + (n-1) * kerf <= S.\n"
+         "Prints: one compact JSON object per non-blank line, in input order:\n"
+         "  {\"group\": \"...\", \"bars\": N, \"lowerBound\": M, \"optimal\": true, \"patterns\": [{\"stock\": 6000,\n"
+         "   \"count\": k, \"cuts\": [2400, 2400, 1070], \"remnant\": 111}], \"tooLong\": [{\"length\", \"count\",\n"
+         "   \"label\"}], \"seconds\": t}\n"
+         "  bars counts new bars; lowerBound is proven (no plan needs fewer); optimal when bars meets it.\n"
+         "  With several stock lengths (or prices on all) the plan minimises total length (or cost) and\n"
+         "  adds \"objective\", \"value\" and its proven \"bound\". Bars cut from remnants are marked\n"
+         "  \"fromRemnant\" and counted in \"remnantBars\". Pieces that fit no stock length are listed\n"
+         "  in tooLong, never cut. A group that cannot be planned: {\"group\": \"...\", \"error\": \"...\"}.\n" +
+         exitCodes("every group was planned",
+                   "a line gave an error (its output line says why), or FILE cannot be read"),
+         cmdCutplan},
     };
 }
 

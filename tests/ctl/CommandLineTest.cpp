@@ -48,6 +48,7 @@ const CommandCase kCommands[] = {
     {{"user", "add"}, {"--login", "--password-stdin", "--password", "--name", "--email", "--tel", "--all-functions"}},
     {{"backup"}, {"--out"}},
     {{"restore"}, {"--from"}},
+    {{"cutplan"}, {"--pieces"}},
 };
 
 void expectUsage(const CtlResult& r, const QString& message, const QString& usageStart)

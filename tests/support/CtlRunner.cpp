@@ -5,10 +5,16 @@
 CtlResult runGuardrailctl(const QStringList& args, const QProcessEnvironment& env, int timeoutMs,
                           const QByteArray& input)
 {
+    return runGuardrailctlWithInput(args, input, env, timeoutMs);
+}
+
+CtlResult runGuardrailctlWithInput(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env,
+                                   int timeoutMs)
+{
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl", args);
-    if (!input.isEmpty() && process.waitForStarted(timeoutMs))
+    if (process.waitForStarted(timeoutMs))
         process.write(input);
     process.closeWriteChannel();
     CtlResult result;

@@ -16,3 +16,7 @@ struct CtlResult {
 CtlResult runGuardrailctl(const QStringList& args,
                           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                           int timeoutMs = 60000, const QByteArray& input = {});
+// The same with `input` written to its stdin (then closed).
+CtlResult runGuardrailctlWithInput(const QStringList& args, const QByteArray& input,
+                                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                                   int timeoutMs = 60000);

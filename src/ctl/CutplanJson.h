@@ -1,0 +1,20 @@
+#pragma once
+// The JSON side of `guardrailctl cutplan`: a group line in, a plan line out.
+// Kept apart from the command so that planning a project prints the same lines.
+#include "cutting/CuttingPlan.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+
+// {"group", "stock": [6000, {"length": 5800, "price": 95}], "kerf", "trim",
+// "minRemnant", "timeLimit", "remnants": [{"length", "count"}],
+// "pieces": [{"length", "count", "label"}]}. Throws JsonInputError naming the
+// key that is missing, of the wrong type or unknown.
+cutting::Group readCutGroup(const QJsonObject& o);
+
+// {"group", "bars", "lowerBound", "optimal", "patterns": [{"stock", "count",
+// "cuts", "remnant"}], "tooLong": [{"length", "count", "label"}], "seconds"},
+// or {"group", "error"} for a group that could not be planned; keys in this
+// order (a QJsonObject would sort them), one line without the newline.
+QByteArray cutPlanLine(const cutting::Plan& plan);
+QByteArray cutErrorLine(const QString& group, const QString& message);
