@@ -95,6 +95,22 @@ void bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs)
     tx.commit();
 }
 
+bool partIDExists(TDM& dm, int partsID)
+{
+    return dm.scalar(QStringLiteral("select count(*) from PartsTab where partsID = ?"), {partsID}).toInt() > 0;
+}
+
+bool projectIDExists(TDM& dm, int projectID)
+{
+    return dm.scalar(QStringLiteral("select count(*) from mainProject where projectID = ?"), {projectID}).toInt() > 0;
+}
+
+bool billIDExists(TDM& dm, int detailBillID)
+{
+    return dm.scalar(QStringLiteral("select count(*) from DetailBill where DetailBillID = ?"), {detailBillID}).toInt() >
+           0;
+}
+
 RecordSet partTypes(TDM& dm)
 {
     return RecordSet::read(dm, QStringLiteral("select * from PartsType order by PartsTypeID"));

@@ -55,5 +55,10 @@ bool billBindingExists(TDM& dm, int detailBillID, int partsID);
 // rolls back every binding of the call and throws DbError.
 void bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs);
 
+// Whether a part, a project or a bill with this ID exists; throw DbError.
+bool partIDExists(TDM& dm, int partsID);
+bool projectIDExists(TDM& dm, int projectID);
+bool billIDExists(TDM& dm, int detailBillID);
+
 // The part types in PartsTypeID order (the part-type trees); throws DbError.
 RecordSet partTypes(TDM& dm);
