@@ -5,6 +5,7 @@
 #include "store/StoreMessages.h"
 #include "ui/feeding/FeedingDialogs.h"
 #include "ui/feeding/Tfrm_HandRailSplit.h"
+#include "ui/workspace/Tfrm_billBindParts.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/AppContext.h"
@@ -208,7 +209,7 @@ QWidget* Tfrm_Feeding::buildBindingsPage()
     auto* page = new QWidget(this);
     auto* summary = new QPushButton(QStringLiteral("汇总主材绑定配件"), page);
     m_directBind = new QPushButton(QStringLiteral("直接绑定配件"), page);
-    m_directBind->setVisible(false);
+    // Shown: it is the only way into the bill binding dialog.
     connect(summary, &QPushButton::clicked, this, &Tfrm_Feeding::summaryBindClick);
     connect(m_directBind, &QPushButton::clicked, this, &Tfrm_Feeding::directBindClick);
     m_bindings->setColumns({{QStringLiteral("序号"), "rownum"},
@@ -530,7 +531,9 @@ void Tfrm_Feeding::directBindClick()
         m_ctx.prompt.information(kNoRecord);
         return;
     }
-    notAvailableYet(QStringLiteral("直接绑定配件"));
+    Tfrm_billBindParts dialog(m_ctx, m_bills->currentValue("DetailBillID").toInt(),
+                              m_bills->currentValue("Guardrailsize").toString(), this);
+    dialog.exec();
 }
 
 void Tfrm_Feeding::paramsClick()

@@ -1,0 +1,140 @@
+#include "Tfrm_billBindParts.h"
+
+#include "data/Bindings.h"
+#include "prompt/Prompt.h"
+#include "ui/shell/AppContext.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kTypeIdRole = Qt::UserRole;
+}
+
+Tfrm_billBindParts::Tfrm_billBindParts(AppContext& ctx, int detailBillID, const QString& guardrailsize,
+                                       QWidget* parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_billID(detailBillID)
+    , m_name(new QLineEdit(this))
+    , m_types(new QTreeWidget(this))
+    , m_parts(new QTreeWidget(this))
+{
+    setWindowTitle(QStringLiteral("护栏:") + guardrailsize + QStringLiteral("手动绑定配件及造型"));
+    resize(820, 520);
+
+    auto* bind = new QPushButton(QStringLiteral("绑定"), this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("配件名称"), this));
+    top->addWidget(m_name, 1);
+    top->addWidget(bind);
+
+    m_types->setHeaderHidden(true);
+    m_parts->setColumnCount(4);
+    m_parts->setHeaderLabels({QStringLiteral("配件名称"), QStringLiteral("配件规格"), QStringLiteral("备注"),
+                              QStringLiteral("ID")});
+    m_parts->setRootIsDecorated(false);
+    m_parts->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(m_types);
+    split->addWidget(m_parts);
+    split->setStretchFactor(1, 3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+
+    connect(m_types, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { TreeView1Click(item); });
+    connect(m_name, &QLineEdit::textChanged, this, &Tfrm_billBindParts::nameChanged);
+    connect(bind, &QPushButton::clicked, this, &Tfrm_billBindParts::bindClick);
+
+    buildTypeTree();
+    showParts(std::nullopt, {});
+}
+
+void Tfrm_billBindParts::buildTypeTree()
+{
+    m_types->clear();
+    RecordSet types;
+    try {
+        types = partTypes(m_ctx.dm);
+    } catch (const DbError&) {
+        m_ctx.prompt.error(kDbErrorText);
+        return;
+    }
+    if (types.isEmpty())
+        return;
+    auto* root = new QTreeWidgetItem(m_types, {QStringLiteral("配件类别")});
+    for (int r = 0; r < types.rowCount(); ++r) {
+        auto* node = new QTreeWidgetItem(root, {types.text(r, "PartsTypeName")});
+        node->setData(0, kTypeIdRole, types.value(r, "PartsTypeID").toInt());
+    }
+    m_types->expandAll();
+}
+
+void Tfrm_billBindParts::showParts(std::optional<int> typeID, const QString& name)
+{
+    RecordSet parts;
+    try {
+        parts = unboundParts(m_ctx.dm, m_billID, typeID, name);
+    } catch (const DbError&) {
+        m_ctx.prompt.error(kDbErrorText);
+        return;
+    }
+    m_parts->clear();
+    for (int r = 0; r < parts.rowCount(); ++r) {
+        auto* row = new QTreeWidgetItem(m_parts, {parts.text(r, "partsName"), parts.text(r, "PartsModel"),
+                                                  parts.text(r, "Remark"), parts.text(r, "partsID")});
+        row->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void Tfrm_billBindParts::TreeView1Click(QTreeWidgetItem* item)
+{
+    if (!item || !item->parent())
+        return;   // the root lists nothing of its own
+    showParts(item->data(0, kTypeIdRole).toInt(), {});
+}
+
+void Tfrm_billBindParts::nameChanged()
+{
+    showParts(std::nullopt, m_name->text());
+}
+
+QList<int> Tfrm_billBindParts::listedPartIDs() const
+{
+    QList<int> ids;
+    for (int i = 0; i < m_parts->topLevelItemCount(); ++i)
+        ids << m_parts->topLevelItem(i)->text(kIdColumn).toInt();
+    return ids;
+}
+
+void Tfrm_billBindParts::bindClick()
+{
+    QList<int> ticked;
+    for (int i = 0; i < m_parts->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_parts->topLevelItem(i);
+        if (row->checkState(0) == Qt::Checked)
+            ticked << row->text(kIdColumn).toInt();
+    }
+    if (ticked.isEmpty()) {
+        accept();
+        return;
+    }
+    try {
+        bindPartsToBill(m_ctx.dm, m_billID, ticked);
+    } catch (const DbError&) {
+        // Nothing was bound: the dialog stays open with its ticks to try again.
+        m_ctx.prompt.error(kDbErrorText);
+        return;
+    }
+    m_ctx.prompt.information(QStringLiteral("操作成功"));
+    accept();
+}
