@@ -1,5 +1,7 @@
 #include "Bindings.h"
 
+#include <QSqlQuery>
+
 const QStringList& bindGroups()
 {
     static const QStringList groups{QStringLiteral("扶手"), QStringLiteral("立柱"), QStringLiteral("横杆"),
@@ -109,6 +111,29 @@ bool billIDExists(TDM& dm, int detailBillID)
 {
     return dm.scalar(QStringLiteral("select count(*) from DetailBill where DetailBillID = ?"), {detailBillID}).toInt() >
            0;
+}
+
+RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter)
+{
+    QString sql = QStringLiteral("select a.*, b.PartsTypeName from PartsTab a, PartsType b "
+                                 "where a.PartsTypeID = b.PartsTypeID and a.PartsTypeID = ?");
+    QVariantList params{partsTypeID};
+    const QString name = nameFilter.trimmed();
+    if (!name.isEmpty()) {
+        sql += QStringLiteral(" and a.partsName like ?");
+        params << '%' + name + '%';
+    }
+    return RecordSet::read(dm, sql + QStringLiteral(" order by a.partsID"), params);
+}
+
+QStringList cuttingCraftNames(TDM& dm)
+{
+    QSqlQuery q = dm.run(QStringLiteral("select craftworkValue from craftworkTab where craftworkCate = ?"),
+                         {QStringLiteral("主材下料工艺")});
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString().trimmed();
+    return names;
 }
 
 RecordSet partTypes(TDM& dm)

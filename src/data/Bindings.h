@@ -60,5 +60,14 @@ bool partIDExists(TDM& dm, int partsID);
 bool projectIDExists(TDM& dm, int projectID);
 bool billIDExists(TDM& dm, int detailBillID);
 
+// The parts of one type in partsID order, with their type's name
+// (PartsTypeName); with a name filter only names containing it (trimmed).
+// Throws DbError.
+RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter = {});
+
+// Trimmed craftworkValue texts of the category "主材下料工艺", the crafts a
+// project binding can name; throws DbError.
+QStringList cuttingCraftNames(TDM& dm);
+
 // The part types in PartsTypeID order (the part-type trees); throws DbError.
 RecordSet partTypes(TDM& dm);

@@ -5,6 +5,7 @@
 #include "store/StoreMessages.h"
 #include "ui/feeding/FeedingDialogs.h"
 #include "ui/feeding/Tfrm_HandRailSplit.h"
+#include "ui/workspace/Tfrm_addSummaryBindParts.h"
 #include "ui/workspace/Tfrm_billBindParts.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
@@ -519,7 +520,10 @@ void Tfrm_Feeding::summaryBindClick()
         m_ctx.prompt.information(kNoRecord);
         return;
     }
-    notAvailableYet(QStringLiteral("汇总主材绑定配件"));
+    {
+        Tfrm_addSummaryBindParts dialog(m_ctx, this);
+        dialog.exec();
+    }
     loadSummaryResult();
 }
 
