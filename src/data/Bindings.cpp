@@ -135,8 +135,3 @@ QStringList cuttingCraftNames(TDM& dm)
         names << q.value(0).toString().trimmed();
     return names;
 }
-
-RecordSet partTypes(TDM& dm)
-{
-    return RecordSet::read(dm, QStringLiteral("select * from PartsType order by PartsTypeID"));
-}

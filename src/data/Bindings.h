@@ -68,6 +68,3 @@ RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter = {});
 // Trimmed craftworkValue texts of the category "主材下料工艺", the crafts a
 // project binding can name; throws DbError.
 QStringList cuttingCraftNames(TDM& dm);
-
-// The part types in PartsTypeID order (the part-type trees); throws DbError.
-RecordSet partTypes(TDM& dm);

@@ -241,6 +241,21 @@ TEST_P(SummaryBindPartsTest, WorkspaceButtonOpensItAndReloadsItsBindingsAfterClo
     EXPECT_EQ(w.bindingsGrid()->rowCount(), 2);
 }
 
+TEST_P(SummaryBindPartsTest, BillClickShowsItsDiagramOrSaysItIsMissing)
+{
+    putDiagram(bill);
+    Dialog d(*ctx);
+    d.billsGrid()->setCurrentRecord(0);
+    d.billClick();
+    EXPECT_EQ(d.diagramCaption(), QStringLiteral("护栏:2400X1100分栏图"));
+    EXPECT_TRUE(prompt.log.empty()) << prompt.texts().join('|').toStdString();
+    d.billsGrid()->setCurrentRecord(1);
+    d.billClick();
+    EXPECT_EQ(d.diagramCaption(), QStringLiteral("护栏:3000X1200分栏图"));
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("没有找到分栏图！")});
+    removeDiagram(bill);
+}
+
 TEST_P(SummaryBindPartsTest, SummaryBindPartsScreenshot)
 {
     if (GetParam() != Backend::Sqlite)

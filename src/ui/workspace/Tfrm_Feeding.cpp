@@ -7,6 +7,7 @@
 #include "ui/feeding/Tfrm_HandRailSplit.h"
 #include "ui/workspace/Tfrm_addSummaryBindParts.h"
 #include "ui/workspace/Tfrm_billBindParts.h"
+#include "ui/workspace/WorkspaceGrids.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/AppContext.h"
@@ -160,17 +161,7 @@ QWidget* Tfrm_Feeding::buildBillsPage()
     connect(bar->addAction(QStringLiteral("转角下料")), &QAction::triggered, this, &Tfrm_Feeding::addCornerFeedingClick);
     connect(bar->addAction(QStringLiteral("导出分栏图")), &QAction::triggered, this, &Tfrm_Feeding::exportDiagramClick);
 
-    m_bills->setColumns({{QStringLiteral("序号"), "SuitOrderNum"},
-                         {QStringLiteral("护栏尺寸"), "Guardrailsize"},
-                         {QStringLiteral("输入长度"), "inputLen"},
-                         {QStringLiteral("榀数"), "GuardrailPin"},
-                         {QStringLiteral("颜色"), "GuardrailColor"},
-                         {QStringLiteral("分栏数"), "subfield"},
-                         {QStringLiteral("扶手名称"), "handrailname"},
-                         {QStringLiteral("立柱名称"), "ColumnName"},
-                         {QStringLiteral("横杆名称"), "CrosspieceName"},
-                         {QStringLiteral("竖杆名称"), "standpipeName"},
-                         {QStringLiteral(" 玻璃名称"), "glassName"}});
+    m_bills->setColumns(billColumns(true));
     m_bills->setRowColor([](const RecordSet& rs, int row) {
         return isCornerBill(rs.value(row, "conerSetNum")) ? QColor(Qt::red) : QColor(Qt::black);
     });
@@ -213,15 +204,7 @@ QWidget* Tfrm_Feeding::buildBindingsPage()
     // Shown: it is the only way into the bill binding dialog.
     connect(summary, &QPushButton::clicked, this, &Tfrm_Feeding::summaryBindClick);
     connect(m_directBind, &QPushButton::clicked, this, &Tfrm_Feeding::directBindClick);
-    m_bindings->setColumns({{QStringLiteral("序号"), "rownum"},
-                            {QStringLiteral("绑定的主材类别"), "bindmode"},
-                            {QStringLiteral("配件名称"), "partsName"},
-                            {QStringLiteral("配件型号"), "BindPartsModel"},
-                            {QStringLiteral("总用量"), "UseCount"},
-                            {QStringLiteral("材质"), "PartsQuality"},
-                            {QStringLiteral("用途"), "PartsUsed"},
-                            {QStringLiteral("加工工艺"), "craftwork"},
-                            {QStringLiteral("备注"), "remark"}});
+    m_bindings->setColumns(bindingColumns());
     connect(m_bindings, &DataGrid::cellClicked, this, [this] { m_bindings->FitGridColumns(5); });
 
     auto* buttons = new QHBoxLayout;

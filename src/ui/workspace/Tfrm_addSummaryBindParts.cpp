@@ -8,7 +8,10 @@
 #include "prompt/Prompt.h"
 #include "store/FileStore.h"
 #include "store/StoreMessages.h"
+#include "data/BaseData.h"
+#include "ui/basedata/BaseDataUi.h"
 #include "ui/grid/DataGrid.h"
+#include "ui/workspace/WorkspaceGrids.h"
 #include "ui/shell/AppContext.h"
 
 #include <QComboBox>
@@ -30,7 +33,9 @@ namespace {
 
 const QString kNoRecord = QStringLiteral("当前没有记录");
 const QString kDiagramCaption = QStringLiteral("分栏图");
-constexpr int kTypeIdRole = Qt::UserRole;
+// The material of each material tab, as its captions name it.
+const QString kMaterialNames[] = {QStringLiteral("面管"), QStringLiteral("立柱"), QStringLiteral("横杆"),
+                                  QStringLiteral("竖杆")};
 
 QList<GridColumn> summaryColumns(const QList<GridColumn>& counts)
 {
@@ -39,6 +44,14 @@ QList<GridColumn> summaryColumns(const QList<GridColumn>& counts)
                              {QStringLiteral("类别"), "ShapeType"},
                              {QStringLiteral("序号"), "orderNum"}} +
            counts + QList<GridColumn>{{QStringLiteral("主材类别"), "mainmater"}};
+}
+
+QList<GridColumn> partsColumns()
+{
+    return {{QStringLiteral("配件ID"), "partsID"},    {QStringLiteral("配件名称"), "partsName"},
+            {QStringLiteral("材质"), "PartsQuality"}, {QStringLiteral("用途"), "PartsUsed"},
+            {QStringLiteral("喷粉"), "Dusting"},      {QStringLiteral("安装节点单位用量"), "usenumMount"},
+            {QStringLiteral("备注"), "Remark"}};
 }
 
 QGroupBox* boxed(const QString& title, QWidget* content, QWidget* parent)
@@ -69,16 +82,7 @@ Tfrm_addSummaryBindParts::Tfrm_addSummaryBindParts(AppContext& ctx, QWidget* par
         {QStringLiteral("竖杆"), 7, 15}, {QStringLiteral("其他"), 0, 0},
     };
 
-    m_bills->setColumns({{QStringLiteral("序号"), "SuitOrderNum"},
-                         {QStringLiteral("护栏尺寸"), "Guardrailsize"},
-                         {QStringLiteral("榀数"), "GuardrailPin"},
-                         {QStringLiteral("颜色"), "GuardrailColor"},
-                         {QStringLiteral("分栏数"), "subfield"},
-                         {QStringLiteral("扶手名称"), "handrailname"},
-                         {QStringLiteral("立柱名称"), "ColumnName"},
-                         {QStringLiteral("横杆名称"), "CrosspieceName"},
-                         {QStringLiteral("竖杆名称"), "standpipeName"},
-                         {QStringLiteral(" 玻璃名称"), "glassName"}});
+    m_bills->setColumns(billColumns(false));
     connect(m_bills, &DataGrid::cellClicked, this, &Tfrm_addSummaryBindParts::billClick);
     auto* billsTab = new QTabWidget(this);
     billsTab->addTab(m_bills, QStringLiteral("待绑定的护栏"));
@@ -105,15 +109,7 @@ Tfrm_addSummaryBindParts::Tfrm_addSummaryBindParts(AppContext& ctx, QWidget* par
                         QStringLiteral("竖杆安装"));
     m_groupTabs->addTab(buildOtherTab(), QStringLiteral("其他"));
 
-    m_bindings->setColumns({{QStringLiteral("序号"), "rownum"},
-                            {QStringLiteral("绑定的主材类别"), "bindmode"},
-                            {QStringLiteral("配件名称"), "partsName"},
-                            {QStringLiteral("配件型号"), "BindPartsModel"},
-                            {QStringLiteral("总用量"), "UseCount"},
-                            {QStringLiteral("材质"), "PartsQuality"},
-                            {QStringLiteral("用途"), "PartsUsed"},
-                            {QStringLiteral("加工工艺"), "craftwork"},
-                            {QStringLiteral("备注"), "remark"}});
+    m_bindings->setColumns(bindingColumns());
     auto* bindingsTab = new QTabWidget(this);
     bindingsTab->addTab(m_bindings, QStringLiteral("绑定的配件"));
     auto* right = new QSplitter(Qt::Vertical, this);
@@ -133,8 +129,6 @@ Tfrm_addSummaryBindParts::Tfrm_addSummaryBindParts(AppContext& ctx, QWidget* par
 QWidget* Tfrm_addSummaryBindParts::buildMaterialTab(Tab t, const QList<std::pair<QString, QString>>& totals,
                                                     bool hasTimes2)
 {
-    static const QString names[] = {QStringLiteral("面管"), QStringLiteral("立柱"), QStringLiteral("横杆"),
-                                    QStringLiteral("竖杆")};
     GroupTab& g = m_tabs[t];
     auto* page = new QWidget(this);
     g.summary = new DataGrid(page);
@@ -154,13 +148,7 @@ QWidget* Tfrm_addSummaryBindParts::buildMaterialTab(Tab t, const QList<std::pair
     }
     connect(g.summary, &DataGrid::cellClicked, this, [this, t] { summaryClick(t); });
     g.parts = new DataGrid(page);
-    g.parts->setColumns({{QStringLiteral("配件ID"), "partsID"},
-                         {QStringLiteral("配件名称"), "partsName"},
-                         {QStringLiteral("材质"), "PartsQuality"},
-                         {QStringLiteral("用途"), "PartsUsed"},
-                         {QStringLiteral("喷粉"), "Dusting"},
-                         {QStringLiteral("安装节点单位用量"), "usenumMount"},
-                         {QStringLiteral("备注"), "Remark"}});
+    g.parts->setColumns(partsColumns());
     connect(g.parts, &DataGrid::cellClicked, this, [this, t] { partClick(t); });
 
     auto* totalsRow = new QHBoxLayout;
@@ -190,14 +178,13 @@ QWidget* Tfrm_addSummaryBindParts::buildMaterialTab(Tab t, const QList<std::pair
     sl->addLayout(totalsRow);
 
     auto* top = new QSplitter(Qt::Horizontal, page);
-    top->addWidget(boxed(names[t] + QStringLiteral("统计汇总信息"), summaryPane, page));
-    top->addWidget(boxed(names[t] + QStringLiteral("预绑定的配件"), g.parts, page));
+    top->addWidget(boxed(kMaterialNames[t] + QStringLiteral("统计汇总信息"), summaryPane, page));
+    top->addWidget(boxed(kMaterialNames[t] + QStringLiteral("预绑定的配件"), g.parts, page));
     auto* l = new QVBoxLayout(page);
     l->addWidget(top, 1);
     l->addWidget(buildPanel(t, true));
     if (!hasTimes2)
         g.times2->hide();
-    g.model->setPlaceholderText(names[t] + QStringLiteral("名称规格"));
     return page;
 }
 
@@ -209,13 +196,7 @@ QWidget* Tfrm_addSummaryBindParts::buildOtherTab()
     m_typeTree->setHeaderLabel(QStringLiteral("配件类型"));
     connect(m_typeTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { typeClick(item); });
     g.parts = new DataGrid(page);
-    g.parts->setColumns({{QStringLiteral("配件ID"), "partsID"},
-                         {QStringLiteral("配件名称"), "partsName"},
-                         {QStringLiteral("材质"), "PartsQuality"},
-                         {QStringLiteral("用途"), "PartsUsed"},
-                         {QStringLiteral("喷粉"), "Dusting"},
-                         {QStringLiteral("安装节点单位用量"), "usenumMount"},
-                         {QStringLiteral("备注"), "Remark"}});
+    g.parts->setColumns(partsColumns());
     connect(g.parts, &DataGrid::cellClicked, this, [this] { partClick(Other); });
     auto* top = new QSplitter(Qt::Horizontal, page);
     top->addWidget(m_typeTree);
@@ -234,7 +215,7 @@ QWidget* Tfrm_addSummaryBindParts::buildPanel(Tab t, bool material)
     if (material) {
         g.model = new QComboBox(panel);
         g.model->setEditable(true);
-        form->addRow(g.model);
+        form->addRow(kMaterialNames[t] + QStringLiteral("名称规格"), g.model);
         g.nodes = new QLineEdit(panel);
         g.times2 = new QPushButton(QStringLiteral("乘2"), panel);
         auto* nodesRow = new QHBoxLayout;
@@ -319,19 +300,8 @@ void Tfrm_addSummaryBindParts::loadAll()
         m_ctx.prompt.error(kDbErrorText);
     }
 
-    try {
-        const RecordSet types = partTypes(dm);
-        if (!types.isEmpty()) {
-            auto* root = new QTreeWidgetItem(m_typeTree, {QStringLiteral("配件类别")});
-            for (int r = 0; r < types.rowCount(); ++r) {
-                auto* node = new QTreeWidgetItem(root, {types.text(r, "PartsTypeName")});
-                node->setData(0, kTypeIdRole, types.value(r, "PartsTypeID").toInt());
-            }
-            m_typeTree->expandAll();
-        }
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-    }
+    if (const auto types = listPartTypes(dm))   // a failed read has been reported
+        basedata_ui::fillTree(m_typeTree, QStringLiteral("配件类别"), *types);
 
     try {
         const QStringList crafts = cuttingCraftNames(dm);
@@ -479,10 +449,10 @@ void Tfrm_addSummaryBindParts::searchClick(Tab t)
 
 void Tfrm_addSummaryBindParts::typeClick(QTreeWidgetItem* item)
 {
-    if (!item || !item->parent())
-        return;
+    if (!basedata_ui::nodeId(item))
+        return;   // the root
     GroupTab& g = m_tabs[Other];
-    g.partsTypeID = item->data(0, kTypeIdRole).toInt();
+    g.partsTypeID = basedata_ui::nodeId(item);
     try {
         g.parts->setRecords(partsOfType(m_ctx.dm, g.partsTypeID));
     } catch (const DbError&) {

@@ -1,7 +1,9 @@
 #include "Tfrm_billBindParts.h"
 
 #include "data/Bindings.h"
+#include "data/BaseData.h"
 #include "prompt/Prompt.h"
+#include "ui/basedata/BaseDataUi.h"
 #include "ui/shell/AppContext.h"
 
 #include <QHBoxLayout>
@@ -12,10 +14,6 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kTypeIdRole = Qt::UserRole;
-}
 
 Tfrm_billBindParts::Tfrm_billBindParts(AppContext& ctx, int detailBillID, const QString& guardrailsize,
                                        QWidget* parent)
@@ -61,22 +59,8 @@ Tfrm_billBindParts::Tfrm_billBindParts(AppContext& ctx, int detailBillID, const 
 
 void Tfrm_billBindParts::buildTypeTree()
 {
-    m_types->clear();
-    RecordSet types;
-    try {
-        types = partTypes(m_ctx.dm);
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-        return;
-    }
-    if (types.isEmpty())
-        return;
-    auto* root = new QTreeWidgetItem(m_types, {QStringLiteral("配件类别")});
-    for (int r = 0; r < types.rowCount(); ++r) {
-        auto* node = new QTreeWidgetItem(root, {types.text(r, "PartsTypeName")});
-        node->setData(0, kTypeIdRole, types.value(r, "PartsTypeID").toInt());
-    }
-    m_types->expandAll();
+    if (const auto types = listPartTypes(m_ctx.dm))   // a failed read has been reported
+        basedata_ui::fillTree(m_types, QStringLiteral("配件类别"), *types);
 }
 
 void Tfrm_billBindParts::showParts(std::optional<int> typeID, const QString& name)
@@ -98,9 +82,9 @@ void Tfrm_billBindParts::showParts(std::optional<int> typeID, const QString& nam
 
 void Tfrm_billBindParts::TreeView1Click(QTreeWidgetItem* item)
 {
-    if (!item || !item->parent())
+    if (!basedata_ui::nodeId(item))
         return;   // the root lists nothing of its own
-    showParts(item->data(0, kTypeIdRole).toInt(), {});
+    showParts(basedata_ui::nodeId(item), {});
 }
 
 void Tfrm_billBindParts::nameChanged()
