@@ -28,26 +28,14 @@ Tfrm_billBindParts::Tfrm_billBindParts(AppContext& ctx, int detailBillID, const 
     resize(820, 520);
 
     auto* bind = new QPushButton(QStringLiteral("绑定"), this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("配件名称"), this));
-    top->addWidget(m_name, 1);
-    top->addWidget(bind);
-
     m_types->setHeaderHidden(true);
     m_parts->setColumnCount(4);
     m_parts->setHeaderLabels({QStringLiteral("配件名称"), QStringLiteral("配件规格"), QStringLiteral("备注"),
                               QStringLiteral("ID")});
     m_parts->setRootIsDecorated(false);
     m_parts->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    basedata_ui::layOutPartsPicker(this, m_name, bind, m_types, m_parts);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(m_types);
-    split->addWidget(m_parts);
-    split->setStretchFactor(1, 3);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(split, 1);
 
     connect(m_types, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { TreeView1Click(item); });
     connect(m_name, &QLineEdit::textChanged, this, &Tfrm_billBindParts::nameChanged);
