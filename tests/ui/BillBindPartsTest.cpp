@@ -64,7 +64,7 @@ TEST_P(BillBindPartsTest, ListsUnboundPartsByTypeAndByName)
     const QList<int> all = d.listedPartIDs();
     EXPECT_TRUE(all.contains(screw) && all.contains(base) && all.contains(cap));
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-    // The row shows name, spec, remark and ID.
+    // The row shows name, model, remark and ID.
     const QTreeWidgetItem* row = d.partList()->topLevelItem(int(all.indexOf(screw)));
     EXPECT_EQ(row->text(0), QStringLiteral("扶手螺丝"));
     EXPECT_EQ(row->text(1), "M8");

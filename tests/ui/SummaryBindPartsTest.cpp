@@ -201,7 +201,7 @@ TEST_P(SummaryBindPartsTest, SummaryRowAndOtherTypeAndSearch)
     d.summaryClick(Dialog::Column);
     const QString model = d.tab(Dialog::Column).summary->currentText("modename");
     EXPECT_EQ(d.tab(Dialog::Column).model->currentText(), model);
-    EXPECT_EQ(d.tab(Dialog::Column).spec->text(), getMaterialType(*dm, model, 12));
+    EXPECT_EQ(d.tab(Dialog::Column).partsModel->text(), getMaterialType(*dm, model, 12));
 
     QTreeWidgetItem* type = d.typeTree()->topLevelItem(0)->child(1);
     d.typeClick(type);

@@ -240,8 +240,8 @@ QWidget* Tfrm_addSummaryBindParts::buildPanel(Tab t, bool material)
     }
     g.remark = new QLineEdit(panel);
     form->addRow(QStringLiteral("备注："), g.remark);
-    g.spec = new QLineEdit(panel);
-    form->addRow(QStringLiteral("配件规格:"), g.spec);
+    g.partsModel = new QLineEdit(panel);
+    form->addRow(QStringLiteral("配件规格:"), g.partsModel);
     g.search = new QLineEdit(panel);
     auto* find = new QPushButton(QStringLiteral("查找"), panel);
     auto* searchRow = new QHBoxLayout;
@@ -372,7 +372,7 @@ void Tfrm_addSummaryBindParts::summaryClick(Tab t)
     const QString model = g.summary->currentText("modename");
     g.model->setCurrentText(model);
     try {
-        g.spec->setText(getMaterialType(m_ctx.dm, model, g.materialCategory));
+        g.partsModel->setText(getMaterialType(m_ctx.dm, model, g.materialCategory));
     } catch (const DbError&) {
         m_ctx.prompt.error(kDbErrorText);
     }
@@ -497,7 +497,7 @@ void Tfrm_addSummaryBindParts::bindClick(Tab t)
     b.bindmode = g.group;
     b.craftwork = g.craftList ? g.craftList->currentText() : g.craftText->text();
     b.UseCount = g.total->text();
-    b.BindPartsModel = g.spec->text();
+    b.BindPartsModel = g.partsModel->text();
     b.remark = g.remark->text();
     BindOutcome outcome = BindOutcome::Failed;
     try {

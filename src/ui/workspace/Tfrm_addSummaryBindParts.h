@@ -38,7 +38,7 @@ public:
         QComboBox* craftList = nullptr;   // material tabs
         QLineEdit* craftText = nullptr;   // the other-parts tab
         QLineEdit* remark = nullptr;
-        QLineEdit* spec = nullptr;
+        QLineEdit* partsModel = nullptr;   // 配件规格
         QLineEdit* search = nullptr;
         QList<QLineEdit*> totalBoxes;     // double-click copies into nodes
     };
@@ -46,7 +46,7 @@ public:
     explicit Tfrm_addSummaryBindParts(AppContext& ctx, QWidget* parent = nullptr);
 
     void billClick();                                 // the diagram of the current bill
-    void summaryClick(Tab tab);                       // model and spec from the summary row
+    void summaryClick(Tab tab);                       // model and 配件规格 from the summary row
     void partClick(Tab tab);                          // the selected part (and its per-node use)
     void copyTotal(Tab tab, QLineEdit* box);          // a total box's double-click
     void times2Click(Tab tab);                        // 乘2
