@@ -13,6 +13,7 @@ int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdTotals(CtlContext& ctx, const CtlArgs& args);
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdBind(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
 int runSheetCommand(CtlContext& ctx, const CtlArgs& args, const SheetExport& run);
@@ -126,6 +127,22 @@ QList<CtlCommand> makeCommands()
              exitCodes("the project was created",
                        "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
          cmdProjectAdd},
+        {"bind", "bind a part to a project (per group) or to one bill",
+         {{"project", "ID", "project binding: the project's ID"},
+          {"bill", "ID", "bill binding: the bill's DetailBillID"},
+          {"part", "ID", "the part's partsID", true},
+          {"nodes", "N", "project binding: the number of mounting nodes"},
+          {"per-node", "M", "project binding: the quantity of the part per node"},
+          {"group", "G", "project binding: 扶手, 立柱, 横杆, 竖杆 or 其他 (default 其他)"}},
+         "A project binding (--project, --nodes, --per-node) stores UseCount = N x M in the group;\n"
+         "a project holds one binding per part and group. A bill binding (--bill) binds the part\n"
+         "once to the bill; the parts sheets count it once per set of the bill.\n"
+         "Prints: {\"mountBindPartsID\": id, \"UseCount\": total} or {\"DetailBillID\": id, \"partsID\": id}\n" +
+             exitCodes("the part was bound",
+                       "refused, nothing written: the part is already bound there (for a project:\n"
+                       "     \"已经存在该配件，可以解除绑定后更改数量！\"), no such project, bill or part, or a\n"
+                       "     database failure; one line on stderr"),
+         cmdBind},
         {"store check", "try the configured file store (upload, download, delete)", {},
          "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
          "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"

@@ -116,3 +116,18 @@ TEST(Summary, ModelNamesFromPickerTexts)
 }
 
 } // namespace
+
+#include "core/PartsBinding.h"
+
+TEST(PartsBindingTest, UseCountIsNodesTimesPerNode)
+{
+    const struct {
+        QString nodes, perNode;
+        std::optional<long long> total;
+    } cases[] = {
+        {"12", "2", 24}, {" 24 ", "2", 48}, {"0", "5", 0}, {"", "2", std::nullopt},
+        {"12", "", std::nullopt}, {"1.5", "2", std::nullopt}, {"十二", "2", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bindingUseCount(c.nodes, c.perNode), c.total) << c.nodes.toStdString() << '*' << c.perNode.toStdString();
+}

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTableView>
@@ -121,6 +122,21 @@ void fillTree(QTreeWidget* tree, const QString& rootCaption, const QList<NamedId
 int nodeId(const QTreeWidgetItem* item)
 {
     return item && item->parent() ? item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+void layOutPartsPicker(QWidget* dialog, QLineEdit* name, QPushButton* bind, QTreeWidget* types, QTreeWidget* parts)
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("配件名称"), dialog));
+    top->addWidget(name, 1);
+    top->addWidget(bind);
+    auto* split = new QSplitter(dialog);
+    split->addWidget(types);
+    split->addWidget(parts);
+    split->setStretchFactor(1, 3);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
 }
 
 void placeSideBySide(QWidget* window, QWidget* left, QWidget* right)

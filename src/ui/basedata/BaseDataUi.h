@@ -63,6 +63,9 @@ QTableView* makeGrid(QWidget* parent);
 void fillTree(QTreeWidget* tree, const QString& rootCaption, const QList<NamedId>& nodes);
 // The ID of a child node; 0 for the root or nothing.
 int nodeId(const QTreeWidgetItem* item);
+// A parts picker: "配件名称" with the name box and the bind button on top,
+// the part-type tree beside the part list below.
+void layOutPartsPicker(QWidget* dialog, QLineEdit* name, QPushButton* bind, QTreeWidget* types, QTreeWidget* parts);
 // The window's two halves side by side, the right one wider.
 void placeSideBySide(QWidget* window, QWidget* left, QWidget* right);
 // The dialog buttons, right-aligned.

@@ -38,17 +38,7 @@ Tfrm_bindingParts::Tfrm_bindingParts(AppContext& ctx, const MainMaterial& model,
                               QStringLiteral("用途"), QStringLiteral("备注"), QStringLiteral("ID")});
     m_parts->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("配件名称"), this));
-    top->addWidget(m_name, 1);
-    top->addWidget(m_bind);
-    auto* split = new QSplitter(this);
-    split->addWidget(m_types);
-    split->addWidget(m_parts);
-    split->setStretchFactor(1, 3);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(split, 1);
+    layOutPartsPicker(this, m_name, m_bind, m_types, m_parts);
     resize(860, 480);
 
     loadTypes();

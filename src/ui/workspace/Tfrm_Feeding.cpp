@@ -5,6 +5,9 @@
 #include "store/StoreMessages.h"
 #include "ui/feeding/FeedingDialogs.h"
 #include "ui/feeding/Tfrm_HandRailSplit.h"
+#include "ui/workspace/Tfrm_addSummaryBindParts.h"
+#include "ui/workspace/Tfrm_billBindParts.h"
+#include "ui/workspace/WorkspaceGrids.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/AppContext.h"
@@ -158,17 +161,7 @@ QWidget* Tfrm_Feeding::buildBillsPage()
     connect(bar->addAction(QStringLiteral("转角下料")), &QAction::triggered, this, &Tfrm_Feeding::addCornerFeedingClick);
     connect(bar->addAction(QStringLiteral("导出分栏图")), &QAction::triggered, this, &Tfrm_Feeding::exportDiagramClick);
 
-    m_bills->setColumns({{QStringLiteral("序号"), "SuitOrderNum"},
-                         {QStringLiteral("护栏尺寸"), "Guardrailsize"},
-                         {QStringLiteral("输入长度"), "inputLen"},
-                         {QStringLiteral("榀数"), "GuardrailPin"},
-                         {QStringLiteral("颜色"), "GuardrailColor"},
-                         {QStringLiteral("分栏数"), "subfield"},
-                         {QStringLiteral("扶手名称"), "handrailname"},
-                         {QStringLiteral("立柱名称"), "ColumnName"},
-                         {QStringLiteral("横杆名称"), "CrosspieceName"},
-                         {QStringLiteral("竖杆名称"), "standpipeName"},
-                         {QStringLiteral(" 玻璃名称"), "glassName"}});
+    m_bills->setColumns(billColumns(true));
     m_bills->setRowColor([](const RecordSet& rs, int row) {
         return isCornerBill(rs.value(row, "conerSetNum")) ? QColor(Qt::red) : QColor(Qt::black);
     });
@@ -208,18 +201,10 @@ QWidget* Tfrm_Feeding::buildBindingsPage()
     auto* page = new QWidget(this);
     auto* summary = new QPushButton(QStringLiteral("汇总主材绑定配件"), page);
     m_directBind = new QPushButton(QStringLiteral("直接绑定配件"), page);
-    m_directBind->setVisible(false);
+    // Shown: it is the only way into the bill binding dialog.
     connect(summary, &QPushButton::clicked, this, &Tfrm_Feeding::summaryBindClick);
     connect(m_directBind, &QPushButton::clicked, this, &Tfrm_Feeding::directBindClick);
-    m_bindings->setColumns({{QStringLiteral("序号"), "rownum"},
-                            {QStringLiteral("绑定的主材类别"), "bindmode"},
-                            {QStringLiteral("配件名称"), "partsName"},
-                            {QStringLiteral("配件型号"), "BindPartsModel"},
-                            {QStringLiteral("总用量"), "UseCount"},
-                            {QStringLiteral("材质"), "PartsQuality"},
-                            {QStringLiteral("用途"), "PartsUsed"},
-                            {QStringLiteral("加工工艺"), "craftwork"},
-                            {QStringLiteral("备注"), "remark"}});
+    m_bindings->setColumns(bindingColumns());
     connect(m_bindings, &DataGrid::cellClicked, this, [this] { m_bindings->FitGridColumns(5); });
 
     auto* buttons = new QHBoxLayout;
@@ -518,7 +503,10 @@ void Tfrm_Feeding::summaryBindClick()
         m_ctx.prompt.information(kNoRecord);
         return;
     }
-    notAvailableYet(QStringLiteral("汇总主材绑定配件"));
+    {
+        Tfrm_addSummaryBindParts dialog(m_ctx, this);
+        dialog.exec();
+    }
     loadSummaryResult();
 }
 
@@ -530,7 +518,9 @@ void Tfrm_Feeding::directBindClick()
         m_ctx.prompt.information(kNoRecord);
         return;
     }
-    notAvailableYet(QStringLiteral("直接绑定配件"));
+    Tfrm_billBindParts dialog(m_ctx, m_bills->currentValue("DetailBillID").toInt(),
+                              m_bills->currentValue("Guardrailsize").toString(), this);
+    dialog.exec();
 }
 
 void Tfrm_Feeding::paramsClick()

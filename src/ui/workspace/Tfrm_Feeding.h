@@ -48,7 +48,7 @@ public:
     void exportDiagramClick();    // 导出分栏图
     void handrailSplitClick();    // 面管（扶手）拆分
     void summaryBindClick();      // 汇总主材绑定配件
-    void directBindClick();       // 直接绑定配件 (hidden)
+    void directBindClick();       // 直接绑定配件: the bill binding dialog of the current bill
     void paramsClick();           // 设置
 
     // A production sheet of the current bill's project, written into the
@@ -66,6 +66,7 @@ public:
     DataGrid* billsGrid() const { return m_bills; }
     DataGrid* resultsGrid() const { return m_results; }
     DataGrid* bindingsGrid() const { return m_bindings; }
+    QPushButton* directBindButton() const { return m_directBind; }
     const QImage& diagram() const { return m_diagram; }
     QString billsCaption() const;
     QString resultsCaption() const;
