@@ -117,3 +117,111 @@ AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions)
     }
     return result;
 }
+
+QList<UserListRow> listUsers(TDM& dm)
+{
+    QSqlQuery q = dm.run(
+        QStringLiteral("SELECT userID, logname, username, email, telphone FROM projectuser ORDER BY userID"));
+    QList<UserListRow> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(4).toString()});
+    return out;
+}
+
+namespace {
+
+bool exists(TDM& dm, const QString& sql, const QVariantList& params)
+{
+    return dm.scalar(sql, params).toInt() > 0;
+}
+
+// Runs one change in a transaction; `change` returns the refusal (empty to
+// go on) and sets `changed`. Database errors become the result's reason.
+template <typename F>
+AuthResult authChange(TDM& dm, int userID, F change)
+{
+    AuthResult r;
+    try {
+        Transaction tx(dm);
+        if (!exists(dm, QStringLiteral("SELECT COUNT(*) FROM projectuser WHERE userID = ?"), {userID})) {
+            r.reason = kNoSuchUserText;
+            return r;
+        }
+        r.reason = change(r.changed);
+        if (!r.reason.isEmpty())
+            return r;
+        tx.commit();
+        r.ok = true;
+    } catch (const DbError& e) {
+        r.changed = false;
+        r.reason = e.isBusy() ? kDbBusyText : e.text;
+    }
+    return r;
+}
+
+} // namespace
+
+AuthResult grantFunction(TDM& dm, int userID, int funID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (!exists(dm, QStringLiteral("SELECT COUNT(*) FROM funTab WHERE FunID = ?"), {funID}))
+            return kNoSuchFunctionText;
+        changed = !hasFunction(dm, userID, funID);
+        if (changed)
+            dm.run(QStringLiteral("INSERT INTO userFunAuth (userID, FunID) VALUES (?, ?)"), {userID, funID});
+        return {};
+    });
+}
+
+AuthResult revokeFunction(TDM& dm, int userID, int funID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (funID == kFunSystem) {
+            // Two administrators withdrawing each other at once must not both
+            // see the other one still there: PostgreSQL locks the rows of
+            // function 6; SQLite lets one writer in at a time anyway.
+            if (dm.isPostgres())
+                dm.run(QStringLiteral("SELECT userID FROM userFunAuth WHERE FunID = ? FOR UPDATE"), {funID});
+            // Grants left behind by deleted users manage nothing.
+            const bool another = exists(dm,
+                                        QStringLiteral("SELECT COUNT(*) FROM userFunAuth a, projectuser b"
+                                                       " WHERE a.userID = b.userID AND a.FunID = ? AND a.userID <> ?"),
+                                        {funID, userID});
+            if (!another && hasFunction(dm, userID, funID))
+                return kLastAdminText;
+        }
+        changed = hasFunction(dm, userID, funID);
+        if (changed)
+            dm.run(QStringLiteral("DELETE FROM userFunAuth WHERE FunID = ? AND userID = ?"), {funID, userID});
+        return {};
+    });
+}
+
+AuthResult grantProject(TDM& dm, int userID, int projectID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        const QVariant creator
+            = dm.scalar(QStringLiteral("SELECT userID FROM mainProject WHERE projectID = ?"), {projectID});
+        if (!creator.isValid())
+            return kNoSuchProjectText;
+        if (creator.toInt() == userID)
+            return kOwnProjectText;
+        changed = !exists(dm, QStringLiteral("SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?"),
+                          {userID, projectID});
+        if (changed)
+            dm.run(QStringLiteral("INSERT INTO userDataAuth (userID, projectID) VALUES (?, ?)"), {userID, projectID});
+        return {};
+    });
+}
+
+AuthResult revokeProject(TDM& dm, int userID, int projectID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        changed = exists(dm, QStringLiteral("SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?"),
+                         {userID, projectID});
+        if (changed)
+            dm.run(QStringLiteral("DELETE FROM userDataAuth WHERE projectID = ? AND userID = ?"), {projectID, userID});
+        return {};
+    });
+}

@@ -53,3 +53,40 @@ struct AddUserResult {
 // function of funTab — all in one transaction. Used by the first start and
 // by guardrailctl.
 AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions);
+
+// One row of the users grid and of `guardrailctl user list`: everything
+// but the password hash, which never leaves the database layer.
+struct UserListRow {
+    int userID = 0;
+    QString logname;
+    QString username;
+    QString email;
+    QString telphone;
+};
+// In userID order. Throws DbError.
+QList<UserListRow> listUsers(TDM& dm);
+
+// Refusals of a grant or a withdrawal, as shown to the user.
+inline const QString kNoSuchUserText = QStringLiteral("没有这个用户");
+inline const QString kNoSuchFunctionText = QStringLiteral("没有这个功能");
+inline const QString kNoSuchProjectText = QStringLiteral("没有这个工程");
+inline const QString kOwnProjectText = QStringLiteral("该工程是这个用户自己创建的，不需要授权");
+inline const QString kLastAdminText = QStringLiteral("这是最后一个系统管理员，不能撤销他的系统管理维护权限");
+
+struct AuthResult {
+    bool ok = false;
+    bool changed = false;   // false: the grant was already there, or already gone
+    QString reason;         // why it was refused, or the database error
+};
+
+// Function rights (userFunAuth) and project rights (userDataAuth) of one
+// user; the rows of every other user are never touched. Granting twice and
+// withdrawing what is not granted are no-ops (ok, not changed).
+// Withdrawing function 6 (系统管理维护) is refused when no other existing
+// user would keep it: nobody could manage users any more.
+AuthResult grantFunction(TDM& dm, int userID, int funID);
+AuthResult revokeFunction(TDM& dm, int userID, int funID);
+// A project is only granted to a user who did not create it (the creator
+// sees it anyway).
+AuthResult grantProject(TDM& dm, int userID, int projectID);
+AuthResult revokeProject(TDM& dm, int userID, int projectID);
