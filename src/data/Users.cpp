@@ -136,6 +136,23 @@ bool exists(TDM& dm, const QString& sql, const QVariantList& params)
     return dm.scalar(sql, params).toInt() > 0;
 }
 
+// True when the user holds function 6 and no other existing user does.
+// Two administrators removing each other at once must not both see the
+// other one still there: PostgreSQL locks the rows of function 6 for the
+// transaction; SQLite lets one writer in at a time anyway.
+bool isLastAdministrator(TDM& dm, int userID)
+{
+    if (dm.isPostgres())
+        dm.run(QStringLiteral("SELECT userID FROM userFunAuth WHERE FunID = ? FOR UPDATE"), {int(kFunSystem)});
+    if (!hasFunction(dm, userID, kFunSystem))
+        return false;
+    // Grants left behind by deleted users manage nothing.
+    return !exists(dm,
+                   QStringLiteral("SELECT COUNT(*) FROM userFunAuth a, projectuser b"
+                                  " WHERE a.userID = b.userID AND a.FunID = ? AND a.userID <> ?"),
+                   {int(kFunSystem), userID});
+}
+
 // Runs one change in a transaction; `change` returns the refusal (empty to
 // go on) and sets `changed`. Database errors become the result's reason.
 template <typename F>
@@ -178,17 +195,7 @@ AuthResult revokeFunction(TDM& dm, int userID, int funID)
 {
     return authChange(dm, userID, [&](bool& changed) -> QString {
         if (funID == kFunSystem) {
-            // Two administrators withdrawing each other at once must not both
-            // see the other one still there: PostgreSQL locks the rows of
-            // function 6; SQLite lets one writer in at a time anyway.
-            if (dm.isPostgres())
-                dm.run(QStringLiteral("SELECT userID FROM userFunAuth WHERE FunID = ? FOR UPDATE"), {funID});
-            // Grants left behind by deleted users manage nothing.
-            const bool another = exists(dm,
-                                        QStringLiteral("SELECT COUNT(*) FROM userFunAuth a, projectuser b"
-                                                       " WHERE a.userID = b.userID AND a.FunID = ? AND a.userID <> ?"),
-                                        {funID, userID});
-            if (!another && hasFunction(dm, userID, funID))
+            if (isLastAdministrator(dm, userID))
                 return kLastAdminText;
         }
         changed = hasFunction(dm, userID, funID);
@@ -222,6 +229,49 @@ AuthResult revokeProject(TDM& dm, int userID, int projectID)
                          {userID, projectID});
         if (changed)
             dm.run(QStringLiteral("DELETE FROM userDataAuth WHERE projectID = ? AND userID = ?"), {projectID, userID});
+        return {};
+    });
+}
+
+namespace {
+QList<FunctionRow> functionRows(QSqlQuery q)
+{
+    QList<FunctionRow> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+} // namespace
+
+QList<FunctionRow> grantedFunctions(TDM& dm, int userID)
+{
+    return functionRows(dm.run(QStringLiteral("SELECT b.FunID, b.funName FROM userFunAuth a, funTab b"
+                                              " WHERE a.FunID = b.FunID AND a.userID = ? ORDER BY b.FunID"),
+                               {userID}));
+}
+
+QList<FunctionRow> ungrantedFunctions(TDM& dm, std::optional<int> userID)
+{
+    if (!userID)
+        return functionRows(dm.run(QStringLiteral("SELECT FunID, funName FROM funTab ORDER BY FunID")));
+    return functionRows(dm.run(QStringLiteral("SELECT FunID, funName FROM funTab WHERE FunID NOT IN"
+                                              " (SELECT FunID FROM userFunAuth WHERE userID = ?) ORDER BY FunID"),
+                               {*userID}));
+}
+
+AuthResult deleteUser(TDM& dm, int userID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (exists(dm, QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE userID = ?"), {userID}))
+            return kOwnsProjectsText;
+        if (isLastAdministrator(dm, userID))
+            return kLastAdminDeleteText;
+        for (const QString& sql : {QStringLiteral("DELETE FROM userFunAuth WHERE userID = ?"),
+                                   QStringLiteral("DELETE FROM userDataAuth WHERE userID = ?"),
+                                   QStringLiteral("DELETE FROM paramsDefault WHERE userID = ?"),
+                                   QStringLiteral("DELETE FROM projectuser WHERE userID = ?")})
+            dm.run(sql, {userID});
+        changed = true;
         return {};
     });
 }

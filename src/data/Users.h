@@ -90,3 +90,20 @@ AuthResult revokeFunction(TDM& dm, int userID, int funID);
 // sees it anyway).
 AuthResult grantProject(TDM& dm, int userID, int projectID);
 AuthResult revokeProject(TDM& dm, int userID, int projectID);
+
+struct FunctionRow {
+    int funID = 0;
+    QString funName;
+};
+// The functions granted to the user, and those not granted (every function
+// when no user is chosen), in FunID order. Throw DbError.
+QList<FunctionRow> grantedFunctions(TDM& dm, int userID);
+QList<FunctionRow> ungrantedFunctions(TDM& dm, std::optional<int> userID);
+
+inline const QString kOwnsProjectsText = QStringLiteral("该用户还有他创建的工程，不能删除");
+inline const QString kLastAdminDeleteText = QStringLiteral("这是最后一个系统管理员，不能删除");
+
+// Deletes the user with his function and project grants and his saved
+// parameters, in one transaction. Refused while he owns projects (nobody
+// could open them any more) and when he is the last user holding function 6.
+AuthResult deleteUser(TDM& dm, int userID);
