@@ -3,6 +3,8 @@
 #include "DM.h"
 #include "Procedures.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -274,4 +276,51 @@ AuthResult deleteUser(TDM& dm, int userID)
         changed = true;
         return {};
     });
+}
+
+namespace {
+QString searchCondition(TDM& dm, ProjectSearch by, const QString& projectColumn, const QString& creatorColumn)
+{
+    return QStringLiteral(" AND %1 %2 ?").arg(by == ProjectSearch::Name ? projectColumn : creatorColumn,
+                                             dm.likeOperator());
+}
+
+QString dateText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toDate().toString(Qt::ISODate);
+}
+} // namespace
+
+QList<GrantableProject> grantableProjects(TDM& dm, int targetUserID, ProjectSearch by, const QString& text)
+{
+    const QString sql
+        = QStringLiteral("SELECT a.projectID, a.proJectName, b.username, a.CreateDate, a.startDate, a.endDate,"
+                         " a.projectDesc, a.remark FROM mainProject a, projectuser b"
+                         " WHERE a.projectID NOT IN (SELECT projectID FROM userDataAuth WHERE userID = ?)"
+                         " AND a.userID <> ? AND a.userID = b.userID")
+        + searchCondition(dm, by, QStringLiteral("a.proJectName"), QStringLiteral("b.username"))
+        + QStringLiteral(" ORDER BY a.projectID");
+    QSqlQuery q = dm.run(sql, {targetUserID, targetUserID, '%' + text.trimmed() + '%'});
+    QList<GrantableProject> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), dateText(q.value(4)),
+                    dateText(q.value(5)), q.value(6).toString(), q.value(7).toString()});
+    return out;
+}
+
+QList<GrantedProject> grantedProjects(TDM& dm, int targetUserID, ProjectSearch by, const QString& text)
+{
+    const QString sql
+        = QStringLiteral("SELECT b.projectID, c.username, b.proJectName, d.username FROM userDataAuth a,"
+                         " mainProject b, projectuser c, projectuser d"
+                         " WHERE a.projectID = b.projectID AND a.userID = c.userID AND b.userID = d.userID"
+                         " AND a.userID = ?")
+        + searchCondition(dm, by, QStringLiteral("b.proJectName"), QStringLiteral("d.username"))
+        + QStringLiteral(" ORDER BY b.projectID");
+    QSqlQuery q = dm.run(sql, {targetUserID, '%' + text.trimmed() + '%'});
+    QList<GrantedProject> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return out;
 }

@@ -107,3 +107,29 @@ inline const QString kLastAdminDeleteText = QStringLiteral("这是最后一个�
 // parameters, in one transaction. Refused while he owns projects (nobody
 // could open them any more) and when he is the last user holding function 6.
 AuthResult deleteUser(TDM& dm, int userID);
+
+// 用户数据权限: the projects another user created that the target user may
+// still be granted, and those granted to him. A search text is matched as
+// %text% (case ignored); empty matches every row.
+struct GrantableProject {
+    int projectID = 0;
+    QString projectName;
+    QString creator;
+    QString createDate;
+    QString startDate;
+    QString endDate;
+    QString description;
+    QString remark;
+};
+struct GrantedProject {
+    int projectID = 0;
+    QString username;      // the target user
+    QString projectName;
+    QString creator;
+};
+enum class ProjectSearch { Name, Creator };
+// Throw DbError.
+QList<GrantableProject> grantableProjects(TDM& dm, int targetUserID, ProjectSearch by = ProjectSearch::Name,
+                                          const QString& text = {});
+QList<GrantedProject> grantedProjects(TDM& dm, int targetUserID, ProjectSearch by = ProjectSearch::Name,
+                                      const QString& text = {});

@@ -7,8 +7,10 @@
 #include "data/Users.h"
 #include "ui/shell/ChildWindows.h"
 #include "ui/users/Tfrm_user.h"
+#include "ui/users/Tfrm_userDataAuth.h"
 #include "ui/users/UserForm.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -210,4 +212,121 @@ TEST_P(UsersWindow, DeletesThatWouldStrandSomethingAreRefused)
     EXPECT_EQ(count("SELECT COUNT(*) FROM userFunAuth WHERE userID = ?", {alice}), 0);
 }
 
+
+class DataAuthWindow : public UsersWindow {
+protected:
+    int project(int owner, const QString& name)
+    {
+        const ProcResult r = insertProject(*dm, owner, {name, QDate(2026, 1, 1), QDate(2026, 2, 1), {}, {}});
+        EXPECT_TRUE(r.ok());
+        return r.out.value("@returnProjectID").toInt();
+    }
+
+    static QStringList names(const QTreeWidget* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(0);
+        return out;
+    }
+
+    static void tickProject(QTreeWidget* list, int projectID)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(7) == QString::number(projectID))
+                list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+
+    bool openable(int userID, int projectID)
+    {
+        const RecordSet rs = openableProjects(*dm, userID);
+        for (int i = 0; i < rs.rowCount(); ++i)
+            if (rs.value(i, "projectID").toInt() == projectID)
+                return true;
+        return false;
+    }
+};
+
+// Opened from the users window for the row's user: his own projects are
+// never offered; a grant moves the project to the granted grid and opens it
+// for him; withdrawing it keeps bob's grant of the same project.
+TEST_P(DataAuthWindow, GrantAndWithdrawForTheTargetUserOnly)
+{
+    const int own = project(alice, QStringLiteral("爱丽丝的阳台"));
+    const int p = project(admin, QStringLiteral("东区 阳台'一期'"));
+    const int other = project(bob, QStringLiteral("西区护栏"));
+    ASSERT_TRUE(grantProject(*dm, bob, p).ok);
+
+    Tfrm_user users(*ctx);
+    ASSERT_TRUE(selectRow(users.usersGrid(), 0, "alice"));
+    int opened = 0;
+    script<Tfrm_userDataAuth>(users.modal, [&](Tfrm_userDataAuth& w) {
+        EXPECT_EQ(w.statusText()->text(), QStringLiteral("当前代授权用户：爱丽丝"));
+        EXPECT_EQ(names(w.grantableList()), (QStringList{QStringLiteral("东区 阳台'一期'"), QStringLiteral("西区护栏")}));
+        w.grantClick();   // nothing ticked: nothing happens
+        EXPECT_TRUE(prompt.log.empty());
+        tickProject(w.grantableList(), p);
+        w.grantClick();
+        EXPECT_EQ(prompt.last(), kProcOkText);
+        EXPECT_EQ(names(w.grantableList()), (QStringList{QStringLiteral("西区护栏")}));
+        ASSERT_EQ(w.granted().size(), 1);
+        EXPECT_EQ(w.granted()[0].creator, QStringLiteral("管理员"));
+        EXPECT_TRUE(openable(alice, p));
+
+        ASSERT_TRUE(selectRow(w.grantedGrid(), 1, QStringLiteral("东区 阳台'一期'")));
+        w.withdrawClick();
+        EXPECT_EQ(prompt.last(), QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?"));
+        EXPECT_TRUE(w.granted().isEmpty());
+        EXPECT_EQ(names(w.grantableList()).size(), 2);
+        w.withdrawClick();
+        EXPECT_EQ(prompt.last(), QStringLiteral("当前没有记录"));
+    }, &opened);
+    users.dataAuthClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(openable(alice, p));
+    EXPECT_TRUE(openable(bob, p));
+    EXPECT_TRUE(openable(alice, own));
+    EXPECT_FALSE(openable(alice, other));
+}
+
+// The four searches: by project name and by creator on both pages; a quote
+// is searched as itself.
+TEST_P(DataAuthWindow, SearchesMatchNamesAndCreators)
+{
+    const int quoted = project(admin, QStringLiteral("东区 阳台'一期'"));
+    project(admin, QStringLiteral("东区二期"));
+    const int west = project(bob, QStringLiteral("西区护栏"));
+    ASSERT_TRUE(grantProject(*dm, alice, quoted).ok);
+    ASSERT_TRUE(grantProject(*dm, alice, west).ok);
+    Tfrm_userDataAuth w(*ctx, alice, QStringLiteral("爱丽丝"));
+
+    w.grantableNameEdit()->setText(QStringLiteral(" 二 "));
+    w.searchGrantable(ProjectSearch::Name);
+    EXPECT_EQ(names(w.grantableList()), (QStringList{QStringLiteral("东区二期")}));
+    w.grantableCreatorEdit()->setText(QStringLiteral("鲍"));
+    w.searchGrantable(ProjectSearch::Creator);
+    EXPECT_TRUE(names(w.grantableList()).isEmpty());   // bob's only project is granted already
+
+    struct Case {
+        ProjectSearch by;
+        QString text;
+        QStringList projects;
+    };
+    const QList<Case> cases{
+        {ProjectSearch::Name, "'", {QStringLiteral("东区 阳台'一期'")}},
+        {ProjectSearch::Name, "", {QStringLiteral("东区 阳台'一期'"), QStringLiteral("西区护栏")}},
+        {ProjectSearch::Creator, QStringLiteral("鲍勃"), {QStringLiteral("西区护栏")}},
+        {ProjectSearch::Creator, QStringLiteral("爱丽丝"), {}},
+    };
+    for (const Case& c : cases) {
+        (c.by == ProjectSearch::Name ? w.grantedNameEdit() : w.grantedCreatorEdit())->setText(c.text);
+        w.searchGranted(c.by);
+        QStringList got;
+        for (const GrantedProject& g : w.granted())
+            got << g.projectName;
+        EXPECT_EQ(got, c.projects) << c.text.toStdString();
+    }
+}
+
 INSTANTIATE_DB_TEST(UsersWindow);
+INSTANTIATE_DB_TEST(DataAuthWindow);

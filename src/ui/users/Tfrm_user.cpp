@@ -1,5 +1,6 @@
 #include "Tfrm_user.h"
 
+#include "Tfrm_userDataAuth.h"
 #include "UserForm.h"
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
@@ -60,6 +61,7 @@ Tfrm_user::Tfrm_user(AppContext& ctx, QWidget* parent)
     addToolButton(bar, QStringLiteral("新增用户"), [this] { addUserClick(); });
     addToolButton(bar, QStringLiteral("修改用户"), [this] { editUserClick(); });
     addToolButton(bar, QStringLiteral("删除用户"), [this] { deleteUserClick(); });
+    addToolButton(bar, QStringLiteral("用户数据权限"), [this] { dataAuthClick(); });
     m_usersGrid->setModel(m_users);
     connect(m_usersGrid, &QTableView::clicked, this, [this] { userCellClick(); });
     m_pages->addTab(m_usersGrid, QStringLiteral("用户信息"));
@@ -202,4 +204,16 @@ void Tfrm_user::withdrawClick()
         m_ctx.prompt.information(r.reason);
     loadGranted();
     loadFunctionList();
+}
+
+void Tfrm_user::dataAuthClick()
+{
+    const int row = currentRow(m_usersGrid);
+    if (row < 0) {
+        m_ctx.prompt.information(kNoRecord);
+        return;
+    }
+    const UserListRow& user = m_users->row(row);
+    Tfrm_userDataAuth window(m_ctx, user.userID, user.username, this);
+    modal.run(window);
 }

@@ -20,6 +20,8 @@ public:
     void addUserClick();
     void editUserClick();
     void deleteUserClick();
+    // Opens 用户数据权限 for the user under the grid's cursor.
+    void dataAuthClick();
     // A click on a cell of the users grid: that row's user is the selected one.
     void userCellClick();
     void grantClick();
