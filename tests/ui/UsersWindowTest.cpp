@@ -5,12 +5,15 @@
 
 #include "data/Projects.h"
 #include "data/Users.h"
+#include "ui/Screenshot.h"
 #include "ui/shell/ChildWindows.h"
 #include "ui/users/Tfrm_user.h"
 #include "ui/users/Tfrm_userDataAuth.h"
 #include "ui/users/UserForm.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -328,5 +331,32 @@ TEST_P(DataAuthWindow, SearchesMatchNamesAndCreators)
     }
 }
 
+class UsersScreenshot : public DataAuthWindow {};
+
+// The users window on the granted-functions page of alice, and her
+// data-permission window.
+TEST_P(UsersScreenshot, UsersAndDataPermissionWindows)
+{
+    if (GetParam() != Backend::Sqlite)
+        GTEST_SKIP() << "one set of pictures is enough";
+    ASSERT_TRUE(grantFunction(*dm, alice, kFunFeeding).ok);
+    ASSERT_TRUE(grantFunction(*dm, alice, kFunDocuments).ok);
+    const int p = project(admin, QStringLiteral("东区阳台护栏一期"));
+    project(bob, QStringLiteral("西区护栏"));
+    project(admin, QStringLiteral("南区玻璃栏杆"));
+    ASSERT_TRUE(grantProject(*dm, alice, p).ok);
+
+    Tfrm_user users(*ctx);
+    chooseUser(users, "alice");
+    users.pages()->setCurrentIndex(1);
+    EXPECT_FALSE(QImage(saveScreenshot(&users, "users", QSize(900, 520))).isNull());
+
+    Tfrm_userDataAuth data(*ctx, alice, QStringLiteral("爱丽丝"));
+    data.setWindowState(Qt::WindowNoState);
+    data.resize(1100, 560);
+    EXPECT_FALSE(QImage(saveScreenshot(&data, "users-data-permission", QSize(1100, 560))).isNull());
+}
+
 INSTANTIATE_DB_TEST(UsersWindow);
 INSTANTIATE_DB_TEST(DataAuthWindow);
+INSTANTIATE_DB_TEST(UsersScreenshot);

@@ -6,6 +6,7 @@
 #include "ui/shell/WindowRoutines.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,7 @@ void Tfrm_userDataAuth::loadGrantable(ProjectSearch by, const QString& text)
                                                        p.description, p.remark, QString::number(p.projectID)});
         item->setCheckState(0, Qt::Unchecked);
     }
+    m_grantable->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 void Tfrm_userDataAuth::loadGranted(ProjectSearch by, const QString& text)
