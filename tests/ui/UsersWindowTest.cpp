@@ -6,6 +6,7 @@
 #include "data/Projects.h"
 #include "data/Users.h"
 #include "ui/Screenshot.h"
+#include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/ChildWindows.h"
 #include "ui/users/Tfrm_user.h"
 #include "ui/users/Tfrm_userDataAuth.h"
@@ -240,13 +241,12 @@ protected:
                 list->topLevelItem(i)->setCheckState(0, Qt::Checked);
     }
 
+    // Whether the user's open-project dialog (opened afresh) lists it.
     bool openable(int userID, int projectID)
     {
-        const RecordSet rs = openableProjects(*dm, userID);
-        for (int i = 0; i < rs.rowCount(); ++i)
-            if (rs.value(i, "projectID").toInt() == projectID)
-                return true;
-        return false;
+        session.CurrentUser.userID = QString::number(userID);
+        Tfrm_openProject dialog(*ctx);
+        return dialog.tickProject(projectID);
     }
 };
 
