@@ -14,6 +14,9 @@ int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdTotals(CtlContext& ctx, const CtlArgs& args);
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdBind(CtlContext& ctx, const CtlArgs& args);
+int cmdUserList(CtlContext& ctx, const CtlArgs& args);
+int cmdUserGrant(CtlContext& ctx, const CtlArgs& args);
+int cmdUserRevoke(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
 int runSheetCommand(CtlContext& ctx, const CtlArgs& args, const SheetExport& run);
@@ -54,6 +57,23 @@ const QString kLayoutResult = QStringLiteral(
     "bayCount, columnSpacing, columnCount, columnHeight, handrailLength, handrailCount,\n"
     "crosspieceCount, crosspieceLength, standpipeHeight, standpipesPerBay, standpipeGap, endGap,\n"
     "CrosspieceHoleNum, CrosspieceHolePosition, glassWidth, glassHeight, glassCount");
+
+// user grant and user revoke: one user, one function or one project.
+CtlCommand authCommand(const QString& verb, const QString& summary, CtlHandler run)
+{
+    return {"user " + verb, summary,
+            {{"user", "LOGIN", "login name of the user", true},
+             {"function", "ID", "a FunID of funTab (6 is 系统管理维护)"},
+             {"project", "ID", "a projectID of mainProject"}},
+            "Exactly one of --function and --project. Other users' grants are never touched; the\n"
+            "last user holding function 6 cannot lose it, and a project is not granted to its creator.\n"
+            "Prints: {\"userID\": id, \"function\"|\"project\": id, \"changed\": true|false} (false: it\n"
+            "was already so).\n" +
+                exitCodes("done, or it was already so",
+                          "refused (unknown user, function or project; the last administrator; the\n"
+                          "     creator) or a database failure (one line on stderr)"),
+            run};
+}
 
 const QString kNoRows = QStringLiteral("the project has no bills or no rows (no file)");
 
@@ -195,6 +215,13 @@ QList<CtlCommand> makeCommands()
          exitCodes("the user was created",
                    "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),
          cmdUserAdd},
+        {"user list", "list the users (never their passwords)", {},
+         "Prints: one JSON object per line and user, in userID order: userID, logname, username,\n"
+         "email, telphone and functions (the granted FunIDs).\n" +
+         exitCodes("listed", "the database cannot be read (one line on stderr)"),
+         cmdUserList},
+        authCommand("grant", "grant a user a function or another user's project", cmdUserGrant),
+        authCommand("revoke", "withdraw a function or a project from a user", cmdUserRevoke),
         {"backup", "write a backup of the database to a file",
          {{"out", "FILE", "the backup file to write", true}},
          "Prints: {\"ok\": true, \"file\": FILE}\n" +

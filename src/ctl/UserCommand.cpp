@@ -2,6 +2,7 @@
 
 #include "data/Users.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <iostream>
@@ -68,4 +69,63 @@ int cmdUserAdd(CtlContext& ctx, const CtlArgs& a)
         throw CtlError(r.reason);
     printLine(QJsonDocument(QJsonObject{{"userID", *r.userID}}).toJson(QJsonDocument::Compact));
     return 0;
+}
+
+// user list
+int cmdUserList(CtlContext& ctx, const CtlArgs&)
+{
+    TDM& dm = ctx.dm();
+    try {
+        for (const UserListRow& u : listUsers(dm)) {
+            QJsonArray functions;
+            for (int f : userFunctions(dm, u.userID))
+                functions.append(f);
+            printLine(QJsonDocument(QJsonObject{{"userID", u.userID},
+                                                {"logname", u.logname},
+                                                {"username", u.username},
+                                                {"email", u.email},
+                                                {"telphone", u.telphone},
+                                                {"functions", functions}})
+                          .toJson(QJsonDocument::Compact));
+        }
+    } catch (const DbError& e) {
+        throw CtlError(e.isBusy() ? kDbBusyText : e.text);
+    }
+    return 0;
+}
+
+namespace {
+
+// user grant|revoke --user LOGIN (--function ID | --project ID)
+int userAuth(CtlContext& ctx, const CtlArgs& a, AuthResult (*onFunction)(TDM&, int, int),
+             AuthResult (*onProject)(TDM&, int, int))
+{
+    const QString login = a.required("user");
+    if (a.has("function") == a.has("project"))
+        throw CtlUsageError(QStringLiteral("give exactly one of --function and --project"));
+    const bool function = a.has("function");
+    const QString key = function ? QStringLiteral("function") : QStringLiteral("project");
+    const int id = a.intValue(key);
+    TDM& dm = ctx.dm();
+    const std::optional<int> userID = userIDOfLogin(dm, login);
+    if (!userID)
+        throw CtlError(QStringLiteral("unknown user: %1").arg(login));
+    const AuthResult r = (function ? onFunction : onProject)(dm, *userID, id);
+    if (!r.ok)
+        throw CtlError(r.reason);
+    printLine(QJsonDocument(QJsonObject{{"userID", *userID}, {key, id}, {"changed", r.changed}})
+                  .toJson(QJsonDocument::Compact));
+    return 0;
+}
+
+} // namespace
+
+int cmdUserGrant(CtlContext& ctx, const CtlArgs& a)
+{
+    return userAuth(ctx, a, grantFunction, grantProject);
+}
+
+int cmdUserRevoke(CtlContext& ctx, const CtlArgs& a)
+{
+    return userAuth(ctx, a, revokeFunction, revokeProject);
 }

@@ -3,6 +3,8 @@
 #include "DM.h"
 #include "Procedures.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -116,4 +118,209 @@ AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions)
         result.reason = e.isBusy() ? kDbBusyText : e.text;
     }
     return result;
+}
+
+QList<UserListRow> listUsers(TDM& dm)
+{
+    QSqlQuery q = dm.run(
+        QStringLiteral("SELECT userID, logname, username, email, telphone FROM projectuser ORDER BY userID"));
+    QList<UserListRow> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(4).toString()});
+    return out;
+}
+
+namespace {
+
+bool exists(TDM& dm, const QString& sql, const QVariantList& params)
+{
+    return dm.scalar(sql, params).toInt() > 0;
+}
+
+// True when the user holds function 6 and no other existing user does.
+// Two administrators removing each other at once must not both see the
+// other one still there: PostgreSQL locks the rows of function 6 for the
+// transaction; SQLite lets one writer in at a time anyway.
+bool isLastAdministrator(TDM& dm, int userID)
+{
+    if (dm.isPostgres())
+        dm.run(QStringLiteral("SELECT userID FROM userFunAuth WHERE FunID = ? FOR UPDATE"), {int(kFunSystem)});
+    if (!hasFunction(dm, userID, kFunSystem))
+        return false;
+    // Grants left behind by deleted users manage nothing.
+    return !exists(dm,
+                   QStringLiteral("SELECT COUNT(*) FROM userFunAuth a, projectuser b"
+                                  " WHERE a.userID = b.userID AND a.FunID = ? AND a.userID <> ?"),
+                   {int(kFunSystem), userID});
+}
+
+// Runs one change in a transaction; `change` returns the refusal (empty to
+// go on) and sets `changed`. Database errors become the result's reason.
+template <typename F>
+AuthResult authChange(TDM& dm, int userID, F change)
+{
+    AuthResult r;
+    try {
+        Transaction tx(dm);
+        if (!exists(dm, QStringLiteral("SELECT COUNT(*) FROM projectuser WHERE userID = ?"), {userID})) {
+            r.reason = kNoSuchUserText;
+            return r;
+        }
+        r.reason = change(r.changed);
+        if (!r.reason.isEmpty())
+            return r;
+        tx.commit();
+        r.ok = true;
+    } catch (const DbError& e) {
+        r.changed = false;
+        r.reason = e.isBusy() ? kDbBusyText : e.text;
+    }
+    return r;
+}
+
+} // namespace
+
+AuthResult grantFunction(TDM& dm, int userID, int funID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (!exists(dm, QStringLiteral("SELECT COUNT(*) FROM funTab WHERE FunID = ?"), {funID}))
+            return kNoSuchFunctionText;
+        changed = !hasFunction(dm, userID, funID);
+        if (changed)
+            dm.run(QStringLiteral("INSERT INTO userFunAuth (userID, FunID) VALUES (?, ?)"), {userID, funID});
+        return {};
+    });
+}
+
+AuthResult revokeFunction(TDM& dm, int userID, int funID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (funID == kFunSystem) {
+            if (isLastAdministrator(dm, userID))
+                return kLastAdminText;
+        }
+        changed = hasFunction(dm, userID, funID);
+        if (changed)
+            dm.run(QStringLiteral("DELETE FROM userFunAuth WHERE FunID = ? AND userID = ?"), {funID, userID});
+        return {};
+    });
+}
+
+AuthResult grantProject(TDM& dm, int userID, int projectID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        const QVariant creator
+            = dm.scalar(QStringLiteral("SELECT userID FROM mainProject WHERE projectID = ?"), {projectID});
+        if (!creator.isValid())
+            return kNoSuchProjectText;
+        if (creator.toInt() == userID)
+            return kOwnProjectText;
+        changed = !exists(dm, QStringLiteral("SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?"),
+                          {userID, projectID});
+        if (changed)
+            dm.run(QStringLiteral("INSERT INTO userDataAuth (userID, projectID) VALUES (?, ?)"), {userID, projectID});
+        return {};
+    });
+}
+
+AuthResult revokeProject(TDM& dm, int userID, int projectID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        changed = exists(dm, QStringLiteral("SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?"),
+                         {userID, projectID});
+        if (changed)
+            dm.run(QStringLiteral("DELETE FROM userDataAuth WHERE projectID = ? AND userID = ?"), {projectID, userID});
+        return {};
+    });
+}
+
+namespace {
+QList<FunctionRow> functionRows(QSqlQuery q)
+{
+    QList<FunctionRow> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+} // namespace
+
+QList<FunctionRow> grantedFunctions(TDM& dm, int userID)
+{
+    return functionRows(dm.run(QStringLiteral("SELECT b.FunID, b.funName FROM userFunAuth a, funTab b"
+                                              " WHERE a.FunID = b.FunID AND a.userID = ? ORDER BY b.FunID"),
+                               {userID}));
+}
+
+QList<FunctionRow> ungrantedFunctions(TDM& dm, std::optional<int> userID)
+{
+    if (!userID)
+        return functionRows(dm.run(QStringLiteral("SELECT FunID, funName FROM funTab ORDER BY FunID")));
+    return functionRows(dm.run(QStringLiteral("SELECT FunID, funName FROM funTab WHERE FunID NOT IN"
+                                              " (SELECT FunID FROM userFunAuth WHERE userID = ?) ORDER BY FunID"),
+                               {*userID}));
+}
+
+AuthResult deleteUser(TDM& dm, int userID)
+{
+    return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (exists(dm, QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE userID = ?"), {userID}))
+            return kOwnsProjectsText;
+        if (isLastAdministrator(dm, userID))
+            return kLastAdminDeleteText;
+        for (const QString& sql : {QStringLiteral("DELETE FROM userFunAuth WHERE userID = ?"),
+                                   QStringLiteral("DELETE FROM userDataAuth WHERE userID = ?"),
+                                   QStringLiteral("DELETE FROM paramsDefault WHERE userID = ?"),
+                                   QStringLiteral("DELETE FROM projectuser WHERE userID = ?")})
+            dm.run(sql, {userID});
+        changed = true;
+        return {};
+    });
+}
+
+namespace {
+QString searchCondition(TDM& dm, ProjectSearch by, const QString& projectColumn, const QString& creatorColumn)
+{
+    return QStringLiteral(" AND %1 %2 ?").arg(by == ProjectSearch::Name ? projectColumn : creatorColumn,
+                                             dm.likeOperator());
+}
+
+QString dateText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toDate().toString(Qt::ISODate);
+}
+} // namespace
+
+QList<GrantableProject> grantableProjects(TDM& dm, int targetUserID, ProjectSearch by, const QString& text)
+{
+    const QString sql
+        = QStringLiteral("SELECT a.projectID, a.proJectName, b.username, a.CreateDate, a.startDate, a.endDate,"
+                         " a.projectDesc, a.remark FROM mainProject a, projectuser b"
+                         " WHERE a.projectID NOT IN (SELECT projectID FROM userDataAuth WHERE userID = ?)"
+                         " AND a.userID <> ? AND a.userID = b.userID")
+        + searchCondition(dm, by, QStringLiteral("a.proJectName"), QStringLiteral("b.username"))
+        + QStringLiteral(" ORDER BY a.projectID");
+    QSqlQuery q = dm.run(sql, {targetUserID, targetUserID, '%' + text.trimmed() + '%'});
+    QList<GrantableProject> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), dateText(q.value(4)),
+                    dateText(q.value(5)), q.value(6).toString(), q.value(7).toString()});
+    return out;
+}
+
+QList<GrantedProject> grantedProjects(TDM& dm, int targetUserID, ProjectSearch by, const QString& text)
+{
+    const QString sql
+        = QStringLiteral("SELECT b.projectID, c.username, b.proJectName, d.username FROM userDataAuth a,"
+                         " mainProject b, projectuser c, projectuser d"
+                         " WHERE a.projectID = b.projectID AND a.userID = c.userID AND b.userID = d.userID"
+                         " AND a.userID = ?")
+        + searchCondition(dm, by, QStringLiteral("b.proJectName"), QStringLiteral("d.username"))
+        + QStringLiteral(" ORDER BY b.projectID");
+    QSqlQuery q = dm.run(sql, {targetUserID, '%' + text.trimmed() + '%'});
+    QList<GrantedProject> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return out;
 }

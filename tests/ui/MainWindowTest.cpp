@@ -2,6 +2,7 @@
 
 #include "ui/shell/NavigationBar.h"
 #include "ui/shell/Tfrm_main.h"
+#include "ui/users/Tfrm_user.h"
 
 #include <QApplication>
 #include <QFile>
@@ -102,11 +103,21 @@ TEST_P(MainWindowTest, FunctionPermissionsHideTheirGroups)
         EXPECT_EQ(shown("颜色管理"), c.baseData);
         EXPECT_EQ(shown("系统管理维护"), c.system);
         EXPECT_EQ(shown("数据恢复"), c.system);
+        EXPECT_EQ(shown("用户及权限设置"), c.system);
         EXPECT_TRUE(shown("注销"));
         EXPECT_TRUE(shown("退出"));
         EXPECT_EQ(w->hasQuote(), c.functions.contains(2));
         EXPECT_EQ(w->hasBillData(), c.functions.contains(4));
     }
+}
+
+// An administrator's 用户及权限设置 is the users window.
+TEST_P(MainWindowTest, UsersItemOpensTheUsersWindow)
+{
+    auto w = mainWindowFor({6});
+    w->show();
+    navButton(*w, "用户及权限设置")->click();
+    EXPECT_NE(dynamic_cast<Tfrm_user*>(w->findChildWindow("frm_user1")), nullptr);
 }
 
 TEST_P(MainWindowTest, ChildWindowsExistOnceAndCloseForGood)

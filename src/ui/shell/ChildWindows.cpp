@@ -7,6 +7,7 @@
 #include "ui/basedata/Tfrm_color.h"
 #include "ui/basedata/Tfrm_craftwork.h"
 #include "ui/basedata/Tfrm_mainmaterial.h"
+#include "ui/users/Tfrm_user.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -35,7 +36,7 @@ const std::vector<Entry>& entries()
         {"frm_Parts1", QStringLiteral("配件管理"), [](AppContext& c, QWidget* p) { return new Tfrm_Parts(c, p); }},
         {"frm_color1", QStringLiteral("颜色管理"), [](AppContext& c, QWidget* p) { return new Tfrm_color(c, p); }},
         {"frm_craftwork1", QStringLiteral("工艺管理"), [](AppContext& c, QWidget* p) { return new Tfrm_craftwork(c, p); }},
-        {"frm_user1", QStringLiteral("用户及权限设置"), {}},
+        {"frm_user1", QStringLiteral("用户及权限设置"), [](AppContext& c, QWidget* p) { return new Tfrm_user(c, p); }},
     };
     return table;
 }
