@@ -1,6 +1,6 @@
 #include "Workspace.h"
 
-RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs)
+RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs, int userID)
 {
     if (projectIDs.isEmpty())
         return RecordSet{};
@@ -10,9 +10,15 @@ RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs)
         marks << QStringLiteral("?");
         params << id;
     }
+    // A grant withdrawn while the project is open takes it out of the tree.
+    QString mayOpen;
+    if (userID > 0) {
+        mayOpen = QStringLiteral(" and (a.userID = ? or a.projectID in (select projectID from userDataAuth where userid = ?))");
+        params << userID << userID;
+    }
     const QString sql = QStringLiteral(
         "select a.*, b.username AS username from mainproject a, projectuser b "
-        "where a.userid = b.userid and a.projectid in (%1) order by a.projectID").arg(marks.join(','));
+        "where a.userid = b.userid and a.projectid in (%1)%2 order by a.projectID").arg(marks.join(','), mayOpen);
     return RecordSet::read(dm, sql, params);
 }
 

@@ -8,7 +8,9 @@
 
 // The opened projects with their creator's name (username), by project ID.
 // An empty list gives no rows without asking the database.
-RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs);
+// Of the given projects, those the user may open (own ones and those granted
+// to him; every one when userID is 0), with their creator's name.
+RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs, int userID = 0);
 
 // The bills of a project in DetailBillID order, with Guardrailsize
 // (Guardraillen + "X" + GuardrailHeight) and the columns the workspace shows

@@ -4,6 +4,7 @@
 #include "work/HandrailSplit.h"
 #include "data/Lookups.h"
 #include "data/Projects.h"
+#include "data/Users.h"
 #include "data/Workspace.h"
 
 class WorkspaceDataTest : public DbTest {
@@ -101,6 +102,27 @@ TEST_P(WorkspaceDataTest, OpenedProjectsComeWithTheirCreator)
     EXPECT_EQ(rows.text(0, "proJectName"), "P1");
     EXPECT_EQ(rows.text(1, "username"), QStringLiteral("李四"));
     EXPECT_FALSE(rows.text(0, "CreateDate").isEmpty());
+}
+
+// The workspace shows only what its user may open: a project whose grant was
+// withdrawn while it was open leaves the tree.
+TEST_P(WorkspaceDataTest, OpenedProjectsKeepOnlyOwnAndGrantedOnes)
+{
+    const int own = insertTestProject(*dm, alice, "A1");
+    const int granted = insertTestProject(*dm, bob, "B1");
+    const int foreign = insertTestProject(*dm, bob, "B2");
+    ASSERT_TRUE(grantProject(*dm, alice, granted).ok);
+    const auto names = [this](const QList<int>& ids, int user) {
+        QStringList out;
+        const RecordSet rows = openedProjects(*dm, ids, user);
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.text(r, "proJectName");
+        return out;
+    };
+    EXPECT_EQ(names({own, granted, foreign}, alice), (QStringList{"A1", "B1"}));
+    ASSERT_TRUE(revokeProject(*dm, alice, granted).ok);
+    EXPECT_EQ(names({own, granted, foreign}, alice), QStringList{"A1"});
+    EXPECT_EQ(names({own, granted, foreign}, bob), (QStringList{"B1", "B2"}));
 }
 
 TEST_P(WorkspaceDataTest, BillsResultsAndBindingsOfAProject)

@@ -277,7 +277,8 @@ void Tfrm_Feeding::CreateProjectTree()
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("工程项目")});
     try {
-        const RecordSet rows = openedProjects(m_ctx.dm, m_ctx.session.OpenedProjectIDs);
+        const RecordSet rows = openedProjects(m_ctx.dm, m_ctx.session.OpenedProjectIDs,
+                                              m_ctx.session.CurrentUser.userID.toInt());
         for (int r = 0; r < rows.rowCount(); ++r) {
             auto* node = new QTreeWidgetItem(root, {rows.text(r, "proJectName")});
             node->setData(0, kProjectIdRole, rows.value(r, "projectID").toInt());
