@@ -43,32 +43,31 @@ QString billNumberProblem(const StraightBill& b, QString* field)
 {
     struct NumberBox {
         const QString& text;
-        const char* column;
-        const char* label;
+        const char* column;   // also names the box: layoutBoxLabel(column)
     };
     const NumberBox boxes[] = {
-        {b.Guardraillen, "Guardraillen", "长度（mm）"},
-        {b.ColumnMaxSpace, "ColumnMaxSpace", "每档<="},
-        {b.GuardrailHeight, "GuardrailHeight", "总高（mm）"},
-        {b.LeftValue, "LeftValue", "左边距"},
-        {b.Rightvalue, "Rightvalue", "右边距"},
-        {b.TopValue, "TopValue", "上边距"},
-        {b.lowerValue, "lowerValue", "下边距"},
-        {b.TwoSpace, "TwoSpace", "双立柱间距"},
-        {b.ColumnMargin, "ColumnMargin", "接插量或者焊接损耗量"},
-        {b.CrosspieceMargin, "CrosspieceMargin", "余量"},
-        {b.StandPipeSpace, "StandPipeSpace", "竖杆最大间距"},
-        {b.FixedValue, "FixedValue", "固定间距值"},
-        {b.standpipeLeft, "standpipeLeft", "接插量/超出间距 左"},
-        {b.StandpipeRight, "StandpipeRight", "接插量/超出间距 右"},
-        {b.StandpipeTop, "StandpipeTop", "接插量/超出间距 上"},
-        {b.StandpipeLow, "StandpipeLow", "接插量/超出间距 下"},
+        {b.Guardraillen, "Guardraillen"},
+        {b.ColumnMaxSpace, "ColumnMaxSpace"},
+        {b.GuardrailHeight, "GuardrailHeight"},
+        {b.LeftValue, "LeftValue"},
+        {b.Rightvalue, "Rightvalue"},
+        {b.TopValue, "TopValue"},
+        {b.lowerValue, "lowerValue"},
+        {b.TwoSpace, "TwoSpace"},
+        {b.ColumnMargin, "ColumnMargin"},
+        {b.CrosspieceMargin, "CrosspieceMargin"},
+        {b.StandPipeSpace, "StandPipeSpace"},
+        {b.FixedValue, "FixedValue"},
+        {b.standpipeLeft, "standpipeLeft"},
+        {b.StandpipeRight, "StandpipeRight"},
+        {b.StandpipeTop, "StandpipeTop"},
+        {b.StandpipeLow, "StandpipeLow"},
     };
     for (const NumberBox& box : boxes) {
         if (!box.text.trimmed().isEmpty() && !isNumberText(box.text)) {
             if (field)
                 *field = QString::fromLatin1(box.column);
-            return QString::fromUtf8(box.label) + QStringLiteral("不是有效的数字，请检查输入");
+            return layoutBoxLabel(QString::fromLatin1(box.column)) + QStringLiteral("不是有效的数字，请检查输入");
         }
     }
     // The sheets multiply by the number of sets: it must be a whole number.

@@ -386,29 +386,28 @@ QWidget* FeedingBillForm::buildParameterGroups()
 // the working value they set and the check Enter runs before recomputing.
 namespace {
 struct NumberBox {
-    const char* name;
-    const char* label;
+    const char* name;   // its caption for messages: layoutBoxLabel(name)
     double LayoutInput::*value;
     std::optional<LayoutField> check;   // none: Enter recomputes without a check
 };
 
 const NumberBox kNumberBoxes[] = {
-    {"Guardraillen", "长度（mm）", &LayoutInput::Guardraillen, LayoutField::Length},
-    {"ColumnMaxSpace", "每档<=", &LayoutInput::ColumnMaxSpace, LayoutField::ColumnMaxSpace},
-    {"GuardrailHeight", "总高（mm）", &LayoutInput::GuardrailHeight, LayoutField::Height},
-    {"LeftValue", "左边距", &LayoutInput::LeftValue, LayoutField::Left},
-    {"Rightvalue", "右边距", &LayoutInput::Rightvalue, LayoutField::Right},
-    {"TopValue", "上边距", &LayoutInput::TopValue, LayoutField::Top},
-    {"lowerValue", "下边距", &LayoutInput::lowerValue, LayoutField::Low},
-    {"StandPipeSpace", "竖杆最大间距", &LayoutInput::StandPipeSpace, LayoutField::StandPipeSpace},
-    {"FixedValue", "固定间距值", &LayoutInput::FixedValue, LayoutField::FixedValue},
-    {"standpipeLeft", "接插量/超出间距 左", &LayoutInput::standpipeLeft, LayoutField::GapLeft},
-    {"StandpipeRight", "接插量/超出间距 右", &LayoutInput::StandpipeRight, LayoutField::GapRight},
-    {"StandpipeTop", "接插量/超出间距 上", &LayoutInput::StandpipeTop, LayoutField::GapTop},
-    {"StandpipeLow", "接插量/超出间距 下", &LayoutInput::StandpipeLow, LayoutField::GapLow},
-    {"ColumnMargin", "接插量或者焊接损耗量", &LayoutInput::ColumnMargin, std::nullopt},
-    {"CrosspieceMargin", "余量", &LayoutInput::CrosspieceMargin, std::nullopt},
-    {"TwoSpace", "双立柱间距", &LayoutInput::TwoSpace, std::nullopt},
+    {"Guardraillen", &LayoutInput::Guardraillen, LayoutField::Length},
+    {"ColumnMaxSpace", &LayoutInput::ColumnMaxSpace, LayoutField::ColumnMaxSpace},
+    {"GuardrailHeight", &LayoutInput::GuardrailHeight, LayoutField::Height},
+    {"LeftValue", &LayoutInput::LeftValue, LayoutField::Left},
+    {"Rightvalue", &LayoutInput::Rightvalue, LayoutField::Right},
+    {"TopValue", &LayoutInput::TopValue, LayoutField::Top},
+    {"lowerValue", &LayoutInput::lowerValue, LayoutField::Low},
+    {"StandPipeSpace", &LayoutInput::StandPipeSpace, LayoutField::StandPipeSpace},
+    {"FixedValue", &LayoutInput::FixedValue, LayoutField::FixedValue},
+    {"standpipeLeft", &LayoutInput::standpipeLeft, LayoutField::GapLeft},
+    {"StandpipeRight", &LayoutInput::StandpipeRight, LayoutField::GapRight},
+    {"StandpipeTop", &LayoutInput::StandpipeTop, LayoutField::GapTop},
+    {"StandpipeLow", &LayoutInput::StandpipeLow, LayoutField::GapLow},
+    {"ColumnMargin", &LayoutInput::ColumnMargin, std::nullopt},
+    {"CrosspieceMargin", &LayoutInput::CrosspieceMargin, std::nullopt},
+    {"TwoSpace", &LayoutInput::TwoSpace, std::nullopt},
 };
 
 const NumberBox* numberBox(const QString& name)
@@ -697,7 +696,7 @@ void FeedingBillForm::onNumberEnter(const QString& name)
     if (!text.isEmpty()) {
         const auto v = parseNumber(text);
         if (!v) {
-            m_ctx.prompt.error(notANumber(QString::fromUtf8(b->label)));
+            m_ctx.prompt.error(notANumber(layoutBoxLabel(name)));
             return;
         }
         m_work.in.*(b->value) = *v;
@@ -805,7 +804,7 @@ void FeedingBillForm::onHandrailPreset(int index)
         return;
     const auto L = parseNumber(lengthText);
     if (!L) {
-        m_ctx.prompt.error(notANumber(QStringLiteral("长度（mm）")));
+        m_ctx.prompt.error(notANumber(layoutBoxLabel(QStringLiteral("Guardraillen"))));
         return;
     }
     box("handrailLength")->setText(m_work.handrailPreset(index, *L));
