@@ -217,14 +217,46 @@ private:
     QString m_path;
 };
 
-// Takes the diagrams of new rows off the store again: their rows are gone.
-void removeDiagrams(FileStore& store, const QList<int>& billIDs)
-{
-    for (int id : billIDs) {
-        if (store.InitFtpClient())
-            store.DeleteFtpFile(billDiagramName(id), FileStore::Folder::BillBmp);
+// The diagrams a save has put on the store, and how to take them back when
+// the rows do not commit: a new row's diagram is removed, an edited row's old
+// diagram is written back (a missing one removed again).
+class UploadedDiagrams {
+public:
+    UploadedDiagrams(FileStore& store, BillMode mode) : m_store(store), m_mode(mode) {}
+
+    bool send(const QString& localPath, int billID)
+    {
+        const QString name = billDiagramName(billID);
+        // Kept before the upload: a failed transfer may leave half a file.
+        m_before.append({name, m_mode == BillMode::Edit ? m_store.downloadftpfile(name) : std::nullopt});
+        return m_store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp);
     }
-}
+
+    void takeBack()
+    {
+        for (const auto& [name, old] : m_before) {
+            if (!m_store.InitFtpClient())
+                return;
+            if (old)
+                restore(name, *old);
+            else
+                m_store.DeleteFtpFile(name, FileStore::Folder::BillBmp);
+        }
+        m_before.clear();
+    }
+
+private:
+    void restore(const QString& name, const QByteArray& bytes)
+    {
+        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(QStringLiteral("restore_XXXXXX.bmp")));
+        if (file.open() && file.write(bytes) == bytes.size() && file.flush())
+            m_store.SendFtpFile(file.fileName(), name, FileStore::Folder::BillBmp);
+    }
+
+    FileStore& m_store;
+    BillMode m_mode;
+    QList<std::pair<QString, std::optional<QByteArray>>> m_before;
+};
 
 CornerSaveResult procFailure(const ProcResult& proc, int segment)
 {
@@ -263,22 +295,18 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
         r.DetailBillIDs.append(id);
     }
 
-    QList<int> uploaded;
+    UploadedDiagrams uploads(store, mode);
     for (int i = 0; i < r.DetailBillIDs.size(); ++i) {
-        const int id = r.DetailBillIDs[i];
-        if (!store.SendFtpFile(diagramPath, billDiagramName(id), FileStore::Folder::BillBmp)) {
-            if (mode == BillMode::Add)
-                removeDiagrams(store, uploaded);
+        if (!uploads.send(diagramPath, r.DetailBillIDs[i])) {
+            uploads.takeBack();
             return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kCornerNotStoredText,
                            rows[i].segment);
         }
-        uploaded.append(id);
     }
     try {
         tx.commit();
     } catch (const DbError&) {
-        if (mode == BillMode::Add)
-            removeDiagrams(store, uploaded);
+        uploads.takeBack();
         return refused(kDbErrorText);
     }
     r.succeeded = true;

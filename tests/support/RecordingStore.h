@@ -12,7 +12,7 @@ public:
     struct State {
         bool reachable = true;
         bool uploadFails = false;
-        int uploadsBeforeFailure = -1; // >= 0: that many uploads succeed, then they fail
+        int uploadsBeforeFailure = -1; // >= 0: that many uploads succeed, then one fails
         QStringList calls;
         QMap<QString, QByteArray> files;
     };
@@ -26,14 +26,22 @@ public:
     {
         m_s.calls << "send " + remoteName;
         QFile f(localPath);
-        if (m_s.uploadFails || m_s.uploadsBeforeFailure == 0 || !f.open(QIODevice::ReadOnly))
+        if (m_s.uploadsBeforeFailure == 0) {
+            m_s.uploadsBeforeFailure = -1;
+            return false;
+        }
+        if (m_s.uploadFails || !f.open(QIODevice::ReadOnly))
             return false;
         if (m_s.uploadsBeforeFailure > 0)
             --m_s.uploadsBeforeFailure;
         m_s.files[remoteName] = f.readAll();
         return true;
     }
-    std::optional<QByteArray> downloadftpfile(const QString&) override { return std::nullopt; }
+    std::optional<QByteArray> downloadftpfile(const QString& remoteName) override
+    {
+        const auto it = m_s.files.constFind(remoteName);
+        return it == m_s.files.constEnd() ? std::nullopt : std::optional<QByteArray>(*it);
+    }
     bool getFtpFile(const QString&, const QString&) override { return false; }
     bool DeleteFtpFile(const QString& remoteName, Folder) override
     {

@@ -321,7 +321,8 @@ TEST_P(CornerSaveTest, StoreDownOrUploadFailingWritesNothing)
     EXPECT_EQ(count("DetailBill"), 0);
     EXPECT_EQ(count("subfieldMaterResult"), 0);
     EXPECT_TRUE(store.files.isEmpty());
-    EXPECT_EQ(store.calls.filter("delete").size(), 1);
+    // The first diagram, and whatever the failed transfer may have left.
+    EXPECT_EQ(store.calls.filter("delete").size(), 2);
 }
 
 TEST_P(CornerSaveTest, EditRoundTripReplacesRowsResultsAndDiagrams)
@@ -359,11 +360,17 @@ TEST_P(CornerSaveTest, EditRoundTripReplacesRowsResultsAndDiagrams)
     EXPECT_NE(results(added.DetailBillIDs[1]), before);
     EXPECT_EQ(results(added.DetailBillIDs[1]).at(0), "2000x1"); // the 扶手 box was left as it was
 
-    // An edit that fails on the store keeps the stored rows as they were.
+    // An edit whose third diagram fails keeps the stored rows as they were,
+    // and the diagrams already replaced get their old content back.
+    const QMap<QString, QByteArray> diagrams = store.files;
+    store.files[billDiagramName(added.DetailBillIDs[2])] = "old";
     loaded->segments[1].inputLen = "2500";
-    store.uploadFails = true;
+    store.uploadsBeforeFailure = 2;
     EXPECT_FALSE(save(BillMode::Edit, *loaded).succeeded);
     EXPECT_EQ(rows().at(1).inputLen, "3000");
+    EXPECT_EQ(store.files.value(billDiagramName(added.DetailBillIDs[0])),
+              diagrams.value(billDiagramName(added.DetailBillIDs[0])));
+    EXPECT_EQ(store.files.value(billDiagramName(added.DetailBillIDs[2])), "old");
 }
 
 TEST_P(CornerSaveTest, PieceLoadsInTheTextOrderOfItsNumbers)
