@@ -3,6 +3,7 @@
 // argument is the number of bills already in the project; the statements
 // per save must not grow with it.
 #include "data/DM.h"
+#include "support/CornerSample.h"
 #include "store/LocalFolderStore.h"
 #include "work/Config.h"
 #include "work/CornerSave.h"
@@ -34,35 +35,18 @@ struct Fixture {
     }
 };
 
+// 2000 mm each; the two ends share one column, the six inner segments two.
 CornerBill eightSegments(int projectID, int piece)
 {
-    CornerBill c;
-    c.projectID = projectID;
-    c.UserID = "1";
-    c.ColumnMaxSpace = "1200";
-    c.GuardrailHeight = "1100";
+    CornerBill c = sampleCornerBill(projectID);
     c.GuardrailPin = "2";
-    c.GuardrailColor = QStringLiteral("白色");
     c.sharedColumnCount = "7";
-    c.ColumnMargin = c.CrosspieceMargin = "0";
-    c.StandPipeSpace = c.FixedValue = "110";
-    c.standpipeLeft = c.StandpipeRight = c.StandpipeTop = c.StandpipeLow = "0";
-    c.handrailID = c.ColumnID = "1";
-    c.CrosspieceID = c.standpipeID = "1";
-    c.handrailname = c.ColumnName = "50x50";
-    c.CrosspieceName = c.standpipeName = "20x20";
-    c.HandrailWidth = c.ColumnWidth = 50;
-    c.CrosspieceWidth = c.standpipeWidth = 20;
     for (int k = 1; k <= kCornerSegmentCount; ++k) {
-        CornerSegmentInput& s = c.segments[size_t(k - 1)];
         const bool end = k == 1 || k == kCornerSegmentCount;
-        s.SuitOrderNum = QStringLiteral("%1*%2").arg(piece).arg(k);
-        s.inputLen = "2000";
-        s.LeftValue = k == 1 ? "100" : "0";
-        s.Rightvalue = k == kCornerSegmentCount ? "100" : "0";
-        s.TopValue = s.lowerValue = "100";
-        s.cornerMode = cornerModeText(end ? CornerMode::OneEndShared : CornerMode::BothEndsShared);
-        s.handrailSize = "2000";
+        c.segments[size_t(k - 1)] = sampleCornerSegment(QStringLiteral("%1*%2").arg(piece).arg(k), "2000",
+                                                        k == 1 ? "100" : "0", k == kCornerSegmentCount ? "100" : "0",
+                                                        end ? CornerMode::OneEndShared : CornerMode::BothEndsShared,
+                                                        "2000");
     }
     return c;
 }

@@ -42,23 +42,37 @@ std::optional<int> wholeNumber(const QString& text)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
+// The shared number boxes: the piece's text, the same box of a straight bill,
+// the value the pass reads, and whether the edit window shows an empty
+// stored text as "0".
+struct SharedNumberBox {
+    QString CornerBill::*corner;
+    QString StraightBill::*bill;
+    double LayoutInput::*value;
+    bool zeroWhenEmpty;
+};
+const SharedNumberBox kSharedNumberBoxes[] = {
+    {&CornerBill::ColumnMaxSpace, &StraightBill::ColumnMaxSpace, &LayoutInput::ColumnMaxSpace, false},
+    {&CornerBill::GuardrailHeight, &StraightBill::GuardrailHeight, &LayoutInput::GuardrailHeight, false},
+    {&CornerBill::TwoSpace, &StraightBill::TwoSpace, &LayoutInput::TwoSpace, false},
+    {&CornerBill::ColumnMargin, &StraightBill::ColumnMargin, &LayoutInput::ColumnMargin, true},
+    {&CornerBill::CrosspieceMargin, &StraightBill::CrosspieceMargin, &LayoutInput::CrosspieceMargin, true},
+    {&CornerBill::StandPipeSpace, &StraightBill::StandPipeSpace, &LayoutInput::StandPipeSpace, true},
+    {&CornerBill::FixedValue, &StraightBill::FixedValue, &LayoutInput::FixedValue, false},
+    {&CornerBill::standpipeLeft, &StraightBill::standpipeLeft, &LayoutInput::standpipeLeft, true},
+    {&CornerBill::StandpipeRight, &StraightBill::StandpipeRight, &LayoutInput::StandpipeRight, true},
+    {&CornerBill::StandpipeTop, &StraightBill::StandpipeTop, &LayoutInput::StandpipeTop, true},
+    {&CornerBill::StandpipeLow, &StraightBill::StandpipeLow, &LayoutInput::StandpipeLow, true},
+};
+
 // The shared boxes as a straight bill holds them, so that the straight
 // bill's number check reads them (segment boxes belong to the pass).
 StraightBill sharedBoxes(const CornerBill& c)
 {
     StraightBill b;
-    b.ColumnMaxSpace = c.ColumnMaxSpace;
-    b.GuardrailHeight = c.GuardrailHeight;
+    for (const SharedNumberBox& box : kSharedNumberBoxes)
+        b.*(box.bill) = c.*(box.corner);
     b.GuardrailPin = c.GuardrailPin;
-    b.TwoSpace = c.TwoSpace;
-    b.ColumnMargin = c.ColumnMargin;
-    b.CrosspieceMargin = c.CrosspieceMargin;
-    b.StandPipeSpace = c.StandPipeSpace;
-    b.FixedValue = c.FixedValue;
-    b.standpipeLeft = c.standpipeLeft;
-    b.StandpipeRight = c.StandpipeRight;
-    b.StandpipeTop = c.StandpipeTop;
-    b.StandpipeLow = c.StandpipeLow;
     return b;
 }
 
@@ -331,17 +345,8 @@ std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& c, BillMode m
     CornerPieceInput in;
     LayoutInput& s = in.shared;
     s.mode = mode == BillMode::Edit ? LayoutInput::Mode::Edit : LayoutInput::Mode::Add;
-    s.GuardrailHeight = boxNumber(c.GuardrailHeight);
-    s.ColumnMaxSpace = boxNumber(c.ColumnMaxSpace);
-    s.TwoSpace = boxNumber(c.TwoSpace);
-    s.ColumnMargin = boxNumber(c.ColumnMargin);
-    s.CrosspieceMargin = boxNumber(c.CrosspieceMargin);
-    s.StandPipeSpace = boxNumber(c.StandPipeSpace);
-    s.FixedValue = boxNumber(c.FixedValue);
-    s.standpipeLeft = boxNumber(c.standpipeLeft);
-    s.StandpipeRight = boxNumber(c.StandpipeRight);
-    s.StandpipeTop = boxNumber(c.StandpipeTop);
-    s.StandpipeLow = boxNumber(c.StandpipeLow);
+    for (const SharedNumberBox& box : kSharedNumberBoxes)
+        s.*(box.value) = boxNumber(c.*(box.corner));
     s.HandrailWidth = c.HandrailWidth;
     s.ColumnWidth = c.ColumnWidth;
     s.CrosspieceWidth = c.CrosspieceWidth;
@@ -412,25 +417,19 @@ void takeSharedValues(CornerBill& c, const StraightBill& first, const CornerPiec
 {
     c.projectID = first.projectID;
     c.UserID = first.UserID;
-    c.ColumnMaxSpace = first.ColumnMaxSpace;
-    c.GuardrailHeight = first.GuardrailHeight;
+    // The common margins are segment 1's: the same row.
+    for (const SharedNumberBox& box : kSharedNumberBoxes)
+        c.*(box.corner) = box.zeroWhenEmpty ? zeroWhenEmpty(first.*(box.bill)) : first.*(box.bill);
     c.GuardrailPin = first.GuardrailPin;
     const int pin = first.GuardrailPin.trimmed().toInt();
     const int publicColumns = firstRow.publicColumns.trimmed().toInt();
     c.sharedColumnCount = QString::number(pin > 0 ? publicColumns / pin : publicColumns);
     c.GuardrailColor = first.GuardrailColor;
     c.remark = first.remark;
-    c.TwoSpace = first.TwoSpace;
     c.CrosspieceTopHas = first.CrosspieceTopHas;
     c.CrosspieceLowHas = first.CrosspieceLowHas;
     c.glass = first.glass;
     c.fixedSpacing = first.fixedSpacing;
-    c.StandPipeSpace = zeroWhenEmpty(first.StandPipeSpace);
-    c.FixedValue = first.FixedValue;
-    c.standpipeLeft = zeroWhenEmpty(first.standpipeLeft);
-    c.StandpipeRight = zeroWhenEmpty(first.StandpipeRight);
-    c.StandpipeTop = zeroWhenEmpty(first.StandpipeTop);
-    c.StandpipeLow = zeroWhenEmpty(first.StandpipeLow);
     c.handrailID = first.handrailID;
     c.handrailname = first.handrailname;
     c.HandrailWidth = first.HandrailWidth;
@@ -446,8 +445,6 @@ void takeSharedValues(CornerBill& c, const StraightBill& first, const CornerPiec
     c.glassID = first.glassID;
     c.glassName = first.glassName;
     c.glassThick = first.glassThick;
-    c.ColumnMargin = zeroWhenEmpty(firstRow.ColumnMargin);
-    c.CrosspieceMargin = zeroWhenEmpty(firstRow.CrosspieceMargin);
 }
 
 } // namespace

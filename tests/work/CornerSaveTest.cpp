@@ -1,4 +1,5 @@
 #include "support/BillFixture.h"
+#include "support/CornerSample.h"
 #include "support/RecordingStore.h"
 #include "support/TestDb.h"
 #include "support/TestStore.h"
@@ -19,58 +20,15 @@
 
 namespace {
 
-CornerSegmentInput segment(const char* suit, const char* length, const char* left, const char* right,
-                           CornerMode mode, const char* handrail)
-{
-    CornerSegmentInput s;
-    s.SuitOrderNum = QString::fromLatin1(suit);
-    s.inputLen = QString::fromLatin1(length);
-    s.LeftValue = QString::fromLatin1(left);
-    s.Rightvalue = QString::fromLatin1(right);
-    s.TopValue = "100";
-    s.lowerValue = "100";
-    s.cornerMode = cornerModeText(mode);
-    s.handrailSize = QString::fromLatin1(handrail);
-    return s;
-}
-
-// The worked example's sizes (hh 50, Wc 50, Wx 20, Ws 20, H 1100, 每档<= 1200,
-// S 110, equal division, both rails) with three segments: 1*1 one end
-// shared 1500, 1*2 one end shared 2000, 1*3 both ends shared 1000.
+// Three segments: 1*1 one end shared 1500, 1*2 one end shared 2000, 1*3
+// both ends shared 1000.
 CornerBill threeSegments(int projectID)
 {
-    CornerBill c;
-    c.projectID = projectID;
-    c.UserID = "1";
-    c.ColumnMaxSpace = "1200";
-    c.GuardrailHeight = "1100";
-    c.GuardrailPin = "1";
-    c.GuardrailColor = QStringLiteral("白色");
+    CornerBill c = sampleCornerBill(projectID);
     c.remark = QStringLiteral("阳台");
-    c.sharedColumnCount = "2";
-    c.ColumnMargin = "0";
-    c.CrosspieceMargin = "0";
-    c.StandPipeSpace = "110";
-    c.FixedValue = "110";
-    c.standpipeLeft = c.StandpipeRight = c.StandpipeTop = c.StandpipeLow = "0";
-    c.handrailID = "2";
-    c.handrailname = "50x50";
-    c.HandrailWidth = 50;
-    c.ColumnID = "3";
-    c.ColumnName = "50x50";
-    c.ColumnWidth = 50;
-    c.CrosspieceID = "5";
-    c.CrosspieceName = "20x20";
-    c.CrosspieceWidth = 20;
-    c.standpipeID = "6";
-    c.standpipeName = "20x20";
-    c.standpipeWidth = 20;
-    c.glassID = "8";
-    c.glassName = "8";
-    c.glassThick = "8";
-    c.segments[0] = segment("1*1", "1500", "100", "0", CornerMode::OneEndShared, "1500");
-    c.segments[1] = segment("1*2", "2000", "0", "100", CornerMode::OneEndShared, "2000");
-    c.segments[2] = segment("1*3", "1000", "0", "0", CornerMode::BothEndsShared, "1000");
+    c.segments[0] = sampleCornerSegment("1*1", "1500", "100", "0", CornerMode::OneEndShared, "1500");
+    c.segments[1] = sampleCornerSegment("1*2", "2000", "0", "100", CornerMode::OneEndShared, "2000");
+    c.segments[2] = sampleCornerSegment("1*3", "1000", "0", "0", CornerMode::BothEndsShared, "1000");
     return c;
 }
 
@@ -260,8 +218,9 @@ TEST_P(CornerSaveTest, RefusalsNameTheirBoxAndWriteNothing)
         EXPECT_FALSE(r.succeeded);
         EXPECT_EQ(r.message, tc.message);
         EXPECT_EQ(r.segment, tc.segment);
-        if (*tc.field)
+        if (*tc.field) {
             EXPECT_EQ(r.field, QString::fromLatin1(tc.field));
+        }
         EXPECT_EQ(count("DetailBill"), 0);
         EXPECT_TRUE(store.calls.isEmpty());
     }
