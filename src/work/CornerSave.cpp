@@ -100,6 +100,9 @@ std::optional<CornerSaveResult> firstLineProblem(const CornerBill& c)
         if (s.isFilled() && s.SuitOrderNum.trimmed().isEmpty())
             return refused(kSuitOrderEmptyText, k, "SuitOrderNum");
     }
+    QString field;
+    if (const QString problem = billNumberProblem(sharedBoxes(c), &field); !problem.isEmpty())
+        return refused(problem, 0, field);
     return std::nullopt;
 }
 
@@ -333,8 +336,11 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
 
 std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& c, BillMode mode, QString* error, QString* field)
 {
+    // 榀数 is the save's business: the pass never reads it.
+    StraightBill boxes = sharedBoxes(c);
+    boxes.GuardrailPin = QStringLiteral("1");
     QString problemField;
-    const QString problem = billNumberProblem(sharedBoxes(c), &problemField);
+    const QString problem = billNumberProblem(boxes, &problemField);
     if (!problem.isEmpty()) {
         if (error)
             *error = problem;

@@ -38,6 +38,34 @@ struct StoredRow {
 
 } // namespace
 
+// What the windows run the pass on between two saves: the shared boxes as
+// numbers; 榀数 is not the pass's business.
+TEST(CornerPieceInput, ReadsTheSharedBoxesAndNamesABadOne)
+{
+    CornerBill c = threeSegments(1);
+    c.GuardrailPin = "";
+    c.StandpipeTop = "";
+    c.fixedSpacing = true;
+    QString error, field;
+    std::optional<CornerPieceInput> in = cornerPieceInput(c, BillMode::Edit, &error, &field);
+    ASSERT_TRUE(in.has_value()) << error.toStdString();
+    EXPECT_EQ(in->shared.mode, LayoutInput::Mode::Edit);
+    EXPECT_EQ(in->shared.ColumnMaxSpace, 1200);
+    EXPECT_EQ(in->shared.StandPipeSpace, 110);
+    EXPECT_EQ(in->shared.StandpipeTop, 0);
+    EXPECT_EQ(in->shared.ColumnWidth, 50);
+    EXPECT_TRUE(in->shared.HandrailHas);
+    EXPECT_FALSE(in->shared.ColumnIsTwo);
+    EXPECT_TRUE(in->shared.isFixedSpacing());
+    EXPECT_EQ(in->shared.ColumnName, "50x50");
+    EXPECT_EQ(in->segments[1].inputLen, "2000");
+
+    c.FixedValue = "1,5";
+    EXPECT_FALSE(cornerPieceInput(c, BillMode::Add, &error, &field).has_value());
+    EXPECT_EQ(field, "FixedValue");
+    EXPECT_TRUE(error.startsWith(layoutBoxLabel("FixedValue")));
+}
+
 class CornerSaveTest : public DbTest {
 protected:
     void SetUp() override
