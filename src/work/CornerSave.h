@@ -17,7 +17,7 @@ class TDM;
 // switches, the chosen models and the eight segment rows.
 struct CornerBill {
     int projectID = 0;
-    QString UserID;
+    QString UserID; // who saves: loadDetailBill gives the stored one, the window sets its user
 
     // Edit: the piece's number and the keys of its rows by segment (0 for a
     // segment the piece does not have). Add: empty and all 0.
