@@ -4,6 +4,7 @@
 #include "support/TestDb.h"
 #include "support/TestStore.h"
 
+#include "core/Numeric.h"
 #include "work/BillDelete.h"
 #include "work/Config.h"
 #include "work/CornerSave.h"
@@ -257,6 +258,43 @@ TEST_P(CornerSaveTest, RefusalsNameTheirBoxAndWriteNothing)
     c.sharedColumnCount = "0";
     EXPECT_TRUE(save(BillMode::Add, c).succeeded);
     EXPECT_EQ(rows().at(0).publicColumns, "0");
+}
+
+// Fixed spacing stores each segment's own hole values; glass stores the
+// glass model and no standpipe.
+TEST_P(CornerSaveTest, InfillColumnsFollowTheSwitches)
+{
+    CornerBill fixed = threeSegments(project);
+    fixed.fixedSpacing = true;
+    const CornerSaveResult f = save(BillMode::Add, fixed);
+    ASSERT_TRUE(f.succeeded) << f.message.toStdString();
+    const CornerPassResult pass = batch.BatchCornerFeed(*cornerPieceInput(fixed, BillMode::Add));
+    ASSERT_EQ(pass.segments.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const std::optional<StraightBill> row = readStraightBill(*dm, f.DetailBillIDs[k]);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_TRUE(row->fixedSpacing);
+        EXPECT_EQ(row->CrosspieceHoleNum, QString::number(pass.segments[k].layout.CrosspieceHoleNum));
+        EXPECT_EQ(row->CrosspieceHolePosition, numberText(pass.segments[k].layout.CrosspieceHolePosition));
+        EXPECT_EQ(row->standpipeName, "20x20");
+    }
+    EXPECT_NE(readStraightBill(*dm, f.DetailBillIDs[0])->CrosspieceHolePosition,
+              readStraightBill(*dm, f.DetailBillIDs[1])->CrosspieceHolePosition);
+
+    CornerBill glass = threeSegments(project);
+    for (CornerSegmentInput& s : glass.segments)
+        s.SuitOrderNum.replace(0, 1, "2");
+    glass.glass = true;
+    const CornerSaveResult g = save(BillMode::Add, glass);
+    ASSERT_TRUE(g.succeeded) << g.message.toStdString();
+    const std::optional<StraightBill> row = readStraightBill(*dm, g.DetailBillIDs[0]);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->glass);
+    EXPECT_EQ(row->standpipeID, "");
+    EXPECT_EQ(row->standpipeName, "");
+    EXPECT_EQ(row->glassID, "8");
+    EXPECT_EQ(row->CrosspieceHoleNum, "");
+    EXPECT_EQ(results(g.DetailBillIDs[0]).at(3), "0x0");
 }
 
 TEST_P(CornerSaveTest, SecondSaveOfTheSamePieceIsRefused)
