@@ -166,27 +166,35 @@ std::optional<std::vector<FilledBar>> fillBars(const FillInput& in, std::mt19937
 namespace {
 
 // Splits pools of pieces into the fullest set that fits a bar and the rest.
-// The subset-sum stages live in one buffer that is reused from move to move.
+// The subset-sum stages live in one buffer that is reused from move to move,
+// and each stage is only as long as the sums it can reach.
 class Splitter {
 public:
     Splitter(const FillInput& in, i64 room) : m_in(in), m_room(room), m_words(size_t(room / 64 + 1)) {}
 
     // `pool` holds piece types, one entry per piece; it is shuffled so that
-    // any of the equally full sets may come out.
+    // any of the equally full sets may come out. Returns the set's weight.
     i64 split(std::vector<int>& pool, std::mt19937& rng, std::vector<int>& taken, std::vector<int>& rest)
     {
         std::shuffle(pool.begin(), pool.end(), rng);
-        m_stages.assign((pool.size() + 1) * m_words, 0);
-        m_stages[0] = 1;
-        for (size_t j = 0; j < pool.size(); ++j)
-            shiftOr(stage(j), stage(j + 1), m_in.weights[size_t(pool[j])]);
-        i64 sum = largest(stage(pool.size()));
+        if (m_stages.size() < (pool.size() + 1) * m_words)
+            m_stages.resize((pool.size() + 1) * m_words);
+        m_top.assign(pool.size() + 1, 0);
+        stage(0)[0] = 1;
+        i64 reach = 0;   // the largest sum the stage can hold
+        for (size_t j = 0; j < pool.size(); ++j) {
+            const i64 w = m_in.weights[size_t(pool[j])];
+            reach = std::min(m_room, reach + w);
+            m_top[j + 1] = reach / 64;
+            shiftOr(stage(j), m_top[j], stage(j + 1), m_top[j + 1], w);
+        }
+        i64 sum = largest(stage(pool.size()), m_top[pool.size()]);
         const i64 full = sum;
         taken.clear();
         rest.clear();
         for (size_t j = pool.size(); j > 0; --j) {
             const int t = pool[j - 1];
-            if (sum > 0 && !test(stage(j - 1), sum)) {
+            if (sum > 0 && !test(j - 1, sum)) {
                 taken.push_back(t);
                 sum -= m_in.weights[size_t(t)];
             } else {
@@ -198,30 +206,37 @@ public:
 
 private:
     Word* stage(size_t j) { return m_stages.data() + j * m_words; }
-    static bool test(const Word* w, i64 s) { return (w[s / 64] >> (s % 64)) & 1u; }
+    bool test(size_t j, i64 s) { return s / 64 <= m_top[j] && ((stage(j)[s / 64] >> (s % 64)) & 1u); }
 
-    // to = from | from << shift, cut at the room.
-    void shiftOr(const Word* from, Word* to, i64 shift) const
+    // to = from | from << shift over the words 0..toTop (from holds 0..fromTop).
+    void shiftOr(const Word* __restrict from, i64 fromTop, Word* __restrict to, i64 toTop, i64 shift) const
     {
-        const i64 n = i64(m_words);
-        std::copy(from, from + n, to);
-        if (shift > m_room)
-            return;
-        const i64 ws = shift / 64;
-        const int bs = int(shift % 64);
-        for (i64 i = n - 1; i >= ws; --i) {
-            Word w = from[i - ws] << bs;
-            if (bs && i - ws - 1 >= 0)
-                w |= from[i - ws - 1] >> (64 - bs);
-            to[i] |= w;
+        const i64 kept = std::min(fromTop, toTop);
+        std::copy(from, from + kept + 1, to);
+        std::fill(to + kept + 1, to + toTop + 1, Word(0));
+        if (shift <= m_room) {
+            const i64 ws = shift / 64;
+            const int bs = int(shift % 64);
+            const i64 last = std::min(toTop, fromTop + ws + (bs ? 1 : 0));
+            if (bs == 0) {
+                for (i64 i = ws; i <= last; ++i)
+                    to[i] |= from[i - ws];
+            } else {
+                to[ws] |= from[0] << bs;
+                for (i64 i = ws + 1; i <= last; ++i) {
+                    const i64 k = i - ws;
+                    to[i] |= (k <= fromTop ? from[k] << bs : 0) | (from[k - 1] >> (64 - bs));
+                }
+            }
         }
-        if (const int tail = int((m_room + 1) % 64))
-            to[n - 1] &= (Word(1) << tail) - 1;
+        if (toTop == i64(m_words) - 1)
+            if (const int tail = int((m_room + 1) % 64))
+                to[toTop] &= (Word(1) << tail) - 1;
     }
 
-    i64 largest(const Word* w) const
+    static i64 largest(const Word* w, i64 top)
     {
-        for (i64 i = i64(m_words) - 1; i >= 0; --i)
+        for (i64 i = top; i >= 0; --i)
             if (w[i])
                 return i * 64 + 63 - std::countl_zero(w[i]);
         return 0;
@@ -231,6 +246,7 @@ private:
     i64 m_room;
     size_t m_words;
     std::vector<Word> m_stages;
+    std::vector<i64> m_top;
 };
 
 i64 load(const FillInput& in, const std::vector<int>& pieces)
