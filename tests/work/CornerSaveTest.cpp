@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <thread>
 
 namespace {
 
@@ -116,6 +119,40 @@ protected:
     CornerBatch batch;
     RecordingStore::State store;
 };
+
+// Two clients adding pieces to one project at the same time: each piece
+// gets a number of its own (read and used under one lock of the project).
+TEST_P(CornerSaveTest, PiecesSavedAtOnceGetNumbersOfTheirOwn)
+{
+    constexpr int kPieces = 4;
+    QStringList numbers[2];
+    std::thread clients[2];
+    for (int k = 0; k < 2; ++k) {
+        clients[k] = std::thread([&, k] {
+            ScriptedPrompt own;
+            TDM client(&own);
+            if (!client.open(config.db))
+                return;
+            RecordingStore::State files;
+            CornerBatch pass;
+            for (int n = 0; n < kPieces; ++n) {
+                CornerBill c = threeSegments(project);
+                const int order = 10 + k * kPieces + n;
+                for (int s = 0; s < 3; ++s)
+                    c.segments[size_t(s)].SuitOrderNum = QStringLiteral("%1*%2").arg(order).arg(s + 1);
+                const CornerSaveResult r = batchSave(client, BillMode::Add, pass, c,
+                                                     [&files] { return std::make_unique<RecordingStore>(files); });
+                if (r.succeeded)
+                    numbers[k] << r.conerSetNum;
+            }
+        });
+    }
+    for (std::thread& t : clients)
+        t.join();
+    const QStringList all = numbers[0] + numbers[1];
+    EXPECT_EQ(all.size(), 2 * kPieces);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size()) << all.join(",").toStdString();
+}
 
 // The piece on the real FTP server and on the local folder store: one row per
 // segment under one piece number, the shared columns on the first row only,
