@@ -96,9 +96,9 @@ protected:
         EXPECT_TRUE(writeFile(path, "doc"));
         NewDocument d;
         d.categoryID = categoryID;
-        d.categoryName = QStringLiteral("合同");
+        d.categoryName = dm->scalar("SELECT name FROM mapDocumentCate WHERE mapDocumentTypeID = ?", {categoryID}).toString();
         d.projectID = projectID;
-        d.projectName = QStringLiteral("工程");
+        d.projectName = dm->scalar("SELECT proJectName FROM mainProject WHERE projectID = ?", {projectID}).toString();
         d.documentName = fileName;
         d.localPath = path;
         const DocumentResult r = uploadDocument(*dm, owner, d, ctx->makeStore);
