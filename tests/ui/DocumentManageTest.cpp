@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -145,11 +146,11 @@ TEST_P(DocumentManageTest, CategoryTreeGrowsRenamesAndShrinksThroughTheDialogs)
             EXPECT_EQ(d->parentEdit()->text(), parentName);
             EXPECT_TRUE(d->parentEdit()->isReadOnly());
             d->nameEdit()->setText("  ");
-            d->saveClick();
+            d->saveButton()->click();
             EXPECT_EQ(prompt.last(), QStringLiteral("文档类别不能为空"));
             EXPECT_TRUE(d->isVisible());
             d->nameEdit()->setText(name);
-            d->saveClick();
+            d->saveButton()->click();
             EXPECT_FALSE(d->isVisible());
         });
         w->addCategoryClick();
@@ -170,7 +171,7 @@ TEST_P(DocumentManageTest, CategoryTreeGrowsRenamesAndShrinksThroughTheDialogs)
         EXPECT_EQ(d->parentEdit()->text(), QStringLiteral("施工 图纸"));
         EXPECT_EQ(d->nameEdit()->text(), QStringLiteral("一层 '东'"));
         d->nameEdit()->setText(QStringLiteral("一层"));
-        d->saveClick();
+        d->saveButton()->click();
     });
     w->editCategoryClick();
     EXPECT_EQ(outline(tree->topLevelItem(0)).value(2), QStringLiteral("    一层"));
