@@ -29,18 +29,6 @@ namespace {
 
 const QString kConfirmDelete = QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?");
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // The node names below `item`, depth first, indented by level.
 QStringList outline(const QTreeWidgetItem* item, int level = 0)
 {
@@ -94,7 +82,7 @@ protected:
     int addDocument(int owner, int projectID, int categoryID, const QString& fileName)
     {
         const QString path = tempDir.filePath(fileName);
-        EXPECT_TRUE(writeFile(path, "doc"));
+        EXPECT_TRUE(writeFileBytes(path, "doc"));
         NewDocument d;
         d.categoryID = categoryID;
         d.categoryName = dm->scalar("SELECT name FROM mapDocumentCate WHERE mapDocumentTypeID = ?", {categoryID}).toString();
@@ -216,7 +204,7 @@ TEST_P(DocumentManageTest, UploadDownloadAndDeleteOnBothStores)
         prompt.clear();
         const QString source = tempDir.filePath(QStringLiteral("东立面 'A' 图.dwg"));
         const QByteArray bytes = QByteArray("AC1027") + QByteArray(100000, '\x33');
-        ASSERT_TRUE(writeFile(source, bytes));
+        ASSERT_TRUE(writeFileBytes(source, bytes));
 
         auto w = window();
         ASSERT_TRUE(w->selectCategory(drawings));
@@ -240,17 +228,17 @@ TEST_P(DocumentManageTest, UploadDownloadAndDeleteOnBothStores)
         EXPECT_EQ(docs->currentText("DocumentPathFileName"), source);
         const int id = docs->currentValue("mapDocumentID").toInt();
         const QString name = QStringLiteral("施工 图纸_东区 阳台'一期'_%1_东立面 'A' 图.dwg").arg(id);
-        EXPECT_EQ(readFile(storedPath(ftp, name)), bytes);
+        EXPECT_EQ(readFileBytes(storedPath(ftp, name)), bytes);
 
         const QString target = tempDir.filePath(QStringLiteral("下载 'A'.dwg"));
-        ASSERT_TRUE(writeFile(target, "old"));
+        ASSERT_TRUE(writeFileBytes(target, "old"));
         files.savePaths = {target};
         w->downloadClick();
         EXPECT_EQ(files.saveFilter, QStringLiteral(".dwg文件(*.dwg)"));
         EXPECT_EQ(files.saveSuffix, "dwg");
-        EXPECT_EQ(readFile(target), bytes);
+        EXPECT_EQ(readFileBytes(target), bytes);
         w->downloadClick();   // cancelled: nothing happens
-        EXPECT_EQ(readFile(target), bytes);
+        EXPECT_EQ(readFileBytes(target), bytes);
 
         w->deleteDocumentClick();
         EXPECT_EQ(prompt.last(), kConfirmDelete);
@@ -272,7 +260,7 @@ TEST_P(DocumentManageTest, UploadWithTheStoreDownWritesNoRow)
     down.serverPort = QString::number(closedPort());
     ctx->makeStore = [down] { return std::make_unique<FtpStore>(down); };
     const QString source = tempDir.filePath(QStringLiteral("图纸.dwg"));
-    ASSERT_TRUE(writeFile(source, "x"));
+    ASSERT_TRUE(writeFileBytes(source, "x"));
 
     auto w = window();
     ASSERT_TRUE(w->selectCategory(drawings));

@@ -11,22 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
-
 TEST(DocumentNames, StoreNameJoinsCategoryProjectIdAndFileName)
 {
     const struct {
@@ -105,7 +89,7 @@ protected:
     QString localFile(const QString& name, const QByteArray& bytes)
     {
         const QString path = tempDir.filePath(name);
-        EXPECT_TRUE(writeFile(path, bytes));
+        EXPECT_TRUE(writeFileBytes(path, bytes));
         return path;
     }
     int documents() { return dm->scalar("SELECT COUNT(*) FROM projectMapDocument").toInt(); }
@@ -138,14 +122,14 @@ TEST_P(DocumentWorkTest, UploadDownloadDeleteWithChineseNamesBlanksAndQuotes)
                       QStringLiteral("平面图"));
             const QString name = documentStoreName(*row);
             EXPECT_TRUE(name.startsWith(QStringLiteral("施工 图纸_东区 阳台'一期'_%1_").arg(up.documentID)));
-            EXPECT_EQ(readFile(storedPath(s.ftp, name)), bytes);
+            EXPECT_EQ(readFileBytes(storedPath(s.ftp, name)), bytes);
 
             // A download replaces an existing local file of that name.
             const QString target = tempDir.filePath(QStringLiteral("下载 ") + fileName);
-            ASSERT_TRUE(writeFile(target, "old"));
+            ASSERT_TRUE(writeFileBytes(target, "old"));
             const DocumentResult down = downloadDocument(*dm, alice, project, *row, target, storeOf(s.ftp));
             EXPECT_TRUE(down.done) << down.message.toStdString();
-            EXPECT_EQ(readFile(target), bytes);
+            EXPECT_EQ(readFileBytes(target), bytes);
 
             const DocumentResult gone = deleteDocument(*dm, alice, project, *row, storeOf(s.ftp));
             EXPECT_TRUE(gone.done);
@@ -161,14 +145,14 @@ TEST_P(DocumentWorkTest, SameFileTwiceGetsTwoStoredNames)
 {
     const QString source = localFile(QStringLiteral("图纸.dwg"), "first");
     const DocumentResult a = uploadDocument(*dm, alice, document(source), storeOf(false));
-    ASSERT_TRUE(writeFile(source, "second"));
+    ASSERT_TRUE(writeFileBytes(source, "second"));
     const DocumentResult b = uploadDocument(*dm, alice, document(source), storeOf(false));
     ASSERT_TRUE(a.done && b.done);
     const QString nameA = documentStoreName(*storedDocument(*dm, a.documentID));
     const QString nameB = documentStoreName(*storedDocument(*dm, b.documentID));
     EXPECT_NE(nameA, nameB);
-    EXPECT_EQ(readFile(storedPath(false, nameA)), "first");
-    EXPECT_EQ(readFile(storedPath(false, nameB)), "second");
+    EXPECT_EQ(readFileBytes(storedPath(false, nameA)), "first");
+    EXPECT_EQ(readFileBytes(storedPath(false, nameB)), "second");
 }
 
 // Refused uploads write nothing, checked in the order of the form.
@@ -224,7 +208,7 @@ TEST_P(DocumentWorkTest, UploadThatCannotStoreTheFileWritesNoRow)
     for (const StoreKind& s : kStores) {
         SCOPED_TRACE(s.label);
         const QString blocker = storedPath(s.ftp, {}).chopped(1);
-        ASSERT_TRUE(writeFile(blocker, "in the way"));
+        ASSERT_TRUE(writeFileBytes(blocker, "in the way"));
         const DocumentResult r = uploadDocument(*dm, alice, document(source), storeOf(s.ftp));
         EXPECT_FALSE(r.done);
         EXPECT_EQ(r.message, StoreMessages::kUploadFailed + " " + kDocumentNotStoredText);
@@ -242,7 +226,7 @@ TEST_P(DocumentWorkTest, FailuresOfDownloadAndDeleteSayWhatHappened)
     ASSERT_TRUE(up.done);
     const StoredDocument row = *storedDocument(*dm, up.documentID);
     const QString target = tempDir.filePath("kept.dwg");
-    ASSERT_TRUE(writeFile(target, "mine"));
+    ASSERT_TRUE(writeFileBytes(target, "mine"));
 
     FtpConfig down = testFtpConfig("billbmp", docFolder);
     down.serverPort = QString::number(closedPort());
@@ -253,7 +237,7 @@ TEST_P(DocumentWorkTest, FailuresOfDownloadAndDeleteSayWhatHappened)
     missing.documentID = 4711;
     EXPECT_EQ(downloadDocument(*dm, alice, project, missing, target, storeOf(true)).message,
               StoreMessages::kDownloadFailed);
-    EXPECT_EQ(readFile(target), "mine");
+    EXPECT_EQ(readFileBytes(target), "mine");
 
     const DocumentResult refused = deleteDocument(*dm, alice, project, row, unreachable);
     EXPECT_FALSE(refused.done);
