@@ -359,14 +359,21 @@ StoredDocument currentDocument(const DataGrid& grid)
 }
 } // namespace
 
-void Tfrm_mapDocumentManage::deleteDocumentClick()
+bool Tfrm_mapDocumentManage::hasDocumentRow(const QString& emptyMessage)
 {
     if (!m_documents->isLoaded())
-        return;
+        return false;
     if (m_documents->rowCount() == 0) {
-        m_ctx.prompt.information(kNoRecordBang);
-        return;
+        m_ctx.prompt.information(emptyMessage);
+        return false;
     }
+    return true;
+}
+
+void Tfrm_mapDocumentManage::deleteDocumentClick()
+{
+    if (!hasDocumentRow(kNoRecordBang))
+        return;
     const StoredDocument document = currentDocument(*m_documents);
     if (!m_ctx.prompt.question(kConfirmDelete))
         return;
@@ -379,12 +386,8 @@ void Tfrm_mapDocumentManage::deleteDocumentClick()
 
 void Tfrm_mapDocumentManage::downloadClick()
 {
-    if (!m_documents->isLoaded())
+    if (!hasDocumentRow(kNoRecord))
         return;
-    if (m_documents->rowCount() == 0) {
-        m_ctx.prompt.information(kNoRecord);
-        return;
-    }
     const StoredDocument document = currentDocument(*m_documents);
     const QString extension = documentExtension(document);
     const QString path = m_fileDialogs->saveFileName(this, documentSaveFilter(extension), extension.mid(1));

@@ -58,6 +58,8 @@ private:
     QTreeWidgetItem* selectedSubCategory() const;
     void showProjects(const QString& filter);
     int currentProjectID() const;
+    // The document grid has a row to act on; without rows the message is shown.
+    bool hasDocumentRow(const QString& emptyMessage);
 
     AppContext& m_ctx;
     QTreeWidget* m_tree;
