@@ -103,12 +103,13 @@ ProcResult insertProjectDocument(TDM& dm, const NewDocument& d)
 
 std::optional<StoredDocument> storedDocument(TDM& dm, int documentID)
 {
-    QSqlQuery q = dm.run(QStringLiteral("SELECT mapDocumentTypeName, PojectName, DocumentPathFileName"
+    QSqlQuery q = dm.run(QStringLiteral("SELECT mapDocumentTypeName, PojectName, DocumentPathFileName, ProjectID"
                                         " FROM projectMapDocument WHERE mapDocumentID = ?"),
                          {documentID});
     if (!q.next())
         return std::nullopt;
-    return StoredDocument{documentID, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    return StoredDocument{documentID, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                          q.value(3).toInt()};
 }
 
 bool deleteProjectDocument(TDM& dm, int documentID)

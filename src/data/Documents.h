@@ -68,6 +68,7 @@ struct StoredDocument {
     QString categoryName;
     QString projectName;
     QString localPath;
+    int projectID = 0;   // whose right the download and delete check
 };
 std::optional<StoredDocument> storedDocument(TDM& dm, int documentID);
 

@@ -137,10 +137,10 @@ std::optional<DocumentResult> projectRefused(TDM& dm, int userID, int projectID)
 
 } // namespace
 
-DocumentResult downloadDocument(TDM& dm, int userID, int projectID, const StoredDocument& document,
-                                const QString& localPath, const StoreFactory& makeStore)
+DocumentResult downloadDocument(TDM& dm, int userID, const StoredDocument& document, const QString& localPath,
+                                const StoreFactory& makeStore)
 {
-    if (auto problem = projectRefused(dm, userID, projectID))
+    if (auto problem = projectRefused(dm, userID, document.projectID))
         return *problem;
     std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
     if (!store || !store->InitFtpClient())
@@ -150,10 +150,9 @@ DocumentResult downloadDocument(TDM& dm, int userID, int projectID, const Stored
     return succeeded(document.documentID);
 }
 
-DocumentResult deleteDocument(TDM& dm, int userID, int projectID, const StoredDocument& document,
-                              const StoreFactory& makeStore)
+DocumentResult deleteDocument(TDM& dm, int userID, const StoredDocument& document, const StoreFactory& makeStore)
 {
-    if (auto problem = projectRefused(dm, userID, projectID))
+    if (auto problem = projectRefused(dm, userID, document.projectID))
         return *problem;
     std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
     if (!store || !store->InitFtpClient())

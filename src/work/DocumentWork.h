@@ -35,16 +35,16 @@ struct DocumentResult {
 // a failed upload leaves no row. Texts are stored trimmed.
 DocumentResult uploadDocument(TDM& dm, int userID, NewDocument document, const StoreFactory& makeStore);
 
+// Download and delete first check the user's right to the document's project.
 // Downloads the stored file to `localPath`. An existing local file is
 // replaced only once the whole file has arrived.
-DocumentResult downloadDocument(TDM& dm, int userID, int projectID, const StoredDocument& document,
-                                const QString& localPath, const StoreFactory& makeStore);
+DocumentResult downloadDocument(TDM& dm, int userID, const StoredDocument& document, const QString& localPath,
+                                const StoreFactory& makeStore);
 
 // Deletes the row, then the stored file. A store that cannot be set up
 // changes nothing ("分栏图删除失败！"); a stored file that cannot be removed
 // is reported ("文件删除失败!") while the row stays deleted.
-DocumentResult deleteDocument(TDM& dm, int userID, int projectID, const StoredDocument& document,
-                              const StoreFactory& makeStore);
+DocumentResult deleteDocument(TDM& dm, int userID, const StoredDocument& document, const StoreFactory& makeStore);
 
 inline const QString kDocumentCategoryEmptyText = QStringLiteral("图文档类别不能为空");
 inline const QString kDocumentProjectEmptyText = QStringLiteral("工程名称不能为空");

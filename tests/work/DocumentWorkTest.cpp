@@ -127,11 +127,11 @@ TEST_P(DocumentWorkTest, UploadDownloadDeleteWithChineseNamesBlanksAndQuotes)
             // A download replaces an existing local file of that name.
             const QString target = tempDir.filePath(QStringLiteral("下载 ") + fileName);
             ASSERT_TRUE(writeFileBytes(target, "old"));
-            const DocumentResult down = downloadDocument(*dm, alice, project, *row, target, storeOf(s.ftp));
+            const DocumentResult down = downloadDocument(*dm, alice, *row, target, storeOf(s.ftp));
             EXPECT_TRUE(down.done) << down.message.toStdString();
             EXPECT_EQ(readFileBytes(target), bytes);
 
-            const DocumentResult gone = deleteDocument(*dm, alice, project, *row, storeOf(s.ftp));
+            const DocumentResult gone = deleteDocument(*dm, alice, *row, storeOf(s.ftp));
             EXPECT_TRUE(gone.done);
             EXPECT_TRUE(gone.message.isEmpty()) << gone.message.toStdString();
             EXPECT_FALSE(storedDocument(*dm, up.documentID));
@@ -218,7 +218,8 @@ TEST_P(DocumentWorkTest, UploadThatCannotStoreTheFileWritesNoRow)
 }
 
 // Downloads that fail leave the local file as it was; a store that is down
-// keeps the row on delete, a stored file already gone does not.
+// keeps the row on delete, a stored file already gone does not; nobody
+// reaches the documents of a project he may not open.
 TEST_P(DocumentWorkTest, FailuresOfDownloadAndDeleteSayWhatHappened)
 {
     const QString source = localFile(QStringLiteral("图纸.dwg"), "stored");
@@ -227,25 +228,32 @@ TEST_P(DocumentWorkTest, FailuresOfDownloadAndDeleteSayWhatHappened)
     const StoredDocument row = *storedDocument(*dm, up.documentID);
     const QString target = tempDir.filePath("kept.dwg");
     ASSERT_TRUE(writeFileBytes(target, "mine"));
+    EXPECT_EQ(row.projectID, project);
+
+    // Another user's project: neither download nor delete.
+    const int bob = insertTestUser(*dm, "bob", "Bob");
+    EXPECT_EQ(downloadDocument(*dm, bob, row, target, storeOf(false)).message, kNoProjectRightText);
+    EXPECT_EQ(deleteDocument(*dm, bob, row, storeOf(false)).message, kNoProjectRightText);
+    EXPECT_TRUE(storedDocument(*dm, row.documentID));
 
     FtpConfig down = testFtpConfig("billbmp", docFolder);
     down.serverPort = QString::number(closedPort());
     const StoreFactory unreachable = [down] { return std::make_unique<FtpStore>(down); };
-    EXPECT_EQ(downloadDocument(*dm, alice, project, row, target, unreachable).message,
+    EXPECT_EQ(downloadDocument(*dm, alice, row, target, unreachable).message,
               StoreMessages::kGetConnectFailed);
     StoredDocument missing = row;
     missing.documentID = 4711;
-    EXPECT_EQ(downloadDocument(*dm, alice, project, missing, target, storeOf(true)).message,
+    EXPECT_EQ(downloadDocument(*dm, alice, missing, target, storeOf(true)).message,
               StoreMessages::kDownloadFailed);
     EXPECT_EQ(readFileBytes(target), "mine");
 
-    const DocumentResult refused = deleteDocument(*dm, alice, project, row, unreachable);
+    const DocumentResult refused = deleteDocument(*dm, alice, row, unreachable);
     EXPECT_FALSE(refused.done);
     EXPECT_EQ(refused.message, StoreMessages::kDeleteConnectFailed);
     EXPECT_TRUE(storedDocument(*dm, row.documentID));
 
     ASSERT_TRUE(QFile::remove(storedPath(false, documentStoreName(row))));
-    const DocumentResult gone = deleteDocument(*dm, alice, project, row, storeOf(false));
+    const DocumentResult gone = deleteDocument(*dm, alice, row, storeOf(false));
     EXPECT_TRUE(gone.done);
     EXPECT_EQ(gone.message, StoreMessages::kDeleteFailed);
     EXPECT_FALSE(storedDocument(*dm, row.documentID));

@@ -355,7 +355,8 @@ namespace {
 StoredDocument currentDocument(const DataGrid& grid)
 {
     return {grid.currentValue("mapDocumentID").toInt(), grid.currentText("mapDocumentTypeName"),
-            grid.currentText("PojectName"), grid.currentText("DocumentPathFileName")};
+            grid.currentText("PojectName"), grid.currentText("DocumentPathFileName"),
+            grid.currentValue("ProjectID").toInt()};
 }
 } // namespace
 
@@ -377,8 +378,8 @@ void Tfrm_mapDocumentManage::deleteDocumentClick()
     const StoredDocument document = currentDocument(*m_documents);
     if (!m_ctx.prompt.question(kConfirmDelete))
         return;
-    const DocumentResult r = deleteDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(),
-                                            currentProjectID(), document, m_ctx.makeStore);
+    const DocumentResult r =
+        deleteDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), document, m_ctx.makeStore);
     if (!r.message.isEmpty())
         m_ctx.prompt.error(r.message);
     loadDocuments();
@@ -393,8 +394,8 @@ void Tfrm_mapDocumentManage::downloadClick()
     const QString path = m_fileDialogs->saveFileName(this, documentSaveFilter(extension), extension.mid(1));
     if (path.isEmpty())
         return;
-    const DocumentResult r = downloadDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(),
-                                              currentProjectID(), document, path, m_ctx.makeStore);
+    const DocumentResult r =
+        downloadDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), document, path, m_ctx.makeStore);
     if (!r.done)
         m_ctx.prompt.error(r.message);
 }
