@@ -15,6 +15,7 @@
 #include "ui/documents/Tfrm_addMapDocument.h"
 #include "ui/documents/Tfrm_mapDocumentManage.h"
 #include "ui/grid/DataGrid.h"
+#include "ui/shell/Tfrm_main.h"
 #include "ui/users/Tfrm_userDataAuth.h"
 #include "work/DocumentWork.h"
 
@@ -339,6 +340,25 @@ TEST_P(DocumentManageTest, AGrantedProjectComesAndGoesWithItsGrant)
     w->FormActivate();
     EXPECT_EQ(projectNames(w->projectGrid()), QStringList{QStringLiteral("东区 阳台'一期'")});
     EXPECT_EQ(w->documentGrid()->rowCount(), 0);
+}
+
+// In the main window: going back to the document manager's tab rebuilds it,
+// so a project granted meanwhile is listed.
+TEST_P(DocumentManageTest, ComingBackToItsTabShowsAGrantMadeMeanwhile)
+{
+    ASSERT_TRUE(grantFunction(*dm, userID, kFunDocuments).ok);
+    Tfrm_main main(*ctx);
+    main.show();
+    auto* w = dynamic_cast<Tfrm_mapDocumentManage*>(main.openChildWindow("frm_mapDocumentManage1"));
+    ASSERT_NE(w, nullptr);
+    main.openChildWindow("frm_Quellar1");
+    const int bobs = insertTestProject(*dm, insertTestUser(*dm, "bob", QStringLiteral("李四")), QStringLiteral("北区"));
+    grantTestProject(*dm, userID, bobs);
+    EXPECT_EQ(projectNames(w->projectGrid()).size(), 1);
+
+    EXPECT_EQ(main.openChildWindow("frm_mapDocumentManage1"), w);
+    QApplication::processEvents();
+    EXPECT_EQ(projectNames(w->projectGrid()).size(), 2);
 }
 
 class DocumentsScreenshot : public DocumentManageTest {};
