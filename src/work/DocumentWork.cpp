@@ -1,6 +1,7 @@
 #include "DocumentWork.h"
 
 #include "data/DM.h"
+#include "data/TextLimits.h"
 #include "store/FileStore.h"
 #include "store/StoreMessages.h"
 
@@ -52,6 +53,27 @@ std::optional<DocumentResult> emptyField(const NewDocument& d)
     return std::nullopt;
 }
 
+// A typed text longer than its column allows, refused before anything is
+// stored, with the box to go back to.
+std::optional<DocumentResult> textTooLong(const NewDocument& d)
+{
+    const std::pair<const char*, const char*> boxes[] = {
+        {"mapDocumentName", "documentName"}, {"VerNo", "versionNo"}, {"description", "description"}, {"Remark", "remark"}};
+    QString column;
+    const QString problem = rowTextProblem(QStringLiteral("projectMapDocument"),
+                                           {{"mapDocumentName", d.documentName},
+                                            {"VerNo", d.versionNo},
+                                            {"description", d.description},
+                                            {"Remark", d.remark}},
+                                           &column);
+    if (problem.isEmpty())
+        return std::nullopt;
+    for (const auto& [col, box] : boxes)
+        if (column.compare(QLatin1String(col), Qt::CaseInsensitive) == 0)
+            return refused(problem, QLatin1String(box));
+    return refused(problem);
+}
+
 // The row and the file, committed together.
 DocumentResult storeDocument(TDM& dm, const NewDocument& d, FileStore& store)
 {
@@ -99,6 +121,8 @@ DocumentResult uploadDocument(TDM& dm, int userID, NewDocument document, const S
 {
     trim(document);
     if (auto problem = emptyField(document))
+        return *problem;
+    if (auto problem = textTooLong(document))
         return *problem;
     try {
         if (!mayOpenProject(dm, userID, document.projectID))

@@ -179,6 +179,10 @@ TEST_P(DocumentWorkTest, RefusedUploadWritesNoRow)
          kDocumentFileUnreadableText + tempDir.path(), "localPath"},
         {"another user's project", [bobs](NewDocument& d) { d.projectID = bobs; }, kNoProjectRightText, ""},
         {"category gone", [](NewDocument& d) { d.categoryID = 99999; }, kCategoryMissingText, ""},
+        {"name too long", [](NewDocument& d) { d.documentName = QString(201, QChar(u'图')); },
+         "文档名称不能超过200个字符", "documentName"},
+        {"version with a line break", [](NewDocument& d) { d.versionNo = "v1\nv2"; }, "版本号不能包含控制字符",
+         "versionNo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -83,8 +83,12 @@ void Tfrm_addMapDocument::saveClick()
         m_ctx.prompt.error(r.message);
     else
         m_ctx.prompt.information(r.message);
-    if (r.focusField == "documentName")
-        m_name->setFocus();
-    else if (r.focusField == "localPath")
-        m_file->setFocus();
+    const std::pair<const char*, QWidget*> boxes[] = {{"documentName", m_name},
+                                                       {"versionNo", m_version},
+                                                       {"description", m_description},
+                                                       {"remark", m_remark},
+                                                       {"localPath", m_file}};
+    for (const auto& [field, box] : boxes)
+        if (r.focusField == QLatin1String(field))
+            box->setFocus();
 }
