@@ -66,13 +66,29 @@ QString patternText(const cutting::Pattern& pattern)
     return QStringLiteral("%1: %2, 余料 %3").arg(stock, runs.join(QStringLiteral(" + ")), lengthText(pattern.remnant));
 }
 
+namespace {
+
+void addDistinct(QStringList& out, const std::vector<std::string>& labels)
+{
+    for (const auto& l : labels)
+        if (const QString s = QString::fromStdString(l); !s.isEmpty() && !out.contains(s))
+            out << s;
+}
+
+} // namespace
+
 QString patternLabels(const cutting::Pattern& pattern)
 {
     QStringList out;
     for (const auto& cut : pattern.cuts)
-        for (const auto& l : cut.labels)
-            if (const QString s = QString::fromStdString(l); !s.isEmpty() && !out.contains(s))
-                out << s;
+        addDistinct(out, cut.labels);
+    return out.join(',');
+}
+
+QString cutLabelText(const cutting::Cut& cut)
+{
+    QStringList out;
+    addDistinct(out, cut.labels);
     return out.join(',');
 }
 

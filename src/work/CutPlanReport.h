@@ -12,6 +12,8 @@
 QString patternText(const cutting::Pattern& pattern);
 // The suit order numbers cut on this pattern, distinct, in order of the cuts.
 QString patternLabels(const cutting::Pattern& pattern);
+// The suit order numbers cut at one position, distinct.
+QString cutLabelText(const cutting::Cut& cut);
 // "最优", or how far the plan may be from the best one ("差 1 支", or in
 // per cent of the bound when the plan minimised length or cost).
 QString boundText(const cutting::Plan& plan);
