@@ -266,6 +266,7 @@ TEST_P(CutOptimizeTest, RemnantStockWindowAddsEditsAndDeletes)
     w.lengthEdit()->setText("800.5");
     w.addClick();
     ASSERT_EQ(w.grid()->rowCount(), 2);
+    saveScreenshot(&w, "remnant-stock", QSize(900, 560));
 
     // Rows by length: 800.5 ×3, then 1200 ×5.
     w.grid()->item(0, 4)->setText("x");   // refused, the count stays

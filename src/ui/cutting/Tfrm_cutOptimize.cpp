@@ -174,12 +174,12 @@ QWidget* Tfrm_cutOptimize::buildResults()
     connect(m_groups, &QTableWidget::cellClicked, this, [this](int row, int) { groupClicked(row); });
     auto* lower = new QSplitter(Qt::Horizontal, split);
     m_patterns = makeTable({QStringLiteral("方案"), QStringLiteral("支数"), QStringLiteral("序号")}, lower);
-    m_patterns->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     auto* scroll = new QScrollArea(lower);
     m_bars = new CutBarView(scroll);
     scroll->setWidget(m_bars);
     scroll->setWidgetResizable(true);
-    lower->setStretchFactor(1, 2);
+    lower->setStretchFactor(0, 2);
+    lower->setStretchFactor(1, 3);
     split->addWidget(m_groups);
     split->addWidget(lower);
     return split;
@@ -227,6 +227,7 @@ void Tfrm_cutOptimize::loadStockTable()
             m_stock->setItem(row, kStockLengths, new QTableWidgetItem(numberListText(lengths)));
             m_stock->setItem(row, kStockPrices, new QTableWidgetItem(allPriced ? numberListText(prices) : QString()));
         }
+        m_stock->resizeColumnsToContents();
     } catch (const DbError& e) {
         m_ctx.prompt.error(e.userText());
     }
@@ -389,6 +390,7 @@ void Tfrm_cutOptimize::groupClicked(int row)
     for (size_t i = 0; i < patterns.size(); ++i)
         setRowTexts(m_patterns, int(i),
                     {patternText(patterns[i]), QString::number(patterns[i].count), patternLabels(patterns[i])});
+    m_patterns->resizeColumnsToContents();
     m_bars->setPatterns(patterns, m_input.settings);
 }
 
