@@ -140,7 +140,6 @@ TEST_P(CutOptimizeTest, PlansInTheWorkerAndConfirmsIntoTheOffcutStockOnce)
     EXPECT_EQ(d.barView()->patterns().size(), 1u);
     d.groupClicked(0);
     EXPECT_GE(d.patternTable()->rowCount(), 2);
-    saveScreenshot(&d, "cut-optimize");
 
     prompt.answers = {false};
     d.confirmClick();
@@ -266,7 +265,6 @@ TEST_P(CutOptimizeTest, RemnantStockWindowAddsEditsAndDeletes)
     w.lengthEdit()->setText("800.5");
     w.addClick();
     ASSERT_EQ(w.grid()->rowCount(), 2);
-    saveScreenshot(&w, "remnant-stock", QSize(900, 560));
 
     // Rows by length: 800.5 ×3, then 1200 ×5.
     w.grid()->item(0, 4)->setText("x");   // refused, the count stays
@@ -286,6 +284,17 @@ TEST_P(CutOptimizeTest, RemnantStockWindowAddsEditsAndDeletes)
     EXPECT_EQ(w.grid()->rowCount(), 0);
     w.deleteClick();
     EXPECT_EQ(prompt.last(), kNoRecordText);
+}
+
+TEST_P(CutOptimizeTest, Screenshots)
+{
+    addRemnants(*dm, handrail, kWhite, 5200, 1);
+    addRemnants(*dm, handrail, kWhite, 800.5, 3);
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    compute(d);
+    EXPECT_FALSE(saveScreenshot(&d, "cut-optimize").isEmpty());
+    Tfrm_remnantStock w(*ctx);
+    EXPECT_FALSE(saveScreenshot(&w, "remnant-stock", QSize(900, 560)).isEmpty());
 }
 
 INSTANTIATE_DB_TEST(CutOptimizeTest);
