@@ -234,7 +234,7 @@ QList<CtlCommand> makeCommands()
          exitCodes("restored",
                    "failed (one line on stderr)"),
          cmdRestore},
-        {"cutplan", "stock-bar cutting plans: groups of pieces as JSON Lines in, one plan per line out",
+        {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
          {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
           {"project", "ID", "plan the project's pieces instead, one group per model and colour"},
           {"user", "LOGIN", "with --project: the user, who must own the project or be granted it"},

@@ -209,6 +209,18 @@ TEST_P(CutOptimizeTest, CancelKeepsTheGroupsDoneAndRefusesToConfirm)
     EXPECT_EQ(remnantsOf(*dm, handrail, kWhite)[0].length, 5200);
 }
 
+TEST_P(CutOptimizeTest, AProjectWithNothingToCutSaysSo)
+{
+    const int empty = insertTestProject(*dm, userID, QStringLiteral("空工程"));
+    Tfrm_cutOptimize d(*ctx, empty, QStringLiteral("空工程"));
+    EXPECT_EQ(d.stockTable()->rowCount(), 0);
+    d.computeClick();
+    EXPECT_FALSE(d.isRunning());
+    EXPECT_EQ(prompt.last(), kNothingToCutText);
+    d.printClick();
+    EXPECT_EQ(prompt.last(), kNoPlanYetText);
+}
+
 TEST_P(CutOptimizeTest, WorkspaceOpensItForTheCurrentProject)
 {
     Tfrm_Feeding w(*ctx);
