@@ -159,7 +159,7 @@ TEST_P(SchemaTest, ADatabaseWithoutTheCuttingTablesGainsThemOnOpen)
 {
     for (const char* t : {"cutSettings", "cutStock", "remnantStock"})
         dm->run(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t)));
-    dm->run("UPDATE schemaVersion SET version = ?", {3});
+    dm->run("UPDATE schemaVersion SET version = ?", {kSchemaVersion - 1});
     auto second = openSecondClient();
     EXPECT_EQ(schemaVersion(*second), kSchemaVersion);
     EXPECT_EQ(second->scalar("SELECT kerf + barTrim + minRemnant + timeLimit FROM cutSettings").toDouble(), 514);
