@@ -15,6 +15,7 @@ class CutBarView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -66,7 +67,7 @@ private:
     void showPlan();
     void setRunning(bool running);
     bool havePlan();
-    void printPlan(class QPrinter& printer);
+    void printPlan(QPrinter& printer);
 
     AppContext& m_ctx;
     int m_projectID;
