@@ -250,8 +250,19 @@ QList<CtlCommand> makeCommands()
          exitCodes("restored",
                    "failed (one line on stderr)"),
          cmdRestore},
-        {"cutplan", "stock-bar cutting plans: groups of pieces as JSON Lines in, one plan per line out",
-         {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"}},
+        {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
+         {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
+          {"project", "ID", "plan the project's pieces instead, one group per model and colour"},
+          {"user", "LOGIN", "with --project: the user, who must own the project or be granted it"},
+          {"kerf", "K", "with --project: saw kerf in mm instead of the stored setting"},
+          {"trim", "T", "with --project: trim per bar in mm instead of the stored setting"},
+          {"stock", "L1,L2", "with --project: new bar lengths for every model instead of the stored ones"},
+          {"min-remnant", "R", "with --project: shortest reusable remnant in mm"},
+          {"time-limit", "S", "with --project: seconds per group"}},
+         "With --project: the project's handrails (after splits), columns less the shared ones,\n"
+         "  crosspieces and vertical bars (glass is not cut), one group per model and colour, labelled\n"
+         "  with their suit order numbers; each model's stock lengths (6000 when it has none) and the\n"
+         "  offcuts held for it; one line per group as below.\n"
          "Reads: one group per line:\n"
          "  {\"group\": \"...\", \"stock\": [6000, {\"length\": 5800, \"price\": 95}], \"kerf\": 3, \"trim\": 10,\n"
          "   \"minRemnant\": 500, \"timeLimit\": 1, \"remnants\": [{\"length\": 2500, \"count\": 2}],\n"

@@ -98,6 +98,18 @@ TableDef detailBillTable()
     return TableDef{QStringLiteral("DetailBill"), std::move(c)};
 }
 
+std::vector<TableDef> cuttingTables()
+{
+    return {
+        makeTable("cutSettings", {{"cutSettingsID", K::Key}, {"kerf", K::Real}, {"barTrim", K::Real},
+                                  {"minRemnant", K::Real}, {"timeLimit", K::Real}}),
+        makeTable("cutStock", {{"cutStockID", K::Key}, {"mainmaterialID", K::Integer}, {"stockLength", K::Real},
+                               {"price", K::Real}}),
+        makeTable("remnantStock", {{"remnantStockID", K::Key}, {"mainmaterialID", K::Integer},
+                                   {"GuardrailColor", K::Text}, {"length", K::Real}, {"count", K::Integer}}),
+    };
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
@@ -156,6 +168,8 @@ std::vector<TableDef> buildTables()
                           {{"mainmaterialcraftworkID", K::Key}, {"projectID", K::Integer}, {"SuitOrderNum", K::Text},
                            {"craftworkName", K::Text}, {"mainmaterialType", K::Text}, {"craftworkCount", K::Text},
                            {"craftworkSize", K::Text}, {"GuardrailPin", K::Text}, {"remark", K::Text}}));
+    for (auto& c : cuttingTables())
+        t.push_back(std::move(c));
     return t;
 }
 
@@ -213,6 +227,13 @@ void insertRows(TDM& dm, const QString& sql, const std::vector<QVariantList>& ro
     for (const auto& r : rows)
         dm.run(sql, r);
 }
+
+// The settings of the cutting plans, the stock lengths of each main-material
+// model, and the offcut stock (余料库存).
+const char* const kCuttingIndexes[] = {
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_cutStock_length ON cutStock (mainmaterialID, stockLength)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_remnantStock_piece ON remnantStock (mainmaterialID, GuardrailColor, length)",
+};
 
 // After rows with fixed keys, PostgreSQL's identity must continue above them
 // (SQLite's AUTOINCREMENT already does).
@@ -331,12 +352,31 @@ void uniqueLognames(TDM& dm)
     dm.run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_projectuser_logname ON projectuser (logname)"));
 }
 
+// Tables of the cutting plans with their one settings row (kerf 3, trim 10,
+// shortest reusable remnant 500 mm, 1 s per group). A new database has the
+// tables from the first step already; then only the row is added.
+void createCuttingTables(TDM& dm)
+{
+    for (const auto& t : cuttingTables())
+        dm.run(createTableSql(t, dm.isPostgres()));
+    for (const char* ix : kCuttingIndexes)
+        dm.run(QString::fromLatin1(ix));
+    if (dm.scalar(QStringLiteral("SELECT COUNT(*) FROM cutSettings")).toInt() == 0)
+        dm.run(QStringLiteral("INSERT INTO cutSettings (kerf, barTrim, minRemnant, timeLimit) VALUES (?, ?, ?, ?)"),
+               {3.0, 10.0, 500.0, 1.0});
+}
+
+// Stands for the step 3 -> 4 of another branch until both meet.
+void keepAsIs(TDM&) {}
+
 // Each step brings the database from version i to i + 1.
 using Migration = void (*)(TDM&);
 const Migration kMigrations[] = {
     createTablesAndData,  // 0 -> 1
     createViews,          // 1 -> 2
     uniqueLognames,       // 2 -> 3
+    keepAsIs,             // 3 -> 4
+    createCuttingTables,  // 4 -> 5
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
