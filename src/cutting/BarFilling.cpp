@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace cutting {
 
@@ -124,10 +125,18 @@ std::optional<std::vector<FilledBar>> fillBars(const FillInput& in, std::mt19937
             return std::nullopt;
     std::vector<int> demand = in.demand;
     std::vector<FilledBar> bars;
-    const auto cut = [&](int stock, std::vector<int> counts) {
+    // A set that is fullest for what is left stays fullest while its pieces
+    // are left, so it is cut as often as they last (at most `most` times):
+    // groups of a few lengths asked thousands of times fill in a few steps.
+    const auto cut = [&](int stock, const std::vector<int>& counts, int most) {
+        int times = most;
         for (size_t t = 0; t < counts.size(); ++t)
-            demand[t] -= counts[t];
-        bars.push_back({stock, std::move(counts)});
+            if (counts[t] > 0)
+                times = std::min(times, demand[t] / counts[t]);
+        for (size_t t = 0; t < counts.size(); ++t)
+            demand[t] -= counts[t] * times;
+        bars.insert(bars.end(), size_t(times), FilledBar{stock, counts});
+        return times;
     };
 
     // Limited bars (remnants) first, longest first, as full as they go.
@@ -137,11 +146,11 @@ std::optional<std::vector<FilledBar>> fillBars(const FillInput& in, std::mt19937
             limited.push_back(int(s));
     std::sort(limited.begin(), limited.end(), [&in](int a, int b) { return in.capacity[a] > in.capacity[b]; });
     for (int s : limited) {
-        for (int n = 0; n < in.available[size_t(s)] && anyLeft(demand); ++n) {
-            std::vector<int> counts = fullestSet(in, demand, in.capacity[size_t(s)], rng);
+        for (int n = 0; n < in.available[size_t(s)] && anyLeft(demand);) {
+            const std::vector<int> counts = fullestSet(in, demand, in.capacity[size_t(s)], rng);
             if (std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; }))
                 break;
-            cut(s, std::move(counts));
+            n += cut(s, counts, in.available[size_t(s)] - n);
         }
     }
 
@@ -158,7 +167,7 @@ std::optional<std::vector<FilledBar>> fillBars(const FillInput& in, std::mt19937
         std::vector<int> counts = fullestSet(in, demand, capacity - in.weights[size_t(longest)], rng);
         ++demand[size_t(longest)];
         ++counts[size_t(longest)];
-        cut(in.newStock, std::move(counts));
+        cut(in.newStock, counts, std::numeric_limits<int>::max());
     }
     return bars;
 }

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <unordered_set>
 
 namespace cutting {
 
@@ -137,8 +138,10 @@ std::vector<Bar> firstFitDecreasing(const Problem& p, const std::vector<int>& de
     std::vector<i64> room;
     for (int t : order) {
         const i64 w = p.types[t].weight;
+        // Rooms only shrink: a bar too full for one piece of this length is
+        // too full for the next one, so the search goes on where it stopped.
+        size_t b = 0;
         for (int n = 0; n < demand[t]; ++n) {
-            size_t b = 0;
             while (b < bars.size() && room[b] < w)
                 ++b;
             if (b == bars.size()) {
@@ -745,12 +748,13 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                 pat.cuts.push_back({p.types[t].length, {}});
                 lengths.push_back(p.types[t].length);
             }
+            // A set per cut: a pattern of thousands of bars gathers thousands of labels.
+            std::vector<std::unordered_set<std::string>> seen(static_cast<size_t>(per));
             for (int b = 0; b < count; ++b) {
                 for (int n = 0; n < per; ++n) {
                     const std::string label = nextLabel(t);
-                    auto& labels = pat.cuts[first + n].labels;
-                    if (!label.empty() && std::find(labels.begin(), labels.end(), label) == labels.end())
-                        labels.push_back(label);
+                    if (!label.empty() && seen[size_t(n)].insert(label).second)
+                        pat.cuts[first + size_t(n)].labels.push_back(label);
                 }
             }
         }
