@@ -654,14 +654,15 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             if (double(planCost(p, bars)) > goal + 1e-7)
                 keepIfBetter(filling.improve(barsFor(goal), until, p));
         };
-        // Many distinct lengths, few of each: column generation is slow to
-        // reach a whole plan there, and filling bars one at a time often
-        // meets the weight bound; elsewhere it gets a short start.
+        // Many distinct lengths, few of each: column generation seldom ends
+        // within the limit there, while filling bars one at a time often
+        // meets the weight bound, so it gets nearly all the time; elsewhere
+        // it gets a short start.
         int pieceCount = 0;
         for (int d : demand)
             pieceCount += d;
         const bool manyLengths = pieceCount < 2 * int(p.types.size());
-        fillUntil(start + (p.deadline - start) * (manyLengths ? 8 : 1) / 10, weightGoal);
+        fillUntil(start + (p.deadline - start) * (manyLengths ? 19 : 2) / 20, weightGoal);
         if (double(planCost(p, bars)) <= weightGoal + 1e-7) {
             search.lpBound = weightBound(p, demand);
         } else {
