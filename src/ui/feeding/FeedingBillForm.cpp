@@ -1,6 +1,6 @@
 #include "FeedingBillForm.h"
 
-#include "CraftWorkDialogs.h"
+#include "CraftPanel.h"
 #include "DiagramView.h"
 #include "KeyFilter.h"
 #include "prompt/Prompt.h"
@@ -164,31 +164,12 @@ QWidget* FeedingBillForm::buildLeftSide()
     cf->addRow(QStringLiteral("备注"), addBox("columnAdjustRemark", std::nullopt));
     tabs->addTab(columns, QStringLiteral("L/U型护栏立柱调整"));
 
-    auto* crafts = new QWidget(tabs);
-    auto* craftLayout = new QVBoxLayout(crafts);
-    auto* craftButtons = new QHBoxLayout;
-    auto* addCraft = button(QStringLiteral("增加工艺"), "addCraft", crafts);
-    auto* editCraft = button(QStringLiteral("修改"), "editCraft", crafts);
-    auto* deleteCraft = button(QStringLiteral("删除"), "deleteCraft", crafts);
-    craftButtons->addWidget(addCraft);
-    craftButtons->addWidget(editCraft);
-    craftButtons->addWidget(deleteCraft);
-    craftButtons->addStretch();
-    craftLayout->addLayout(craftButtons);
-    auto* craftGrid = new DataGrid(crafts);
-    craftGrid->setObjectName("craftGrid");
-    craftGrid->setColumns({{QStringLiteral("序号"), "SuitOrderNum"},
-                           {QStringLiteral("工艺名称"), "craftworkName"},
-                           {QStringLiteral("主材类别"), "mainmaterialType"},
-                           {QStringLiteral("数量"), "craftworkCount"},
-                           {QStringLiteral("尺寸"), "craftworkSize"},
-                           {QStringLiteral("榀数"), "GuardrailPin"},
-                           {QStringLiteral("备注"), "remark"}});
-    craftLayout->addWidget(craftGrid);
-    tabs->addTab(crafts, QStringLiteral("主材安装及下料工艺"));
-    connect(addCraft, &QPushButton::clicked, this, [this] { addCraftClick(); });
-    connect(editCraft, &QPushButton::clicked, this, [this] { editCraftClick(); });
-    connect(deleteCraft, &QPushButton::clicked, this, [this] { deleteCraftClick(); });
+    m_crafts = new CraftPanel(m_ctx,
+                              {[this] { return box("SuitOrderNum")->text().trimmed(); },
+                               [this] { return box("GuardrailPin")->text().trimmed(); },
+                               [this] { return readyToAddCraft(); }},
+                              tabs);
+    tabs->addTab(m_crafts, QStringLiteral("主材安装及下料工艺"));
     layout->addWidget(tabs, 1);
 
     if (m_mode == BillMode::Add) {
@@ -466,8 +447,6 @@ void FeedingBillForm::connectTriggers()
     // Clicking a row loads nothing; it fits the columns to their texts.
     if (auto* bills = widget<DataGrid>("billGrid"))
         connect(bills, &DataGrid::cellClicked, this, [bills] { bills->FitGridColumns(5); });
-    auto* crafts = widget<DataGrid>("craftGrid");
-    connect(crafts, &DataGrid::cellClicked, this, [crafts] { crafts->FitGridColumns(5); });
 }
 
 void FeedingBillForm::clearEdits()
@@ -995,16 +974,10 @@ void FeedingBillForm::done(int result)
 
 void FeedingBillForm::loadCraftGrid()
 {
-    auto* g = widget<DataGrid>("craftGrid");
-    try {
-        g->setRecords(loadCraftRows(m_ctx.dm, m_ctx.session.CurrentProjectID, box("SuitOrderNum")->text().trimmed()));
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-        g->clearRecords();
-    }
+    m_crafts->loadCraftGrid();
 }
 
-void FeedingBillForm::addCraftClick()
+bool FeedingBillForm::readyToAddCraft()
 {
     const std::pair<const char*, QString> required[] = {
         {"SuitOrderNum", kSuitOrderEmptyText},
@@ -1015,49 +988,25 @@ void FeedingBillForm::addCraftClick()
         if (box(name)->text().trimmed().isEmpty()) {
             m_ctx.prompt.error(message);
             box(name)->setFocus();
-            return;
+            return false;
         }
     }
-    Tfrm_mainmaterialcraftwork dialog(m_ctx, box("SuitOrderNum")->text().trimmed(),
-                                      box("GuardrailPin")->text().trimmed(), this);
-    dialog.exec();
-    loadCraftGrid();
+    return true;
 }
 
-int FeedingBillForm::currentCraftRow() const
+void FeedingBillForm::addCraftClick()
 {
-    auto* g = widget<DataGrid>("craftGrid");
-    return g->isLoaded() ? g->currentRecord() : -1;
+    m_crafts->addCraftClick();
 }
 
 void FeedingBillForm::editCraftClick()
 {
-    const int row = currentCraftRow();
-    if (row < 0) {
-        m_ctx.prompt.error(QStringLiteral("当前没有记录！"));
-        return;
-    }
-    const CraftWorkRow craft = craftRowOf(widget<DataGrid>("craftGrid")->records(), row);
-    Tfrm_editMainMaterialCraftWork dialog(m_ctx, craft, box("GuardrailPin")->text().trimmed(), this);
-    dialog.exec();
-    loadCraftGrid();
+    m_crafts->editCraftClick();
 }
 
 void FeedingBillForm::deleteCraftClick()
 {
-    const int row = currentCraftRow();
-    if (row < 0) {
-        m_ctx.prompt.error(QStringLiteral("当前没有记录"));
-        return;
-    }
-    if (!m_ctx.prompt.question(QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?")))
-        return;
-    try {
-        deleteCraftRow(m_ctx.dm, craftRowOf(widget<DataGrid>("craftGrid")->records(), row).mainmaterialcraftworkID);
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-    }
-    loadCraftGrid();
+    m_crafts->deleteCraftClick();
 }
 
 // ---- the two windows ------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <optional>
 
 struct AppContext;
+class CraftPanel;
 class DiagramView;
 class QCheckBox;
 class QComboBox;
@@ -96,7 +97,7 @@ private:
     void onTypeClicked();
     void applyTypeEnables();
     void readSwitches();
-    int currentCraftRow() const;
+    bool readyToAddCraft();
     void onHandrailPreset(int index);
     void onRemovedColumnCountEnter();
     void onReplacedStandpipeCountEnter();
@@ -115,6 +116,7 @@ private:
     std::function<void()> m_refreshWorkspace;
     QMap<int, Picker> m_pickers;
     DiagramView* m_diagramView = nullptr;
+    CraftPanel* m_crafts = nullptr;
 };
 
 class Tfrm_addFeeding : public FeedingBillForm {
