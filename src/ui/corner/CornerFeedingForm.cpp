@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +33,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -154,8 +156,8 @@ void CornerFeedingForm::buildForm()
     auto* bottom = new QSplitter(Qt::Horizontal, split);
     bottom->addWidget(buildLeftSide());
     bottom->addWidget(buildRightSide());
-    bottom->setStretchFactor(0, 2);
-    bottom->setStretchFactor(1, 5);
+    bottom->setStretchFactor(0, 1);
+    bottom->setStretchFactor(1, 2);
     split->addWidget(bottom);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -303,6 +305,8 @@ QWidget* CornerFeedingForm::buildSegmentTab()
         auto* mode = new QComboBox(page);
         mode->setObjectName(segmentName("cornerMode", k));
         mode->setFixedWidth(120);
+        // The list is 120 px wide; its texts are shown whole when it opens.
+        mode->view()->setMinimumWidth(170);
         g->addWidget(mode, row, col++);
         auto* handrail = addBox(segmentName("handrailSize", k), std::nullopt);
         handrail->setMinimumWidth(56);
@@ -656,7 +660,8 @@ void CornerFeedingForm::onFirstSuitOrderLeft()
     if (text.isEmpty() || containsStar(text))
         return;
     m_ctx.prompt.error(QStringLiteral("序号输入格式为（1*1，1*2...）"));
-    e->setFocus();
+    // Back into the box once the focus change under way has finished.
+    QTimer::singleShot(0, e, [e] { e->setFocus(); });
 }
 
 void CornerFeedingForm::applyTypeEnables()
@@ -802,6 +807,7 @@ void CornerFeedingForm::showSummary()
         for (int c = 0; c < 5; ++c)
             list->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
+    list->resizeColumnsToContents();
 }
 
 // ---- size reference ----------------------------------------------------------------

@@ -111,8 +111,8 @@ QImage cornerInputPicture()
 QImage handrailJointPicture()
 {
     const auto& types = SizeReference::jointTypes();
-    const int rowHeight = 92;
-    QImage img(720, 20 + rowHeight * int(types.size()), QImage::Format_RGB32);
+    const int rowHeight = 100;
+    QImage img(720, 10 + rowHeight * int(types.size()), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     setup(p);
@@ -124,11 +124,12 @@ QImage handrailJointPicture()
         {End::SpanningButt, End::LCorner}, {End::SpanningButt, End::Free},
     };
     for (int i = 0; i < int(types.size()); ++i) {
-        const double y = 20 + rowHeight * i + 40;
-        const double x0 = 200, x1 = 520;
+        const double top = 10 + rowHeight * i;
+        const double y = top + 40;
+        const double x0 = 340, x1 = 620;
         p.setPen(Qt::black);
-        p.drawText(QPointF(10, y - 22), QStringLiteral("%1. %2").arg(i + 1).arg(types[size_t(i)].caption));
-        p.drawText(QPointF(10, y + 2), types[size_t(i)].formula);
+        p.drawText(QPointF(10, top + 30), QStringLiteral("%1. %2").arg(i + 1).arg(types[size_t(i)].caption));
+        p.drawText(QPointF(26, top + 52), types[size_t(i)].formula);
         handrail(p, {x0, y}, {x1, y});
         for (const auto& [end, x, outward] : {std::tuple{ends[i].first, x0, -1.0}, std::tuple{ends[i].second, x1, 1.0}}) {
             switch (end) {
@@ -139,7 +140,7 @@ QImage handrailJointPicture()
                 break;
             case End::ButtJoint:
                 // The next handrail starts where this one ends, over the column.
-                handrail(p, {x + outward * 2, y}, {x + outward * 80, y});
+                handrail(p, {x + outward * 2, y}, {x + outward * 70, y});
                 column(p, {x, y}, 16);
                 p.setPen(QPen(Qt::white, 2));
                 p.drawLine(QPointF(x, y - 6), QPointF(x, y + 6));
@@ -150,7 +151,7 @@ QImage handrailJointPicture()
             case End::SpanningButt:
                 // The joint lies in the bay: the handrail passes the column by half of it.
                 column(p, {x - outward * 20, y}, 16);
-                handrail(p, {x + outward * 3, y}, {x + outward * 80, y});
+                handrail(p, {x + outward * 3, y}, {x + outward * 70, y});
                 break;
             }
         }
