@@ -87,6 +87,15 @@ protected:
             enterSegment(w, k, segments[k - 1], firstNumber);
     }
     static void save(CornerFeedingForm& w) { clickOn(w.widget<QPushButton>("BitBtn1")); }
+    // The three-segment piece with one shared column, saved from an add window.
+    void saveThreeSegmentPiece()
+    {
+        auto w = openAdd();
+        enterThreeSegments(*w);
+        typeInto(w->box("sharedColumnCount"), "1", false);
+        save(*w);
+        ASSERT_EQ(prompt.last(), kSaved);
+    }
 
     int count(const QString& sql, const QVariantList& params = {}) { return dm->scalar(sql, params).toInt(); }
     QList<int> pieceBillIDs(const QString& conerSetNum)
@@ -328,13 +337,7 @@ TEST_P(CornerWindowsTest, SharedColumnsAreStoredTimesTheSetsAndLoadedBackPerSet)
 
 TEST_P(CornerWindowsTest, EditRoundTripReplacesRowsResultsAndDiagrams)
 {
-    {
-        auto w = openAdd();
-        enterThreeSegments(*w);
-        typeInto(w->box("sharedColumnCount"), "1", false);
-        save(*w);
-        ASSERT_EQ(prompt.last(), kSaved);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveThreeSegmentPiece());
     const QList<int> ids = pieceBillIDs("1");
     ASSERT_EQ(ids.size(), 3);
     const QByteArray before = diagramHash(ids[1]);
@@ -619,13 +622,7 @@ TEST_P(CornerWindowsTest, SizeReferenceFormulaFollowsTheCornerType)
 
 TEST_P(CornerWindowsTest, WorkspaceOpensTheCornerWindowsAndDeletesOneCornerRow)
 {
-    {
-        auto w = openAdd();
-        enterThreeSegments(*w);
-        typeInto(w->box("sharedColumnCount"), "1", false);
-        save(*w);
-        ASSERT_EQ(prompt.last(), kSaved);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveThreeSegmentPiece());
     const QList<int> ids = pieceBillIDs("1");
     Tfrm_Feeding workspace(*ctx);
     workspace.show();

@@ -10,11 +10,11 @@
 #include "prompt/Prompt.h"
 #include "ui/feeding/CraftPanel.h"
 #include "ui/feeding/DiagramView.h"
+#include "ui/feeding/EditorParts.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -39,19 +39,6 @@
 #include <tuple>
 
 namespace {
-
-QLabel* label(const QString& text, QWidget* parent)
-{
-    return new QLabel(text, parent);
-}
-
-QPushButton* button(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString segmentName(const char* field, int k)
 {
@@ -110,7 +97,7 @@ const SharedNumber* sharedNumber(const QString& name)
 } // namespace
 
 CornerFeedingForm::CornerFeedingForm(AppContext& ctx, BillMode mode, QWidget* parent)
-    : QDialog(parent)
+    : EditorDialog(parent)
     , m_ctx(ctx)
     , m_mode(mode)
 {
@@ -139,42 +126,21 @@ QComboBox* CornerFeedingForm::cornerList(int k) const
 
 QLineEdit* CornerFeedingForm::addBox(const QString& name, std::optional<KeyKind> keys)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    if (keys)
-        filterKeys(e, *keys);
-    return e;
+    return editorBox(this, name, keys);
 }
 
 // ---- layout -----------------------------------------------------------------
 
 void CornerFeedingForm::buildForm()
 {
-    auto* outer = new QVBoxLayout(this);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(buildDiagramPage());
-    auto* bottom = new QSplitter(Qt::Horizontal, split);
-    bottom->addWidget(buildLeftSide());
-    bottom->addWidget(buildRightSide());
-    bottom->setStretchFactor(0, 1);
-    bottom->setStretchFactor(1, 2);
-    split->addWidget(bottom);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    outer->addWidget(split);
+    layOutEditor(this, buildDiagramPage(), buildLeftSide(), buildRightSide(), 1, 2);
     resize(1400, 900);
 }
 
 QWidget* CornerFeedingForm::buildDiagramPage()
 {
-    auto* tabs = new QTabWidget(this);
-    auto* scroll = new QScrollArea(tabs);
-    scroll->setObjectName("diagramScroll");
-    m_diagramView = new DiagramView(scroll);
-    m_diagramView->setObjectName("diagram");
-    m_diagramView->setSource([this]() -> const QImage& { return m_batch.diagram().picture(); });
-    scroll->setWidget(m_diagramView);
-    tabs->addTab(scroll, QStringLiteral("分栏图"));
+    auto* tabs =
+        diagramPage(this, [this]() -> const QImage& { return m_batch.diagram().picture(); }, &m_diagramView);
     tabs->setMaximumHeight(320 + 50);
     tabs->setMinimumHeight(200);
     return tabs;
@@ -216,10 +182,10 @@ QWidget* CornerFeedingForm::buildMarginTab(const char* field, const QString& cap
     auto* g = new QGridLayout(page);
     for (int k = 1; k <= kCornerSegmentCount; ++k) {
         const int row = (k - 1) / 2, col = ((k - 1) % 2) * 2;
-        g->addWidget(label(cornerSegmentName(k) + caption, page), row, col);
+        g->addWidget(editorLabel(cornerSegmentName(k) + caption, page), row, col);
         g->addWidget(addBox(segmentName(field, k), KeyKind::Signed), row, col + 1);
     }
-    auto* note = label(QStringLiteral("文本框置空后不参与计算"), page);
+    auto* note = editorLabel(QStringLiteral("文本框置空后不参与计算"), page);
     note->setStyleSheet("color: #a00;");
     g->addWidget(note, 4, 0, 1, 4);
     g->setRowStretch(5, 1);
@@ -252,8 +218,8 @@ QWidget* CornerFeedingForm::buildRightSide()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* save = button(QStringLiteral("保存"), "BitBtn1", side);
-    auto* close = button(QStringLiteral("关闭"), "BitBtn2", side);
+    auto* save = editorButton(QStringLiteral("保存"), "BitBtn1", side);
+    auto* close = editorButton(QStringLiteral("关闭"), "BitBtn2", side);
     buttons->addWidget(save);
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -272,13 +238,13 @@ QWidget* CornerFeedingForm::buildSegmentTab()
     // The shared first line.
     auto* first = new QHBoxLayout;
     auto addShared = [&](const QString& caption, QWidget* w, int width) {
-        first->addWidget(label(caption, page));
+        first->addWidget(editorLabel(caption, page));
         if (width > 0)
             w->setMaximumWidth(width);
         first->addWidget(w);
     };
     addShared(QStringLiteral("每档<="), addBox("ColumnMaxSpace", KeyKind::Signed), 60);
-    first->addWidget(label(QStringLiteral("(mm)"), page));
+    first->addWidget(editorLabel(QStringLiteral("(mm)"), page));
     addShared(QStringLiteral("总高（mm）"), addBox("GuardrailHeight", KeyKind::Signed), 60);
     addShared(QStringLiteral("榀数"), addBox("GuardrailPin", std::nullopt), 40);
     auto* colour = new QComboBox(page);
@@ -292,10 +258,10 @@ QWidget* CornerFeedingForm::buildSegmentTab()
                                  QStringLiteral("转角"),   QStringLiteral("扶手"),       QString(),
                                  QStringLiteral("分档数")};
     for (int c = 0; c < headers.size(); ++c)
-        g->addWidget(label(headers.at(c), page), 1, c + 1, Qt::AlignCenter);
+        g->addWidget(editorLabel(headers.at(c), page), 1, c + 1, Qt::AlignCenter);
     for (int k = 1; k <= kCornerSegmentCount; ++k) {
         const int row = k + 1;
-        g->addWidget(label(cornerSegmentName(k), page), row, 0);
+        g->addWidget(editorLabel(cornerSegmentName(k), page), row, 0);
         int col = 1;
         for (const SegmentField& f : kSegmentFields) {
             auto* e = addBox(segmentName(f.name, k), f.keys);
@@ -311,7 +277,7 @@ QWidget* CornerFeedingForm::buildSegmentTab()
         auto* handrail = addBox(segmentName("handrailSize", k), std::nullopt);
         handrail->setMinimumWidth(56);
         g->addWidget(handrail, row, col++);
-        auto* ref = button(QStringLiteral("尺寸参考"), segmentName("sizeRef", k), page);
+        auto* ref = editorButton(QStringLiteral("尺寸参考"), segmentName("sizeRef", k), page);
         g->addWidget(ref, row, col++);
         auto* bays = addBox(segmentName("subfield", k), std::nullopt);
         bays->setReadOnly(true);
@@ -330,20 +296,8 @@ QWidget* CornerFeedingForm::buildMaterialGroups()
     const bool add = m_mode == BillMode::Add;
 
     auto pickerRow = [&](QGridLayout* g, int row, const QString& name, int category, const QString& caption) {
-        auto* combo = new QComboBox(panel);
-        combo->setObjectName(name);
-        combo->setMinimumContentsLength(12);
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        g->addWidget(label(caption, panel), row, 0);
-        g->addWidget(combo, row, 1);
-        QLineEdit* filter = nullptr;
-        if (add && category != kGlassCategory) {
-            filter = addBox(name + "Filter", std::nullopt);
-            filter->setPlaceholderText(QStringLiteral("型号筛选"));
-            filter->setMaximumWidth(90);
-            g->addWidget(filter, row, 2);
-        }
-        m_pickers.insert(category, Picker{category, combo, filter});
+        const ModelPickerRow r = addModelPicker(g, row, name, caption, add && category != kGlassCategory, 12);
+        m_pickers.insert(category, Picker{category, r.combo, r.filter});
     };
 
     auto* handrail = new QGroupBox(QStringLiteral("面管"), panel);
@@ -353,9 +307,9 @@ QWidget* CornerFeedingForm::buildMaterialGroups()
     auto* column = new QGroupBox(QStringLiteral("立柱"), panel);
     auto* cg = new QGridLayout(column);
     pickerRow(cg, 0, "columnPicker", kColumnCategory, QStringLiteral("型号"));
-    cg->addWidget(label(QStringLiteral("接插量或者焊接损耗量"), column), 1, 0);
+    cg->addWidget(editorLabel(QStringLiteral("接插量或者焊接损耗量"), column), 1, 0);
     cg->addWidget(addBox("ColumnMargin", KeyKind::Signed), 1, 1);
-    cg->addWidget(label(QStringLiteral("公用立柱数量"), column), 2, 0);
+    cg->addWidget(editorLabel(QStringLiteral("公用立柱数量"), column), 2, 0);
     cg->addWidget(addBox("sharedColumnCount", std::nullopt), 2, 1);
     auto* single = new QCheckBox(QStringLiteral("单立柱"), column);
     single->setObjectName("singleColumn");
@@ -365,7 +319,7 @@ QWidget* CornerFeedingForm::buildMaterialGroups()
     cg->addWidget(single, 3, 0);
     if (!add) {
         auto* spacing = new QHBoxLayout;
-        spacing->addWidget(label(QStringLiteral("间距"), column));
+        spacing->addWidget(editorLabel(QStringLiteral("间距"), column));
         spacing->addWidget(addBox("TwoSpace", KeyKind::Signed));
         cg->addLayout(spacing, 3, 1);
     }
@@ -373,58 +327,26 @@ QWidget* CornerFeedingForm::buildMaterialGroups()
     auto* cross = new QGroupBox(QStringLiteral("横杆"), panel);
     auto* xg = new QGridLayout(cross);
     pickerRow(xg, 0, "crosspiecePicker", kCrosspieceCategory, QStringLiteral("型号"));
-    auto* top = new QCheckBox(QStringLiteral("上横杆"), cross);
-    top->setObjectName("CrosspieceTopHas");
-    top->setChecked(true);
-    auto* low = new QCheckBox(QStringLiteral("下横杆"), cross);
-    low->setObjectName("CrosspieceLowHas");
-    low->setChecked(true);
+    auto* top = tickedBox(QStringLiteral("上横杆"), "CrosspieceTopHas", cross);
+    auto* low = tickedBox(QStringLiteral("下横杆"), "CrosspieceLowHas", cross);
     xg->addWidget(top, 1, 0);
     xg->addWidget(low, 1, 1);
-    xg->addWidget(label(QStringLiteral("余量"), cross), 2, 0);
+    xg->addWidget(editorLabel(QStringLiteral("余量"), cross), 2, 0);
     xg->addWidget(addBox("CrosspieceMargin", KeyKind::Signed), 2, 1);
 
     auto* pipes = new QGroupBox(QStringLiteral("竖杆"), panel);
     auto* sg = new QGridLayout(pipes);
-    auto* typeBox = new QGroupBox(QStringLiteral("类型"), pipes);
-    auto* typeLayout = new QHBoxLayout(typeBox);
-    auto* typePipe = new QRadioButton(QStringLiteral("竖杆"), typeBox);
-    typePipe->setObjectName("typeStandpipe");
-    typePipe->setChecked(true);
-    auto* typeGlass = new QRadioButton(QStringLiteral("玻璃"), typeBox);
-    typeGlass->setObjectName("typeGlass");
-    typeLayout->addWidget(typePipe);
-    typeLayout->addWidget(typeGlass);
+    auto* typeBox = infillTypeGroup(pipes);
     sg->addWidget(typeBox, 0, 0, 1, 3);
     pickerRow(sg, 1, "standpipePicker", kStandpipeCategory, QStringLiteral("竖杆型号"));
     pickerRow(sg, 2, "glassPicker", kGlassCategory, QStringLiteral("玻璃型号"));
-    auto* spacing = new QWidget(pipes);
-    auto* spacingLayout = new QHBoxLayout(spacing);
-    spacingLayout->setContentsMargins(0, 0, 0, 0);
-    auto* spacingGroup = new QButtonGroup(spacing);
-    for (const auto& [caption, name] : {std::pair{QStringLiteral("间距平分"), "spaceDivide"},
-                                        std::pair{QStringLiteral("间距固定"), "spaceFixed"}}) {
-        auto* r = new QRadioButton(caption, spacing);
-        r->setObjectName(name);
-        spacingGroup->addButton(r);
-        spacingLayout->addWidget(r);
-    }
-    findChild<QRadioButton*>("spaceDivide")->setChecked(true);
+    auto* spacing = spacingMethodRow(pipes);
     sg->addWidget(spacing, 3, 0, 1, 3);
-    sg->addWidget(label(QStringLiteral("竖杆最大间距"), pipes), 4, 0);
+    sg->addWidget(editorLabel(QStringLiteral("竖杆最大间距"), pipes), 4, 0);
     sg->addWidget(addBox("StandPipeSpace", KeyKind::Numeric), 4, 1);
-    sg->addWidget(label(QStringLiteral("固定间距值"), pipes), 5, 0);
+    sg->addWidget(editorLabel(QStringLiteral("固定间距值"), pipes), 5, 0);
     sg->addWidget(addBox("FixedValue", KeyKind::Numeric), 5, 1);
-    auto* insert = new QGroupBox(QStringLiteral("接插量/超出间距(mm）"), pipes);
-    auto* ig = new QGridLayout(insert);
-    const std::pair<QString, const char*> allowances[] = {{QStringLiteral(" 左"), "standpipeLeft"},
-                                                          {QStringLiteral("右"), "StandpipeRight"},
-                                                          {QStringLiteral("上"), "StandpipeTop"},
-                                                          {QStringLiteral("下"), "StandpipeLow"}};
-    for (int i = 0; i < 4; ++i) {
-        ig->addWidget(label(allowances[i].first, insert), i / 2, (i % 2) * 2);
-        ig->addWidget(addBox(allowances[i].second, KeyKind::Numeric), i / 2, (i % 2) * 2 + 1);
-    }
+    auto* insert = allowanceGroup(pipes, QStringLiteral(" 左"));
     sg->addWidget(insert, 6, 0, 1, 3);
 
     grid->addWidget(handrail, 0, 0);
@@ -729,14 +651,8 @@ void CornerFeedingForm::onFilterEnter(int category)
     const QString filter = p.filter->text().trimmed();
     if (isIgnoredModelFilter(filter))
         return;
-    QList<MaterialModel> models;
-    try {
-        models = loadCommonModels(m_ctx.dm, category, filter);
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-    }
     // The model in use stays the one chosen before until an entry is picked.
-    fillPicker(p, models, true);
+    fillPicker(p, loadPickerModels(m_ctx, category, filter), true);
 }
 
 // ---- the pass ------------------------------------------------------------------
@@ -836,15 +752,6 @@ void CornerFeedingForm::sizeReferenceClick(int k)
 
 // ---- loading -------------------------------------------------------------------------
 
-void CornerFeedingForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    firstShow();
-}
-
 void CornerFeedingForm::loadParams()
 {
     FeedingParams p;
@@ -896,34 +803,19 @@ void CornerFeedingForm::loadParams()
 
 void CornerFeedingForm::loadColours()
 {
-    auto* colour = widget<QComboBox>("GuardrailColor");
-    colour->clear();
-    try {
-        colour->addItems(loadColorValues(m_ctx.dm));
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-    }
-    colour->setCurrentIndex(colour->count() > 0 ? 0 : -1);
+    loadColourList(m_ctx, widget<QComboBox>("GuardrailColor"));
 }
 
 void CornerFeedingForm::fillPicker(const Picker& p, const QList<MaterialModel>& models, bool selectFirst)
 {
     m_listed[p.category] = models;
-    p.combo->clear();
-    for (const MaterialModel& m : models)
-        p.combo->addItem(m.pickerText(p.category));
-    p.combo->setCurrentIndex(selectFirst && !models.isEmpty() ? 0 : -1);
+    fillModelPicker(p.combo, p.category, models, selectFirst);
 }
 
 void CornerFeedingForm::loadPickers(bool selectFirst)
 {
     for (const Picker& p : m_pickers) {
-        QList<MaterialModel> models;
-        try {
-            models = loadCommonModels(m_ctx.dm, p.category);
-        } catch (const DbError&) {
-            m_ctx.prompt.error(kDbErrorText);
-        }
+        const QList<MaterialModel> models = loadPickerModels(m_ctx, p.category);
         fillPicker(p, models, selectFirst);
         if (selectFirst && !models.isEmpty())
             takeModel(p.category, models.first());
@@ -945,36 +837,8 @@ QString CornerFeedingForm::craftKey() const
 
 bool CornerFeedingForm::readyToAddCraft()
 {
-    const std::pair<const char*, QString> required[] = {{"SuitOrderNum", kSuitOrderEmptyText},
-                                                        {"inputLen", kLengthEmptyText}};
-    for (const auto& [field, message] : required) {
-        if (segmentBox(field, 1)->text().trimmed().isEmpty()) {
-            m_ctx.prompt.error(message);
-            segmentBox(field, 1)->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
-void CornerFeedingForm::loadCraftGrid()
-{
-    m_crafts->loadCraftGrid();
-}
-
-void CornerFeedingForm::addCraftClick()
-{
-    m_crafts->addCraftClick();
-}
-
-void CornerFeedingForm::editCraftClick()
-{
-    m_crafts->editCraftClick();
-}
-
-void CornerFeedingForm::deleteCraftClick()
-{
-    m_crafts->deleteCraftClick();
+    return CraftPanel::requireFilled(m_ctx, {{segmentBox("SuitOrderNum", 1), kSuitOrderEmptyText},
+                                             {segmentBox("inputLen", 1), kLengthEmptyText}});
 }
 
 // ---- save and close ---------------------------------------------------------------------
@@ -1105,7 +969,7 @@ void Tfrm_editCornerFeeding::firstShow()
     loadColours();
     loadPickers(false);
     if (loadDetailBill())
-        loadCraftGrid();
+        crafts()->loadCraftGrid();
 }
 
 bool Tfrm_editCornerFeeding::loadDetailBill()

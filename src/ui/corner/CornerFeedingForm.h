@@ -5,6 +5,7 @@
 // the corner save of work/ stores one bill per segment.
 #include "core/CornerFeed.h"
 #include "data/MaterialPicks.h"
+#include "ui/feeding/EditorParts.h"
 #include "ui/feeding/KeyFilter.h"
 #include "work/BillSave.h"
 #include "work/CornerSave.h"
@@ -22,7 +23,7 @@ class QComboBox;
 class QLineEdit;
 class QTableWidget;
 
-class CornerFeedingForm : public QDialog {
+class CornerFeedingForm : public EditorDialog {
     Q_OBJECT
 public:
     ~CornerFeedingForm() override;
@@ -54,16 +55,11 @@ public:
     void sizeReferenceClick(int k); // 尺寸参考 of segment k
     void BitBtn1Click();            // 保存
     void BitBtn2Click();            // 关闭
-    void addCraftClick();
-    void editCraftClick();
-    void deleteCraftClick();
-    void loadCraftGrid();
+    // The craft rows of the piece (tab 主材工艺要求).
+    CraftPanel* crafts() const { return m_crafts; }
 
 protected:
     CornerFeedingForm(AppContext& ctx, BillMode mode, QWidget* parent);
-    // Once, when the window is first shown.
-    virtual void firstShow() = 0;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void loadParams();
@@ -131,7 +127,6 @@ private:
     bool takeModel(int category, const MaterialModel& m);
     bool readyToAddCraft();
 
-    bool m_shown = false;
     std::function<void()> m_refreshWorkspace;
     DiagramView* m_diagramView = nullptr;
     CraftPanel* m_crafts = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/shell/AppContext.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,18 @@ CraftPanel::CraftPanel(AppContext& ctx, Hooks hooks, QWidget* parent)
     connect(made[2], &QPushButton::clicked, this, [this] { deleteCraftClick(); });
     // Clicking a row loads nothing; it fits the columns to their texts.
     connect(m_grid, &DataGrid::cellClicked, this, [this] { m_grid->FitGridColumns(5); });
+}
+
+bool CraftPanel::requireFilled(AppContext& ctx, const QList<std::pair<QLineEdit*, QString>>& boxes)
+{
+    for (const auto& [box, message] : boxes) {
+        if (box->text().trimmed().isEmpty()) {
+            ctx.prompt.error(message);
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void CraftPanel::loadCraftGrid()

@@ -8,6 +8,7 @@
 
 struct AppContext;
 class DataGrid;
+class QLineEdit;
 
 class CraftPanel : public QWidget {
 public:
@@ -19,6 +20,10 @@ public:
     CraftPanel(AppContext& ctx, Hooks hooks, QWidget* parent);
 
     DataGrid* grid() const { return m_grid; }
+
+    // For readyToAdd: the first empty box of the list is told with its
+    // message and focused; true when all hold text.
+    static bool requireFilled(AppContext& ctx, const QList<std::pair<QLineEdit*, QString>>& boxes);
 
     void addCraftClick();
     void editCraftClick();
