@@ -9,6 +9,7 @@ int cmdInit(CtlContext& ctx, const CtlArgs& args);
 int cmdLayout(CtlContext& ctx, const CtlArgs& args);
 int cmdCorner(CtlContext& ctx, const CtlArgs& args);
 int cmdBillAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdCornerAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdTotals(CtlContext& ctx, const CtlArgs& args);
@@ -136,6 +137,21 @@ QList<CtlCommand> makeCommands()
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
          cmdBillAdd},
+        {"corner add", "save corner pieces from JSON Lines into a project",
+         {project, {"user", "LOGIN", "login name of the user the pieces are saved for", true}},
+         "Reads: JSON Lines on stdin, one corner piece per line: the input of corner, plus\n"
+         "GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
+         "sharedColumnCount (公用立柱数量, required: 0 when no column is shared) and the models as in\n"
+         "bill add. A parameter key left out takes the user's saved parameter. Each piece is computed\n"
+         "and saved as the corner add window saves it: one bill per segment under one conerSetNum,\n"
+         "with the piece's diagram stored once per bill.\n"
+         "Prints: one line per piece: {\"conerSetNum\": n, \"DetailBillIDs\": [...]} or\n"
+         "{\"error\": \"...\", \"segment\": k} (k = 0: not tied to one segment).\n" +
+         exitCodes("every piece was saved",
+                   "a line was not stored: a refused piece or a line that is not a JSON object (its\n"
+                   "     output line says why); or the project or the user does\n"
+                   "     not exist, or the database cannot be opened: one line on stderr, no input read"),
+         cmdCornerAdd},
         {"project add", "create a project",
          {{"user", "LOGIN", "login name of the project's owner", true},
           {"name", "N", "the project's name", true},

@@ -42,23 +42,37 @@ std::optional<int> wholeNumber(const QString& text)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
+// The shared number boxes: the piece's text, the same box of a straight bill,
+// the value the pass reads, and whether the edit window shows an empty
+// stored text as "0".
+struct SharedNumberBox {
+    QString CornerBill::*corner;
+    QString StraightBill::*bill;
+    double LayoutInput::*value;
+    bool zeroWhenEmpty;
+};
+const SharedNumberBox kSharedNumberBoxes[] = {
+    {&CornerBill::ColumnMaxSpace, &StraightBill::ColumnMaxSpace, &LayoutInput::ColumnMaxSpace, false},
+    {&CornerBill::GuardrailHeight, &StraightBill::GuardrailHeight, &LayoutInput::GuardrailHeight, false},
+    {&CornerBill::TwoSpace, &StraightBill::TwoSpace, &LayoutInput::TwoSpace, false},
+    {&CornerBill::ColumnMargin, &StraightBill::ColumnMargin, &LayoutInput::ColumnMargin, true},
+    {&CornerBill::CrosspieceMargin, &StraightBill::CrosspieceMargin, &LayoutInput::CrosspieceMargin, true},
+    {&CornerBill::StandPipeSpace, &StraightBill::StandPipeSpace, &LayoutInput::StandPipeSpace, true},
+    {&CornerBill::FixedValue, &StraightBill::FixedValue, &LayoutInput::FixedValue, false},
+    {&CornerBill::standpipeLeft, &StraightBill::standpipeLeft, &LayoutInput::standpipeLeft, true},
+    {&CornerBill::StandpipeRight, &StraightBill::StandpipeRight, &LayoutInput::StandpipeRight, true},
+    {&CornerBill::StandpipeTop, &StraightBill::StandpipeTop, &LayoutInput::StandpipeTop, true},
+    {&CornerBill::StandpipeLow, &StraightBill::StandpipeLow, &LayoutInput::StandpipeLow, true},
+};
+
 // The shared boxes as a straight bill holds them, so that the straight
 // bill's number check reads them (segment boxes belong to the pass).
 StraightBill sharedBoxes(const CornerBill& c)
 {
     StraightBill b;
-    b.ColumnMaxSpace = c.ColumnMaxSpace;
-    b.GuardrailHeight = c.GuardrailHeight;
+    for (const SharedNumberBox& box : kSharedNumberBoxes)
+        b.*(box.bill) = c.*(box.corner);
     b.GuardrailPin = c.GuardrailPin;
-    b.TwoSpace = c.TwoSpace;
-    b.ColumnMargin = c.ColumnMargin;
-    b.CrosspieceMargin = c.CrosspieceMargin;
-    b.StandPipeSpace = c.StandPipeSpace;
-    b.FixedValue = c.FixedValue;
-    b.standpipeLeft = c.standpipeLeft;
-    b.StandpipeRight = c.StandpipeRight;
-    b.StandpipeTop = c.StandpipeTop;
-    b.StandpipeLow = c.StandpipeLow;
     return b;
 }
 
@@ -86,6 +100,9 @@ std::optional<CornerSaveResult> firstLineProblem(const CornerBill& c)
         if (s.isFilled() && s.SuitOrderNum.trimmed().isEmpty())
             return refused(kSuitOrderEmptyText, k, "SuitOrderNum");
     }
+    QString field;
+    if (const QString problem = billNumberProblem(sharedBoxes(c), &field); !problem.isEmpty())
+        return refused(problem, 0, field);
     return std::nullopt;
 }
 
@@ -217,14 +234,46 @@ private:
     QString m_path;
 };
 
-// Takes the diagrams of new rows off the store again: their rows are gone.
-void removeDiagrams(FileStore& store, const QList<int>& billIDs)
-{
-    for (int id : billIDs) {
-        if (store.InitFtpClient())
-            store.DeleteFtpFile(billDiagramName(id), FileStore::Folder::BillBmp);
+// The diagrams a save has put on the store, and how to take them back when
+// the rows do not commit: a new row's diagram is removed, an edited row's old
+// diagram is written back (a missing one removed again).
+class UploadedDiagrams {
+public:
+    UploadedDiagrams(FileStore& store, BillMode mode) : m_store(store), m_mode(mode) {}
+
+    bool send(const QString& localPath, int billID)
+    {
+        const QString name = billDiagramName(billID);
+        // Kept before the upload: a failed transfer may leave half a file.
+        m_before.append({name, m_mode == BillMode::Edit ? m_store.downloadftpfile(name) : std::nullopt});
+        return m_store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp);
     }
-}
+
+    void takeBack()
+    {
+        for (const auto& [name, old] : m_before) {
+            if (!m_store.InitFtpClient())
+                return;
+            if (old)
+                restore(name, *old);
+            else
+                m_store.DeleteFtpFile(name, FileStore::Folder::BillBmp);
+        }
+        m_before.clear();
+    }
+
+private:
+    void restore(const QString& name, const QByteArray& bytes)
+    {
+        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(QStringLiteral("restore_XXXXXX.bmp")));
+        if (file.open() && file.write(bytes) == bytes.size() && file.flush())
+            m_store.SendFtpFile(file.fileName(), name, FileStore::Folder::BillBmp);
+    }
+
+    FileStore& m_store;
+    BillMode m_mode;
+    QList<std::pair<QString, std::optional<QByteArray>>> m_before;
+};
 
 CornerSaveResult procFailure(const ProcResult& proc, int segment)
 {
@@ -263,22 +312,18 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
         r.DetailBillIDs.append(id);
     }
 
-    QList<int> uploaded;
+    UploadedDiagrams uploads(store, mode);
     for (int i = 0; i < r.DetailBillIDs.size(); ++i) {
-        const int id = r.DetailBillIDs[i];
-        if (!store.SendFtpFile(diagramPath, billDiagramName(id), FileStore::Folder::BillBmp)) {
-            if (mode == BillMode::Add)
-                removeDiagrams(store, uploaded);
+        if (!uploads.send(diagramPath, r.DetailBillIDs[i])) {
+            uploads.takeBack();
             return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kCornerNotStoredText,
                            rows[i].segment);
         }
-        uploaded.append(id);
     }
     try {
         tx.commit();
     } catch (const DbError&) {
-        if (mode == BillMode::Add)
-            removeDiagrams(store, uploaded);
+        uploads.takeBack();
         return refused(kDbErrorText);
     }
     r.succeeded = true;
@@ -291,8 +336,11 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
 
 std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& c, BillMode mode, QString* error, QString* field)
 {
+    // 榀数 is the save's business: the pass never reads it.
+    StraightBill boxes = sharedBoxes(c);
+    boxes.GuardrailPin = QStringLiteral("1");
     QString problemField;
-    const QString problem = billNumberProblem(sharedBoxes(c), &problemField);
+    const QString problem = billNumberProblem(boxes, &problemField);
     if (!problem.isEmpty()) {
         if (error)
             *error = problem;
@@ -303,17 +351,8 @@ std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& c, BillMode m
     CornerPieceInput in;
     LayoutInput& s = in.shared;
     s.mode = mode == BillMode::Edit ? LayoutInput::Mode::Edit : LayoutInput::Mode::Add;
-    s.GuardrailHeight = boxNumber(c.GuardrailHeight);
-    s.ColumnMaxSpace = boxNumber(c.ColumnMaxSpace);
-    s.TwoSpace = boxNumber(c.TwoSpace);
-    s.ColumnMargin = boxNumber(c.ColumnMargin);
-    s.CrosspieceMargin = boxNumber(c.CrosspieceMargin);
-    s.StandPipeSpace = boxNumber(c.StandPipeSpace);
-    s.FixedValue = boxNumber(c.FixedValue);
-    s.standpipeLeft = boxNumber(c.standpipeLeft);
-    s.StandpipeRight = boxNumber(c.StandpipeRight);
-    s.StandpipeTop = boxNumber(c.StandpipeTop);
-    s.StandpipeLow = boxNumber(c.StandpipeLow);
+    for (const SharedNumberBox& box : kSharedNumberBoxes)
+        s.*(box.value) = boxNumber(c.*(box.corner));
     s.HandrailWidth = c.HandrailWidth;
     s.ColumnWidth = c.ColumnWidth;
     s.CrosspieceWidth = c.CrosspieceWidth;
@@ -384,25 +423,19 @@ void takeSharedValues(CornerBill& c, const StraightBill& first, const CornerPiec
 {
     c.projectID = first.projectID;
     c.UserID = first.UserID;
-    c.ColumnMaxSpace = first.ColumnMaxSpace;
-    c.GuardrailHeight = first.GuardrailHeight;
+    // The common margins are segment 1's: the same row.
+    for (const SharedNumberBox& box : kSharedNumberBoxes)
+        c.*(box.corner) = box.zeroWhenEmpty ? zeroWhenEmpty(first.*(box.bill)) : first.*(box.bill);
     c.GuardrailPin = first.GuardrailPin;
     const int pin = first.GuardrailPin.trimmed().toInt();
     const int publicColumns = firstRow.publicColumns.trimmed().toInt();
     c.sharedColumnCount = QString::number(pin > 0 ? publicColumns / pin : publicColumns);
     c.GuardrailColor = first.GuardrailColor;
     c.remark = first.remark;
-    c.TwoSpace = first.TwoSpace;
     c.CrosspieceTopHas = first.CrosspieceTopHas;
     c.CrosspieceLowHas = first.CrosspieceLowHas;
     c.glass = first.glass;
     c.fixedSpacing = first.fixedSpacing;
-    c.StandPipeSpace = zeroWhenEmpty(first.StandPipeSpace);
-    c.FixedValue = first.FixedValue;
-    c.standpipeLeft = zeroWhenEmpty(first.standpipeLeft);
-    c.StandpipeRight = zeroWhenEmpty(first.StandpipeRight);
-    c.StandpipeTop = zeroWhenEmpty(first.StandpipeTop);
-    c.StandpipeLow = zeroWhenEmpty(first.StandpipeLow);
     c.handrailID = first.handrailID;
     c.handrailname = first.handrailname;
     c.HandrailWidth = first.HandrailWidth;
@@ -418,8 +451,6 @@ void takeSharedValues(CornerBill& c, const StraightBill& first, const CornerPiec
     c.glassID = first.glassID;
     c.glassName = first.glassName;
     c.glassThick = first.glassThick;
-    c.ColumnMargin = zeroWhenEmpty(firstRow.ColumnMargin);
-    c.CrosspieceMargin = zeroWhenEmpty(firstRow.CrosspieceMargin);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ class TDM;
 // switches, the chosen models and the eight segment rows.
 struct CornerBill {
     int projectID = 0;
-    QString UserID;
+    QString UserID; // who saves: loadDetailBill gives the stored one, the window sets its user
 
     // Edit: the piece's number and the keys of its rows by segment (0 for a
     // segment the piece does not have). Add: empty and all 0.
@@ -78,15 +78,18 @@ struct CornerSaveResult {
 };
 
 // The pass's input from the boxes: the shared number boxes read (an empty
-// box counts as 0, text that is no number is refused naming its box), the
-// models' sizes and names, the switches, the window's mode. Nothing when a
-// box is refused; *error and *field then say which.
+// box counts as 0, text that is no number is refused naming its box; 榀数 and
+// 公用立柱数量 are not read), the models' sizes and names, the switches, the
+// window's mode. Nothing when a box is refused; *error and *field then say
+// which.
 std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& bill, BillMode mode, QString* error = nullptr,
                                                  QString* field = nullptr);
 
 // 保存 of both corner windows and `guardrailctl corner add`. In this order:
-// segment 1's 序号 and 长度 not empty, 公用立柱数量 and 榀数 whole numbers,
-// (add) segment 1's 序号 new in the project; then the pass runs again on
+// segment 1's 序号 and 长度 not empty, 公用立柱数量 a whole number of 0 or
+// more, every filled segment has its 序号, the shared number boxes hold
+// numbers and 榀数 a whole number above 0, (add) segment 1's 序号 new in
+// the project; then the pass runs again on
 // the boxes (so nothing stale or missing is stored: every filled segment must
 // compute), the store is reached before anything is written, and in one
 // transaction each filled segment's row and result rows are written (add:
