@@ -399,21 +399,22 @@ TEST_P(CornerWindowsTest, AStatementFailingHalfWayLeavesNoRowOfThePiece)
         << "no diagram of the piece stays in the store";
 }
 
-TEST_P(CornerWindowsTest, SaveChecksTheFirstLineAndTheSharedColumns)
+TEST_P(CornerWindowsTest, SaveChecksTheFirstLineAndTheCounts)
 {
     struct Case {
         const char* name;
-        QString suit, length, shared;
+        QString suit, length, shared, pin;
         QString message;
         QString focused;
-        int refreshes;
+        int refreshes; // a count that is not a whole number stops before the workspace is refreshed
     };
     const Case cases[] = {
-        {"no number", "", "1500", "1", QStringLiteral("序号不能为空"), "SuitOrderNum1", 1},
-        {"no length", "1*1", "", "1", QStringLiteral("长度不能为空"), "inputLen1", 1},
-        {"no shared columns", "1*1", "1500", "", QStringLiteral("公用转角立柱不能为空，确实没有输入0"),
+        {"no number", "", "1500", "1", "1", QStringLiteral("序号不能为空"), "SuitOrderNum1", 1},
+        {"no length", "1*1", "", "1", "1", QStringLiteral("长度不能为空"), "inputLen1", 1},
+        {"no shared columns", "1*1", "1500", "", "1", QStringLiteral("公用转角立柱不能为空，确实没有输入0"),
          "sharedColumnCount", 1},
-        {"shared columns not whole", "1*1", "1500", "1.5", kSharedColumnsNotWholeText, "sharedColumnCount", 0},
+        {"shared columns not whole", "1*1", "1500", "1.5", "1", kSharedColumnsNotWholeText, "sharedColumnCount", 0},
+        {"sets not whole", "1*1", "1500", "1", "2.5", QStringLiteral("榀数必须是大于0的整数"), "GuardrailPin", 0},
     };
     for (const Case& c : cases) {
         auto w = openAdd();
@@ -422,6 +423,7 @@ TEST_P(CornerWindowsTest, SaveChecksTheFirstLineAndTheSharedColumns)
         w->segmentBox("SuitOrderNum", 1)->setText(c.suit);
         w->segmentBox("inputLen", 1)->setText(c.length);
         w->box("sharedColumnCount")->setText(c.shared);
+        w->box("GuardrailPin")->setText(c.pin);
         prompt.clear();
         save(*w);
         EXPECT_EQ(prompt.texts(), QStringList{c.message}) << c.name;

@@ -149,6 +149,8 @@ QWidget* CornerFeedingForm::buildDiagramPage()
 QWidget* CornerFeedingForm::buildLeftSide()
 {
     auto* side = new QWidget(this);
+    // Wide enough for the five columns of the summary list.
+    side->setMinimumWidth(430);
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* summaryTabs = new QTabWidget(side);
@@ -160,6 +162,7 @@ QWidget* CornerFeedingForm::buildLeftSide()
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->verticalHeader()->setVisible(false);
     list->verticalHeader()->setDefaultSectionSize(20);
+    list->horizontalHeader()->setStretchLastSection(true);
     summaryTabs->addTab(list, QStringLiteral("主材汇总表"));
     layout->addWidget(summaryTabs, 3);
 
