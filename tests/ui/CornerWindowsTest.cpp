@@ -12,6 +12,7 @@
 #include "ui/workspace/Tfrm_Feeding.h"
 
 #include <QCryptographicHash>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -511,6 +512,42 @@ TEST_P(CornerWindowsTest, EnterInAnAllowanceBoxChecksItAgainstTheLastSegment)
     // A refused value stays in force: the next check tests it again.
     typeInto(w->box("FixedValue"), "");
     EXPECT_EQ(prompt.last(), kUnreasonableDataText);
+}
+
+TEST_P(CornerWindowsTest, EnterHandsTheCommonValuesToThePass)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CornerFeedingForm&)> act;
+        int row;       // summary row of segment 1
+        int column;    // 3 size, 4 count
+        QString shown; // after the act
+    };
+    const Case cases[] = {
+        {"每档<= without Enter changes nothing", [](CornerFeedingForm& w) { typeInto(w.box("ColumnMaxSpace"), "500", false); },
+         1, 4, "3"},
+        {"每档<= with Enter", [](CornerFeedingForm& w) { typeInto(w.box("ColumnMaxSpace"), "500"); }, 1, 4, "4"},
+        {"总高 with Enter", [](CornerFeedingForm& w) { typeInto(w.box("GuardrailHeight"), "1200"); }, 1, 3, "1160"},
+        // Segment 1's own column margin (0) is in force while its box holds text.
+        {"common column margin under a filled segment box",
+         [](CornerFeedingForm& w) { typeInto(w.box("ColumnMargin"), "20"); }, 1, 3, "1060"},
+        {"common column margin once the segment box is empty",
+         [](CornerFeedingForm& w) {
+             w.segmentBox("columnMargin", 1)->clear();
+             typeInto(w.box("ColumnMargin"), "20");
+         },
+         1, 3, "1080"},
+        {"segment crosspiece margin", [](CornerFeedingForm& w) { typeInto(w.segmentBox("crosspieceMargin", 1), "10"); },
+         2, 3, "648"},
+    };
+    for (const Case& c : cases) {
+        auto w = openAdd();
+        enterSegment(*w, 1, {"1500", kOneEnd, "1500"});
+        prompt.clear();
+        c.act(*w);
+        EXPECT_EQ(summaryRow(*w, c.row)[c.column], c.shown) << c.name;
+        EXPECT_TRUE(prompt.log.empty()) << c.name << ": " << prompt.last().toStdString();
+    }
 }
 
 TEST_P(CornerWindowsTest, TypeSwitchesTheSideAllowancesAndGlassIsComputed)
