@@ -362,6 +362,12 @@ TEST_P(CornerWindowsTest, EditRoundTripReplacesRowsResultsAndDiagrams)
     EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult WHERE ResultID <= ?", {resultsBefore}), 0);
     EXPECT_NE(diagramHash(ids[1]), before) << "the diagram is replaced";
     EXPECT_EQ(diagramHash(ids[0]), diagramHash(ids[1]));
+
+    // Enter in 间距 takes the common column margin, as Enter in that box does.
+    edit->segmentBox("columnMargin", 1)->clear();
+    edit->box("ColumnMargin")->setText("30");
+    typeInto(edit->box("TwoSpace"), "110");
+    EXPECT_EQ(summaryRow(*edit, 1)[3], "1090");
 }
 
 TEST_P(CornerWindowsTest, StoreDownAtSaveTimeWritesNothing)
