@@ -4,10 +4,12 @@
 #include "support/TestStore.h"
 
 #include "core/Numeric.h"
+#include "data/CraftWork.h"
 #include "data/FeedingParams.h"
 #include "store/StoreMessages.h"
 #include "ui/corner/CornerFeedingForm.h"
 #include "ui/corner/Tfrm_sizetext1.h"
+#include "ui/feeding/CraftPanel.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/workspace/Tfrm_Feeding.h"
 
@@ -368,6 +370,40 @@ TEST_P(CornerWindowsTest, EditRoundTripReplacesRowsResultsAndDiagrams)
     edit->box("ColumnMargin")->setText("30");
     typeInto(edit->box("TwoSpace"), "110");
     EXPECT_EQ(summaryRow(*edit, 1)[3], "1090");
+}
+
+TEST_P(CornerWindowsTest, CraftRowsAreKeyedByTheSuitPrefixOfTheFirstSegment)
+{
+    auto addCraft = [this](const QString& suit, const QString& name) {
+        CraftWorkRow row;
+        row.projectID = QString::number(projectID);
+        row.SuitOrderNum = suit;
+        row.craftworkName = name;
+        row.mainmaterialType = QStringLiteral("横杆");
+        row.craftworkCount = "8";
+        row.GuardrailPin = "1";
+        ASSERT_TRUE(dm->callProc(craftWorkProcedure(row), craftWorkArgs(row)).ok());
+    };
+    addCraft("1", QStringLiteral("钻孔"));
+    addCraft("1*1", QStringLiteral("焊接"));
+    addCraft("2", QStringLiteral("折弯"));
+
+    auto w = openAdd();
+    clickOn(w->findChild<QPushButton*>("addCraft"));
+    EXPECT_EQ(prompt.last(), QStringLiteral("序号不能为空"));
+    typeInto(w->segmentBox("SuitOrderNum", 1), "1*1", false);
+    clickOn(w->findChild<QPushButton*>("addCraft"));
+    EXPECT_EQ(prompt.last(), QStringLiteral("长度不能为空"));
+    EXPECT_FALSE(w->crafts()->grid()->isLoaded()) << "the add window lists crafts after the first action";
+    w->crafts()->loadCraftGrid();
+    ASSERT_EQ(w->crafts()->grid()->rowCount(), 1);
+    EXPECT_EQ(w->crafts()->grid()->records().text(0, "craftworkName"), QStringLiteral("钻孔"));
+
+    // The edit window lists the rows of the prefix it was opened with.
+    ASSERT_NO_FATAL_FAILURE(saveThreeSegmentPiece());
+    auto edit = openEdit("1", "2");
+    ASSERT_EQ(edit->crafts()->grid()->rowCount(), 1);
+    EXPECT_EQ(edit->crafts()->grid()->records().text(0, "craftworkName"), QStringLiteral("折弯"));
 }
 
 TEST_P(CornerWindowsTest, StoreDownAtSaveTimeWritesNothing)
