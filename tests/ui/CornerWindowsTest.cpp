@@ -592,6 +592,25 @@ TEST_P(CornerWindowsTest, EnterHandsTheCommonValuesToThePass)
     }
 }
 
+TEST_P(CornerWindowsTest, TextThatIsNoNumberIsToldAndKeepsTheValueInForce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ColumnMaxSpace", "1-2"}, {"GuardrailHeight", "--"}, {"CrosspieceMargin", "1-"}, {"StandPipeSpace", "1.2.3"}};
+    auto w = openAdd();
+    enterSegment(*w, 1, {"1500", kOneEnd, "1500"});
+    const LayoutInput before = w->shared();
+    for (const auto& [name, text] : cases) {
+        prompt.clear();
+        typeInto(w->box(name), text);
+        ASSERT_EQ(prompt.log.size(), 1u) << name;
+        EXPECT_TRUE(prompt.last().contains(QString::fromLatin1(text))) << prompt.last().toStdString();
+    }
+    EXPECT_EQ(w->shared().ColumnMaxSpace, before.ColumnMaxSpace);
+    EXPECT_EQ(w->shared().GuardrailHeight, before.GuardrailHeight);
+    EXPECT_EQ(w->shared().StandPipeSpace, before.StandPipeSpace);
+    EXPECT_EQ(w->segmentBox("subfield", 1)->text(), "2");
+}
+
 TEST_P(CornerWindowsTest, TypeSwitchesTheSideAllowancesAndGlassIsComputed)
 {
     auto w = openAdd();
