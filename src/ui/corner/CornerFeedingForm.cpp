@@ -499,18 +499,25 @@ QString notANumber(const QString& name, const QString& text)
 }
 } // namespace
 
-void CornerFeedingForm::onStoredNumberEnter(const QString& name)
+bool CornerFeedingForm::takeEnteredNumber(const QString& name)
 {
     const QString text = box(name)->text().trimmed();
-    if (!text.isEmpty()) {
-        const auto v = parseNumber(text);
-        if (!v) {
-            m_ctx.prompt.error(notANumber(name, text));
-            return;
-        }
-        m_shared.*(sharedNumber(name)->value) = *v;
+    // An empty box leaves the value in force.
+    if (text.isEmpty())
+        return true;
+    const auto v = parseNumber(text);
+    if (!v) {
+        m_ctx.prompt.error(notANumber(name, text));
+        return false;
     }
-    BatchCornerFeed();
+    m_shared.*(sharedNumber(name)->value) = *v;
+    return true;
+}
+
+void CornerFeedingForm::onStoredNumberEnter(const QString& name)
+{
+    if (takeEnteredNumber(name))
+        BatchCornerFeed();
 }
 
 void CornerFeedingForm::onColumnMarginEnter()
@@ -520,20 +527,12 @@ void CornerFeedingForm::onColumnMarginEnter()
 
 void CornerFeedingForm::onCheckedNumberEnter(const QString& name)
 {
-    const SharedNumber* n = sharedNumber(name);
-    const QString text = box(name)->text().trimmed();
-    if (!text.isEmpty()) {
-        const auto v = parseNumber(text);
-        if (!v) {
-            m_ctx.prompt.error(notANumber(name, text));
-            return;
-        }
-        m_shared.*(n->value) = *v;
-    }
+    if (!takeEnteredNumber(name))
+        return;
     // Allowances and standpipe gaps are tested against the segment computed last.
     LayoutInput probe = m_shared;
     probe.Guardraillen = m_batch.currentLayoutLength();
-    if (!enteredValueValid(*n->check, probe)) {
+    if (!enteredValueValid(*sharedNumber(name)->check, probe)) {
         m_ctx.prompt.error(kUnreasonableDataText);
         return;
     }

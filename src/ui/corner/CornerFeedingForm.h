@@ -102,6 +102,9 @@ private:
     void clearEdits();
 
     void onLengthEnter(int k);
+    // Takes the number typed into a shared box as the value in force; false
+    // (after telling the user) when the text is no number.
+    bool takeEnteredNumber(const QString& name);
     void onStoredNumberEnter(const QString& name);
     void onCheckedNumberEnter(const QString& name);
     void onSegmentMarginEnter(const QLineEdit* e);
