@@ -162,7 +162,7 @@ QWidget* CornerFeedingForm::buildLeftSide()
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->verticalHeader()->setVisible(false);
     list->verticalHeader()->setDefaultSectionSize(20);
-    list->horizontalHeader()->setStretchLastSection(true);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     summaryTabs->addTab(list, QStringLiteral("主材汇总表"));
     layout->addWidget(summaryTabs, 3);
 
@@ -725,7 +725,6 @@ void CornerFeedingForm::showSummary()
         for (int c = 0; c < 5; ++c)
             list->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    list->resizeColumnsToContents();
 }
 
 // ---- size reference ----------------------------------------------------------------
