@@ -1,4 +1,5 @@
 #include "Screenshot.h"
+#include "UserInput.h"
 #include "support/TestDb.h"
 #include "support/TestStore.h"
 
@@ -47,38 +48,16 @@ protected:
 
     static void type(FeedingBillForm& w, const char* box, const QString& text, bool enter = true)
     {
-        QLineEdit* e = w.box(box);
-        e->setFocus();
-        e->selectAll();
-        // Chinese comes through an input method, not as key presses.
-        bool ascii = true;
-        for (const QChar c : text)
-            ascii = ascii && c.unicode() < 0x80;
-        if (ascii)
-            QTest::keyClicks(e, text);
-        else
-            e->insert(text);
-        if (enter)
-            QTest::keyClick(e, Qt::Key_Return);
+        typeInto(w.box(box), text, enter);
     }
     // Chooses a picker item with the keyboard, as a user would.
     static void pick(FeedingBillForm& w, const char* picker, const QString& text)
     {
-        auto* combo = w.widget<QComboBox>(picker);
-        const int target = combo->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        combo->setFocus();
-        while (combo->currentIndex() != target)
-            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        pickItem(w.widget<QComboBox>(picker), text);
     }
-    // Check boxes and radio buttons react only on their box and label, so
-    // they are clicked on the box.
     static void click(FeedingBillForm& w, const char* name)
     {
-        auto* b = w.findChild<QAbstractButton*>(name);
-        ASSERT_NE(b, nullptr) << name;
-        const bool indicator = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, indicator ? QPoint(6, b->height() / 2) : b->rect().center());
+        clickOn(w.findChild<QAbstractButton*>(name));
     }
     static QStringList summaryRow(FeedingBillForm& w, int row)
     {

@@ -1,7 +1,8 @@
 #include "FeedingBillForm.h"
 
-#include "CraftWorkDialogs.h"
+#include "CraftPanel.h"
 #include "DiagramView.h"
+#include "EditorParts.h"
 #include "KeyFilter.h"
 #include "prompt/Prompt.h"
 #include "core/Numeric.h"
@@ -33,19 +34,6 @@
 
 namespace {
 
-QLabel* label(const QString& text, QWidget* parent)
-{
-    return new QLabel(text, parent);
-}
-
-QPushButton* button(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QTableWidget* grid(const QString& name, const QStringList& headers, QWidget* parent)
 {
     auto* g = new QTableWidget(0, int(headers.size()), parent);
@@ -68,7 +56,7 @@ void setRow(QTableWidget* g, int row, const QStringList& cells)
 } // namespace
 
 FeedingBillForm::FeedingBillForm(AppContext& ctx, BillMode mode, QWidget* parent)
-    : QDialog(parent)
+    : EditorDialog(parent)
     , m_ctx(ctx)
     , m_mode(mode)
 {
@@ -87,32 +75,17 @@ QLineEdit* FeedingBillForm::box(const QString& name) const
 
 QLineEdit* FeedingBillForm::addBox(const QString& name, std::optional<KeyKind> keys)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    if (keys)
-        filterKeys(e, *keys);
-    return e;
+    return editorBox(this, name, keys);
 }
 
 void FeedingBillForm::buildForm()
 {
-    auto* outer = new QVBoxLayout(this);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(buildDiagramPage());
-    auto* bottom = new QSplitter(Qt::Horizontal, split);
-    bottom->addWidget(buildLeftSide());
-    bottom->addWidget(buildParameterGroups());
-    bottom->setStretchFactor(0, 2);
-    bottom->setStretchFactor(1, 3);
-    split->addWidget(bottom);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    outer->addWidget(split);
+    auto* outer = layOutEditor(this, buildDiagramPage(), buildLeftSide(), buildParameterGroups(), 2, 3);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* save = button(QStringLiteral("保存"), "BitBtn1", this);
-    auto* close = button(QStringLiteral("关闭"), "BitBtn2", this);
+    auto* save = editorButton(QStringLiteral("保存"), "BitBtn1", this);
+    auto* close = editorButton(QStringLiteral("关闭"), "BitBtn2", this);
     buttons->addWidget(save);
     buttons->addWidget(close);
     outer->addLayout(buttons);
@@ -123,15 +96,8 @@ void FeedingBillForm::buildForm()
 
 QWidget* FeedingBillForm::buildDiagramPage()
 {
-    auto* tabs = new QTabWidget(this);
-    auto* scroll = new QScrollArea(tabs);
-    scroll->setObjectName("diagramScroll");
-    m_diagramView = new DiagramView(scroll);
-    m_diagramView->setObjectName("diagram");
-    m_diagramView->setSource([this]() -> const QImage& { return m_work.canvas(); });
-    scroll->setWidget(m_diagramView);
-    scroll->setMinimumHeight(249 + 24);
-    tabs->addTab(scroll, QStringLiteral("分栏图"));
+    auto* tabs = diagramPage(this, [this]() -> const QImage& { return m_work.canvas(); }, &m_diagramView);
+    tabs->findChild<QWidget*>("diagramScroll")->setMinimumHeight(249 + 24);
     tabs->setMaximumHeight(249 + 70);
     return tabs;
 }
@@ -164,31 +130,12 @@ QWidget* FeedingBillForm::buildLeftSide()
     cf->addRow(QStringLiteral("备注"), addBox("columnAdjustRemark", std::nullopt));
     tabs->addTab(columns, QStringLiteral("L/U型护栏立柱调整"));
 
-    auto* crafts = new QWidget(tabs);
-    auto* craftLayout = new QVBoxLayout(crafts);
-    auto* craftButtons = new QHBoxLayout;
-    auto* addCraft = button(QStringLiteral("增加工艺"), "addCraft", crafts);
-    auto* editCraft = button(QStringLiteral("修改"), "editCraft", crafts);
-    auto* deleteCraft = button(QStringLiteral("删除"), "deleteCraft", crafts);
-    craftButtons->addWidget(addCraft);
-    craftButtons->addWidget(editCraft);
-    craftButtons->addWidget(deleteCraft);
-    craftButtons->addStretch();
-    craftLayout->addLayout(craftButtons);
-    auto* craftGrid = new DataGrid(crafts);
-    craftGrid->setObjectName("craftGrid");
-    craftGrid->setColumns({{QStringLiteral("序号"), "SuitOrderNum"},
-                           {QStringLiteral("工艺名称"), "craftworkName"},
-                           {QStringLiteral("主材类别"), "mainmaterialType"},
-                           {QStringLiteral("数量"), "craftworkCount"},
-                           {QStringLiteral("尺寸"), "craftworkSize"},
-                           {QStringLiteral("榀数"), "GuardrailPin"},
-                           {QStringLiteral("备注"), "remark"}});
-    craftLayout->addWidget(craftGrid);
-    tabs->addTab(crafts, QStringLiteral("主材安装及下料工艺"));
-    connect(addCraft, &QPushButton::clicked, this, [this] { addCraftClick(); });
-    connect(editCraft, &QPushButton::clicked, this, [this] { editCraftClick(); });
-    connect(deleteCraft, &QPushButton::clicked, this, [this] { deleteCraftClick(); });
+    m_crafts = new CraftPanel(m_ctx,
+                              {[this] { return box("SuitOrderNum")->text().trimmed(); },
+                               [this] { return box("GuardrailPin")->text().trimmed(); },
+                               [this] { return readyToAddCraft(); }},
+                              tabs);
+    tabs->addTab(m_crafts, QStringLiteral("主材安装及下料工艺"));
     layout->addWidget(tabs, 1);
 
     if (m_mode == BillMode::Add) {
@@ -226,46 +173,34 @@ QWidget* FeedingBillForm::buildParameterGroups()
     remark->setObjectName("remark");
     remark->setMaximumHeight(48);
     remark->setTabChangesFocus(true);
-    pg->addWidget(label(QStringLiteral("序号"), params), 0, 0);
+    pg->addWidget(editorLabel(QStringLiteral("序号"), params), 0, 0);
     pg->addWidget(suit, 0, 1, 1, 3);
-    pg->addWidget(label(QStringLiteral("长度（mm）"), params), 1, 0);
+    pg->addWidget(editorLabel(QStringLiteral("长度（mm）"), params), 1, 0);
     pg->addWidget(addBox("Guardraillen", KeyKind::Numeric), 1, 1);
-    pg->addWidget(label(QStringLiteral("每档<=  (mm)"), params), 1, 2);
+    pg->addWidget(editorLabel(QStringLiteral("每档<=  (mm)"), params), 1, 2);
     pg->addWidget(addBox("ColumnMaxSpace", KeyKind::Numeric), 1, 3);
-    pg->addWidget(label(QStringLiteral("总高（mm）"), params), 2, 0);
+    pg->addWidget(editorLabel(QStringLiteral("总高（mm）"), params), 2, 0);
     pg->addWidget(addBox("GuardrailHeight", KeyKind::Numeric), 2, 1);
-    pg->addWidget(label(QStringLiteral("颜色"), params), 2, 2);
+    pg->addWidget(editorLabel(QStringLiteral("颜色"), params), 2, 2);
     pg->addWidget(colour, 2, 3);
-    pg->addWidget(label(QStringLiteral("分档数"), params), 3, 0);
+    pg->addWidget(editorLabel(QStringLiteral("分档数"), params), 3, 0);
     pg->addWidget(bays, 3, 1);
-    pg->addWidget(label(QStringLiteral("榀数"), params), 3, 2);
+    pg->addWidget(editorLabel(QStringLiteral("榀数"), params), 3, 2);
     pg->addWidget(addBox("GuardrailPin", std::nullopt), 3, 3);
-    pg->addWidget(label(QStringLiteral("左边距"), params), 4, 0);
+    pg->addWidget(editorLabel(QStringLiteral("左边距"), params), 4, 0);
     pg->addWidget(addBox("LeftValue", KeyKind::Numeric), 4, 1);
-    pg->addWidget(label(QStringLiteral("右边距"), params), 4, 2);
+    pg->addWidget(editorLabel(QStringLiteral("右边距"), params), 4, 2);
     pg->addWidget(addBox("Rightvalue", KeyKind::Numeric), 4, 3);
-    pg->addWidget(label(QStringLiteral("上边距"), params), 5, 0);
+    pg->addWidget(editorLabel(QStringLiteral("上边距"), params), 5, 0);
     pg->addWidget(addBox("TopValue", KeyKind::Numeric), 5, 1);
-    pg->addWidget(label(QStringLiteral("下边距"), params), 5, 2);
+    pg->addWidget(editorLabel(QStringLiteral("下边距"), params), 5, 2);
     pg->addWidget(addBox("lowerValue", KeyKind::Numeric), 5, 3);
-    pg->addWidget(label(QStringLiteral("备注"), params), 6, 0);
+    pg->addWidget(editorLabel(QStringLiteral("备注"), params), 6, 0);
     pg->addWidget(remark, 6, 1, 1, 3);
 
     auto pickerRow = [&](QGridLayout* g, int row, const QString& name, int category, const QString& caption) {
-        auto* combo = new QComboBox(panel);
-        combo->setObjectName(name);
-        combo->setMinimumContentsLength(14);
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        g->addWidget(label(caption, panel), row, 0);
-        g->addWidget(combo, row, 1);
-        QLineEdit* filter = nullptr;
-        if (add) {
-            filter = addBox(name + "Filter", std::nullopt);
-            filter->setPlaceholderText(QStringLiteral("型号筛选"));
-            filter->setMaximumWidth(90);
-            g->addWidget(filter, row, 2);
-        }
-        m_pickers.insert(category, Picker{category, combo, filter});
+        const ModelPickerRow r = addModelPicker(g, row, name, caption, add, 14);
+        m_pickers.insert(category, Picker{category, r.combo, r.filter});
     };
 
     // 面管
@@ -280,7 +215,7 @@ QWidget* FeedingBillForm::buildParameterGroups()
     preset->addItems({QStringLiteral("一端L转角"), QStringLiteral("两端L转角")});
     preset->setCurrentIndex(-1);
     hg->addWidget(hasHandrail, 1, 0);
-    hg->addWidget(label(QStringLiteral("面管长度："), handrail), 1, 1);
+    hg->addWidget(editorLabel(QStringLiteral("面管长度："), handrail), 1, 1);
     auto* handrailLength = addBox("handrailLength", KeyKind::Numeric);
     hg->addWidget(handrailLength, 2, 1);
     hg->addWidget(preset, 2, 2);
@@ -292,9 +227,9 @@ QWidget* FeedingBillForm::buildParameterGroups()
     auto* twoColumns = new QCheckBox(QStringLiteral("是否双立柱"), column);
     twoColumns->setObjectName("ColumnIsTwo");
     cg->addWidget(twoColumns, 1, 0);
-    cg->addWidget(label(add ? QStringLiteral("双立柱间距") : QStringLiteral("间距"), column), 1, 1);
+    cg->addWidget(editorLabel(add ? QStringLiteral("双立柱间距") : QStringLiteral("间距"), column), 1, 1);
     cg->addWidget(addBox("TwoSpace", add ? std::optional<KeyKind>(KeyKind::Signed) : std::nullopt), 1, 2);
-    cg->addWidget(label(QStringLiteral("接插量或者焊接损耗量"), column), 2, 0, 1, 2);
+    cg->addWidget(editorLabel(QStringLiteral("接插量或者焊接损耗量"), column), 2, 0, 1, 2);
     cg->addWidget(addBox("ColumnMargin", KeyKind::Signed), 2, 2);
 
     // 横杆
@@ -310,15 +245,15 @@ QWidget* FeedingBillForm::buildParameterGroups()
     xg->addWidget(top, 1, 0);
     xg->addWidget(low, 1, 1);
     auto* marginRow = new QHBoxLayout;
-    marginRow->addWidget(label(QStringLiteral("余量"), cross));
+    marginRow->addWidget(editorLabel(QStringLiteral("余量"), cross));
     marginRow->addWidget(addBox("CrosspieceMargin", KeyKind::Signed));
     xg->addLayout(marginRow, 1, 2);
     for (int i = 0; i < 2; ++i) {
         const QString suffix = i == 0 ? "A" : "B";
         auto* row = new QHBoxLayout;
-        row->addWidget(label(QStringLiteral("型号"), cross));
+        row->addWidget(editorLabel(QStringLiteral("型号"), cross));
         row->addWidget(addBox("reinforcePiecename" + suffix, std::nullopt));
-        row->addWidget(label(QStringLiteral("高度"), cross));
+        row->addWidget(editorLabel(QStringLiteral("高度"), cross));
         row->addWidget(addBox("reinforcePieceHeight" + suffix, std::nullopt));
         auto* has = new QCheckBox(QStringLiteral("加固横档"), cross);
         has->setObjectName("reinforcePiece" + suffix + "Has");
@@ -329,47 +264,21 @@ QWidget* FeedingBillForm::buildParameterGroups()
     // 竖杆
     auto* pipes = new QGroupBox(QStringLiteral("竖杆"), panel);
     auto* sg = new QGridLayout(pipes);
-    auto* typeBox = new QGroupBox(QStringLiteral("类型"), pipes);
-    auto* typeLayout = new QHBoxLayout(typeBox);
-    auto* typePipe = new QRadioButton(QStringLiteral("竖杆"), typeBox);
-    typePipe->setObjectName("typeStandpipe");
-    typePipe->setChecked(true);
-    auto* typeGlass = new QRadioButton(QStringLiteral("玻璃"), typeBox);
-    typeGlass->setObjectName("typeGlass");
-    typeLayout->addWidget(typePipe);
-    typeLayout->addWidget(typeGlass);
+    auto* typeBox = infillTypeGroup(pipes);
     sg->addWidget(typeBox, 0, 0, 1, 3);
     pickerRow(sg, 1, "standpipePicker", kStandpipeCategory, QStringLiteral("竖杆型号"));
-    auto* spacing = new QWidget(pipes);
-    auto* spacingLayout = new QHBoxLayout(spacing);
-    spacingLayout->setContentsMargins(0, 0, 0, 0);
-    auto* divide = new QRadioButton(QStringLiteral("间距平分"), spacing);
-    divide->setObjectName("spaceDivide");
-    divide->setChecked(true);
-    auto* fixed = new QRadioButton(QStringLiteral("间距固定"), spacing);
-    fixed->setObjectName("spaceFixed");
-    spacingLayout->addWidget(divide);
-    spacingLayout->addWidget(fixed);
+    auto* spacing = spacingMethodRow(pipes);
     sg->addWidget(spacing, 2, 0, 1, 3);
-    sg->addWidget(label(QStringLiteral("竖杆最大间距"), pipes), 3, 0);
+    sg->addWidget(editorLabel(QStringLiteral("竖杆最大间距"), pipes), 3, 0);
     sg->addWidget(addBox("StandPipeSpace", KeyKind::Numeric), 3, 1);
-    sg->addWidget(label(QStringLiteral("固定间距值"), pipes), 4, 0);
+    sg->addWidget(editorLabel(QStringLiteral("固定间距值"), pipes), 4, 0);
     sg->addWidget(addBox("FixedValue", KeyKind::Numeric), 4, 1);
-    sg->addWidget(label(QStringLiteral("玻璃型号"), pipes), 5, 0);
+    sg->addWidget(editorLabel(QStringLiteral("玻璃型号"), pipes), 5, 0);
     auto* glassPicker = new QComboBox(pipes);
     glassPicker->setObjectName("glassPicker");
     sg->addWidget(glassPicker, 5, 1);
     m_pickers.insert(kGlassCategory, Picker{kGlassCategory, glassPicker, nullptr});
-    auto* insert = new QGroupBox(QStringLiteral("接插量/超出间距(mm）"), pipes);
-    auto* ig = new QGridLayout(insert);
-    ig->addWidget(label(QStringLiteral("左"), insert), 0, 0);
-    ig->addWidget(addBox("standpipeLeft", KeyKind::Numeric), 0, 1);
-    ig->addWidget(label(QStringLiteral("右"), insert), 0, 2);
-    ig->addWidget(addBox("StandpipeRight", KeyKind::Numeric), 0, 3);
-    ig->addWidget(label(QStringLiteral("上"), insert), 1, 0);
-    ig->addWidget(addBox("StandpipeTop", KeyKind::Numeric), 1, 1);
-    ig->addWidget(label(QStringLiteral("下"), insert), 1, 2);
-    ig->addWidget(addBox("StandpipeLow", KeyKind::Numeric), 1, 3);
+    auto* insert = allowanceGroup(pipes, QStringLiteral("左"));
     sg->addWidget(insert, 6, 0, 1, 3);
 
     grid2->addWidget(params, 0, 0);
@@ -466,8 +375,6 @@ void FeedingBillForm::connectTriggers()
     // Clicking a row loads nothing; it fits the columns to their texts.
     if (auto* bills = widget<DataGrid>("billGrid"))
         connect(bills, &DataGrid::cellClicked, this, [bills] { bills->FitGridColumns(5); });
-    auto* crafts = widget<DataGrid>("craftGrid");
-    connect(crafts, &DataGrid::cellClicked, this, [crafts] { crafts->FitGridColumns(5); });
 }
 
 void FeedingBillForm::clearEdits()
@@ -480,47 +387,18 @@ void FeedingBillForm::clearEdits()
     applyTypeEnables();
 }
 
-void FeedingBillForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    firstShow();
-}
-
 // ---- loading -------------------------------------------------------------
 
 void FeedingBillForm::loadColours()
 {
-    auto* colour = widget<QComboBox>("GuardrailColor");
-    colour->clear();
-    try {
-        colour->addItems(loadColorValues(m_ctx.dm));
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-    }
-    colour->setCurrentIndex(colour->count() > 0 ? 0 : -1);
-}
-
-void FeedingBillForm::fillPicker(const Picker& p, const QList<MaterialModel>& models, bool selectFirst)
-{
-    p.combo->clear();
-    for (const MaterialModel& m : models)
-        p.combo->addItem(m.pickerText(p.category));
-    p.combo->setCurrentIndex(selectFirst && !models.isEmpty() ? 0 : -1);
+    loadColourList(m_ctx, widget<QComboBox>("GuardrailColor"));
 }
 
 void FeedingBillForm::loadPickers(bool selectFirst)
 {
     for (const Picker& p : m_pickers) {
-        QList<MaterialModel> models;
-        try {
-            models = loadCommonModels(m_ctx.dm, p.category);
-        } catch (const DbError&) {
-            m_ctx.prompt.error(kDbErrorText);
-        }
-        fillPicker(p, models, selectFirst);
+        const QList<MaterialModel> models = loadPickerModels(m_ctx, p.category);
+        fillModelPicker(p.combo, p.category, models, selectFirst);
         if (selectFirst && !models.isEmpty())
             m_work.takeModel(p.category, models.first());
     }
@@ -787,14 +665,8 @@ void FeedingBillForm::onFilterEnter(int category)
     const QString filter = p.filter->text().trimmed();
     if (isIgnoredModelFilter(filter))
         return;
-    QList<MaterialModel> models;
-    try {
-        models = loadCommonModels(m_ctx.dm, category, filter);
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-    }
     // The working model stays the one chosen before until an item is picked.
-    fillPicker(p, models, true);
+    fillModelPicker(p.combo, category, loadPickerModels(m_ctx, category, filter), true);
 }
 
 void FeedingBillForm::onHandrailPreset(int index)
@@ -995,69 +867,29 @@ void FeedingBillForm::done(int result)
 
 void FeedingBillForm::loadCraftGrid()
 {
-    auto* g = widget<DataGrid>("craftGrid");
-    try {
-        g->setRecords(loadCraftRows(m_ctx.dm, m_ctx.session.CurrentProjectID, box("SuitOrderNum")->text().trimmed()));
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-        g->clearRecords();
-    }
+    m_crafts->loadCraftGrid();
+}
+
+bool FeedingBillForm::readyToAddCraft()
+{
+    return CraftPanel::requireFilled(m_ctx, {{box("SuitOrderNum"), kSuitOrderEmptyText},
+                                             {box("Guardraillen"), kLengthEmptyText},
+                                             {box("GuardrailPin"), QStringLiteral("榀数不能为空")}});
 }
 
 void FeedingBillForm::addCraftClick()
 {
-    const std::pair<const char*, QString> required[] = {
-        {"SuitOrderNum", kSuitOrderEmptyText},
-        {"Guardraillen", kLengthEmptyText},
-        {"GuardrailPin", QStringLiteral("榀数不能为空")},
-    };
-    for (const auto& [name, message] : required) {
-        if (box(name)->text().trimmed().isEmpty()) {
-            m_ctx.prompt.error(message);
-            box(name)->setFocus();
-            return;
-        }
-    }
-    Tfrm_mainmaterialcraftwork dialog(m_ctx, box("SuitOrderNum")->text().trimmed(),
-                                      box("GuardrailPin")->text().trimmed(), this);
-    dialog.exec();
-    loadCraftGrid();
-}
-
-int FeedingBillForm::currentCraftRow() const
-{
-    auto* g = widget<DataGrid>("craftGrid");
-    return g->isLoaded() ? g->currentRecord() : -1;
+    m_crafts->addCraftClick();
 }
 
 void FeedingBillForm::editCraftClick()
 {
-    const int row = currentCraftRow();
-    if (row < 0) {
-        m_ctx.prompt.error(QStringLiteral("当前没有记录！"));
-        return;
-    }
-    const CraftWorkRow craft = craftRowOf(widget<DataGrid>("craftGrid")->records(), row);
-    Tfrm_editMainMaterialCraftWork dialog(m_ctx, craft, box("GuardrailPin")->text().trimmed(), this);
-    dialog.exec();
-    loadCraftGrid();
+    m_crafts->editCraftClick();
 }
 
 void FeedingBillForm::deleteCraftClick()
 {
-    const int row = currentCraftRow();
-    if (row < 0) {
-        m_ctx.prompt.error(QStringLiteral("当前没有记录"));
-        return;
-    }
-    if (!m_ctx.prompt.question(QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?")))
-        return;
-    try {
-        deleteCraftRow(m_ctx.dm, craftRowOf(widget<DataGrid>("craftGrid")->records(), row).mainmaterialcraftworkID);
-    } catch (const DbError&) {
-        m_ctx.prompt.error(kDbErrorText);
-    }
-    loadCraftGrid();
+    m_crafts->deleteCraftClick();
 }
 
 // ---- the two windows ------------------------------------------------------------

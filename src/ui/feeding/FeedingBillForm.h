@@ -3,6 +3,7 @@
 // 辅助下料修改 (Tfrm_editFeeding). The computation, the summary and the
 // diagram come from the layout engine; saving goes through the bill save of
 // the data layer, the same one `guardrailctl bill add` uses.
+#include "EditorParts.h"
 #include "KeyFilter.h"
 #include "data/CraftWork.h"
 #include "work/BillSave.h"
@@ -15,6 +16,7 @@
 #include <optional>
 
 struct AppContext;
+class CraftPanel;
 class DiagramView;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +28,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 
-class FeedingBillForm : public QDialog {
+class FeedingBillForm : public EditorDialog {
 public:
     ~FeedingBillForm() override;
 
@@ -56,9 +58,6 @@ public:
 
 protected:
     FeedingBillForm(AppContext& ctx, BillMode mode, QWidget* parent);
-    // Once, when the window is first shown.
-    virtual void firstShow() = 0;
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
     void loadPickers(bool selectFirst);
@@ -96,7 +95,7 @@ private:
     void onTypeClicked();
     void applyTypeEnables();
     void readSwitches();
-    int currentCraftRow() const;
+    bool readyToAddCraft();
     void onHandrailPreset(int index);
     void onRemovedColumnCountEnter();
     void onReplacedStandpipeCountEnter();
@@ -106,15 +105,14 @@ private:
     void focusField(const QString& field);
     void fitGrid(QTableWidget* grid);
 
-    void fillPicker(const Picker& p, const QList<MaterialModel>& models, bool selectFirst);
     void setPickerText(QComboBox* combo, const QString& text);
 
-    bool m_shown = false;
     bool m_loading = false;
     int m_savedBills = 0;
     std::function<void()> m_refreshWorkspace;
     QMap<int, Picker> m_pickers;
     DiagramView* m_diagramView = nullptr;
+    CraftPanel* m_crafts = nullptr;
 };
 
 class Tfrm_addFeeding : public FeedingBillForm {

@@ -2,6 +2,7 @@
 
 #include "FeedingBillForm.h"
 #include "Tfrm_defaultParams.h"
+#include "ui/corner/CornerFeedingForm.h"
 #include "ui/shell/AppContext.h"
 #include "ui/workspace/Tfrm_Feeding.h"
 
@@ -33,6 +34,23 @@ bool openEditFeeding(AppContext& ctx, int detailBillID, Tfrm_Feeding* workspace)
     editor.setWindowState(editor.windowState() | Qt::WindowMaximized);
     editor.exec();
     return editor.savedBills() > 0;
+}
+
+void openAddCornerFeeding(AppContext& ctx, Tfrm_Feeding* workspace)
+{
+    Tfrm_addCornerFeeding editor(ctx, workspace);
+    editor.setWorkspaceRefresh(workspaceRefresh(ctx, workspace));
+    editor.setWindowState(editor.windowState() | Qt::WindowMaximized);
+    editor.exec();
+}
+
+void openEditCornerFeeding(AppContext& ctx, const QString& conerSetNum, const QString& suitPrefix,
+                           Tfrm_Feeding* workspace)
+{
+    Tfrm_editCornerFeeding editor(ctx, conerSetNum, suitPrefix, workspace);
+    editor.setWorkspaceRefresh(workspaceRefresh(ctx, workspace));
+    editor.setWindowState(editor.windowState() | Qt::WindowMaximized);
+    editor.exec();
 }
 
 void openDefaultParams(AppContext& ctx, QWidget* parent)

@@ -12,6 +12,7 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/AppContext.h"
+#include "core/SuitOrder.h"
 #include "data/Lookups.h"
 #include "ui/shell/BusyWindow.h"
 #include "work/BillDelete.h"
@@ -269,11 +270,6 @@ void Tfrm_Feeding::exportSheet(const QString& caption, const SheetExport& run)
         openWorkbook(m_ctx.prompt, path, m_openWorkbook);
 }
 
-void Tfrm_Feeding::notAvailableYet(const QString& caption)
-{
-    m_ctx.prompt.information(QStringLiteral("“%1”尚未提供。").arg(caption));
-}
-
 void Tfrm_Feeding::CreateProjectTree()
 {
     m_tree->clear();
@@ -422,7 +418,7 @@ void Tfrm_Feeding::addCornerFeedingClick()
         m_ctx.prompt.information(kChooseProject);
         return;
     }
-    notAvailableYet(QStringLiteral("转角下料"));
+    openAddCornerFeeding(m_ctx, this);
 }
 
 void Tfrm_Feeding::editFeedingClick()
@@ -434,7 +430,8 @@ void Tfrm_Feeding::editFeedingClick()
         return;
     }
     if (isCornerBill(m_bills->currentValue("conerSetNum"))) {
-        notAvailableYet(QStringLiteral("修改转角下料单"));
+        openEditCornerFeeding(m_ctx, m_bills->currentText("conerSetNum").trimmed(),
+                              suitPrefix(m_bills->currentText("SuitOrderNum")), this);
         return;
     }
     openEditFeeding(m_ctx, m_bills->currentValue("DetailBillID").toInt(), this);

@@ -82,7 +82,6 @@ private:
     // Empty results, bindings and diagram, with their plain captions.
     void clearBillPanes();
     bool projectSelected() const;
-    void notAvailableYet(const QString& caption);
     QString m_sheetFolder;
     std::function<bool(const QUrl&)> m_openWorkbook;
 
