@@ -220,8 +220,9 @@ TEST_P(BillCommandTest, ExitCodeIsOneWhenAnyLineFailed)
         ASSERT_EQ(out.size(), lines.size()) << stderrText.toStdString();
         EXPECT_TRUE(out.first().contains("DetailBillID"));
         EXPECT_TRUE(out.last().contains("DetailBillID"));
-        if (!c.bad.isEmpty())
+        if (!c.bad.isEmpty()) {
             EXPECT_TRUE(out[1].contains("error"));
+        }
         EXPECT_EQ(exitCode, c.bad.isEmpty() ? 0 : 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), before + 2);
     }
