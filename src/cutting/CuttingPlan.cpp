@@ -654,15 +654,17 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             if (double(planCost(p, bars)) > goal + 1e-7)
                 keepIfBetter(filling.improve(barsFor(goal), until, p));
         };
-        // Many distinct lengths, few of each: column generation seldom ends
-        // within the limit there, while filling bars one at a time often
-        // meets the weight bound, so it gets nearly all the time; elsewhere
-        // it gets a short start.
+        // Many distinct lengths, few of each: past about a hundred lengths
+        // column generation seldom ends within the limit, while filling bars
+        // one at a time often meets the weight bound, so it gets nearly all
+        // the time; elsewhere it gets a short start and column generation
+        // (quick on fewer lengths) the rest.
         int pieceCount = 0;
         for (int d : demand)
             pieceCount += d;
-        const bool manyLengths = pieceCount < 2 * int(p.types.size());
-        fillUntil(start + (p.deadline - start) * (manyLengths ? 19 : 2) / 20, weightGoal);
+        constexpr size_t kManyLengths = 100;
+        const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths;
+        fillUntil(start + (p.deadline - start) * (fillFirst ? 19 : 2) / 20, weightGoal);
         if (double(planCost(p, bars)) <= weightGoal + 1e-7) {
             search.lpBound = weightBound(p, demand);
         } else {
