@@ -1,7 +1,10 @@
-// Project totals and view reads of a 5,000-bill project on SQLite: what the
-// packing sheet and the binding summary ask before they write, and the
-// packing sheet and the main-material shipping list from the database to the
-// .xlsx file. The number of statements must not grow with the project.
+// Project totals and view reads of a 5,000-bill project: what the packing
+// sheet and the binding summary ask before they write, and the packing sheet
+// and the main-material shipping list from the database to the .xlsx file.
+// The argument is the number of other 5,000-bill projects in the database
+// (the workshop's history): neither the time nor the number of statements
+// may grow with it. SQLite by default; PostgreSQL with GUARDRAIL_BENCH_PG.
+#include "support/BenchDb.h"
 #include "work/Config.h"
 #include "data/DetailBillParams.h"
 #include "data/Lookups.h"
@@ -15,6 +18,9 @@
 
 namespace {
 
+// Other projects for the second run: 20 x 5,000 = 100,000 bills of history.
+constexpr int kHistory = 20;
+
 struct Project {
     QTemporaryDir dir;
     TDM dm;
@@ -26,9 +32,7 @@ Project& bigProject()
 {
     static std::unique_ptr<Project> p = [] {
         auto p = std::make_unique<Project>();
-        AppConfig c = AppConfig::load(QString());
-        c.db.driver = "SQLITE";
-        c.db.database = p->dir.filePath("bench.sqlite");
+        const AppConfig c = benchDatabaseConfig(p->dir, QStringLiteral("bench_totals"));
         if (!p->dm.open(c.db))
             qFatal("cannot open the benchmark database");
         p->id = addProject(p->dm);
@@ -56,9 +60,18 @@ Project& bigProject()
     return *p;
 }
 
-void BM_ProjectTotals(benchmark::State& state)
+// The big project with `state.range(0)` other projects beside it.
+Project& projectWithHistory(benchmark::State& state)
 {
     Project& p = bigProject();
+    state.counters["otherBills"] = growHistory(p.dm, p.id, int(state.range(0)));
+    state.SetLabel(benchBackendName().toStdString());
+    return p;
+}
+
+void BM_ProjectTotals(benchmark::State& state)
+{
+    Project& p = projectWithHistory(state);
     for (auto _ : state) {
         p.dm.resetStatementCount();
         benchmark::DoNotOptimize(getTotalMeters(p.dm, p.id) + getTotalInputLength(p.dm, p.id)
@@ -69,11 +82,10 @@ void BM_ProjectTotals(benchmark::State& state)
         state.counters["statements"] = double(p.dm.statementCount());
     }
 }
-BENCHMARK(BM_ProjectTotals)->Unit(benchmark::kMillisecond);
 
 void BM_FeedViewsRead(benchmark::State& state)
 {
-    Project& p = bigProject();
+    Project& p = projectWithHistory(state);
     for (auto _ : state) {
         int rows = 0;
         for (const char* v : {"mainMaterFeed11_view", "mainMaterFeed12_view", "mainMaterFeed13_view",
@@ -85,20 +97,18 @@ void BM_FeedViewsRead(benchmark::State& state)
         state.counters["rows"] = rows;
     }
 }
-BENCHMARK(BM_FeedViewsRead)->Unit(benchmark::kMillisecond);
 
 void BM_SuitOrderListsOfAllSizes(benchmark::State& state)
 {
-    Project& p = bigProject();
+    Project& p = projectWithHistory(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(suitOrderNumsBySize(p.dm, p.id, 13));
 }
-BENCHMARK(BM_SuitOrderListsOfAllSizes)->Unit(benchmark::kMillisecond);
 
 // Database to file, as guardrailctl sheet does it (pictures from the source tree).
 void sheetToFile(benchmark::State& state, const SheetExport& run)
 {
-    Project& p = bigProject();
+    Project& p = projectWithHistory(state);
     ScriptedPrompt prompt;
     const QString folder = QStringLiteral(GUARDRAIL_SOURCE_DIR "/resources");
     for (auto _ : state) {
@@ -115,12 +125,23 @@ void BM_PackingSheetToFile(benchmark::State& state)
 {
     sheetToFile(state, mainmaterFeedpackToExcel);
 }
-BENCHMARK(BM_PackingSheetToFile)->Unit(benchmark::kMillisecond);
 
 void BM_MainShippingListToFile(benchmark::State& state)
 {
     sheetToFile(state, mainmaterSendtoExecl);
 }
-BENCHMARK(BM_MainShippingListToFile)->Unit(benchmark::kMillisecond);
+
+// All cases without history first: the history only grows.
+#define TOTALS_BENCHMARK(fn, history) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Arg(history)
+TOTALS_BENCHMARK(BM_ProjectTotals, 0);
+TOTALS_BENCHMARK(BM_FeedViewsRead, 0);
+TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, 0);
+TOTALS_BENCHMARK(BM_PackingSheetToFile, 0);
+TOTALS_BENCHMARK(BM_MainShippingListToFile, 0);
+TOTALS_BENCHMARK(BM_ProjectTotals, kHistory);
+TOTALS_BENCHMARK(BM_FeedViewsRead, kHistory);
+TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, kHistory);
+TOTALS_BENCHMARK(BM_PackingSheetToFile, kHistory);
+TOTALS_BENCHMARK(BM_MainShippingListToFile, kHistory);
 
 } // namespace

@@ -38,18 +38,54 @@ QString categoryCaption(int category)
     }
 }
 
+// The models and colours a batch of bills picks from, read once for the
+// batch instead of once per bill and model.
+struct BatchCatalogue {
+    QList<MaterialModel> models;   // every model, in key order
+    QStringList colours;
+
+    explicit BatchCatalogue(TDM& dm) : models(loadAllModels(dm)), colours(loadColorValues(dm)) {}
+
+    // The first common model of the category, as the add window preselects it.
+    const MaterialModel* firstCommon(int category) const
+    {
+        for (const MaterialModel& m : models)
+            if (m.category == category && m.common)
+                return &m;
+        return nullptr;
+    }
+    // As findMaterialID: the first model of that name and shape type.
+    const MaterialModel* find(const QString& name, const QString& shape, int category) const
+    {
+        for (const MaterialModel& m : models)
+            if (m.category == category && m.ModelName == name && m.ShapeType == shape)
+                return &m;
+        return nullptr;
+    }
+    // Glass models without a shape type are found through the listed row.
+    const MaterialModel* commonByName(const QString& name, int category) const
+    {
+        const MaterialModel* found = nullptr;
+        for (const MaterialModel& m : models)
+            if (m.category == category && m.common && m.ModelName == name)
+                found = &m;
+        return found;
+    }
+};
+
 // The model of a key ({"model": ..., "shape": ...}, glass {"model": ...})
 // looked up as a picker pick looks it up; without the key the first common
 // model, as the add window preselects it. Returns the picker text.
-QString pickModel(TDM& dm, StraightWork& work, const QJsonObject& line, const char* key, int category)
+QString pickModel(const BatchCatalogue& catalogue, StraightWork& work, const QJsonObject& line, const char* key,
+                  int category)
 {
     const QJsonValue value = line.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) {
-        const QList<MaterialModel> commons = loadCommonModels(dm, category);
-        if (commons.isEmpty())
+        const MaterialModel* first = catalogue.firstCommon(category);
+        if (!first)
             return {};
-        work.takeModel(category, commons.first());
-        return commons.first().pickerText(category);
+        work.takeModel(category, *first);
+        return first->pickerText(category);
     }
     if (!value.isObject())
         throw JsonInputError{QStringLiteral("%1 must be an object {\"model\": ..., \"shape\": ...}").arg(key)};
@@ -58,15 +94,13 @@ QString pickModel(TDM& dm, StraightWork& work, const QJsonObject& line, const ch
     const bool glass = category == kGlassCategory;
     const QString shape = glass ? name : m.value("shape").toString().trimmed();
     const QString text = glass ? name : name + "-" + shape;
-    QString id = findMaterialID(dm, name, shape, category);
-    QString thick = id.isEmpty() ? QString() : getMaterialWidth(dm, id);
-    // Glass models without a shape type are found through the listed row.
-    if (id.isEmpty() && glass) {
-        for (const MaterialModel& g : loadCommonModels(dm, category)) {
-            if (g.ModelName == name) {
-                id = g.mainmaterialID;
-                thick = g.Thick;
-            }
+    const MaterialModel* model = catalogue.find(name, shape, category);
+    QString id = model ? model->mainmaterialID : QString();
+    QString thick = model ? model->Width : QString();
+    if (!model && glass) {
+        if (const MaterialModel* listed = catalogue.commonByName(name, category)) {
+            id = listed->mainmaterialID;
+            thick = listed->Thick;
         }
     }
     if (id.isEmpty())
@@ -75,9 +109,9 @@ QString pickModel(TDM& dm, StraightWork& work, const QJsonObject& line, const ch
         work.setGlass(id, thick);
         return text;
     }
-    const double width = parseNumber(getMaterialWidth(dm, id)).value_or(0);
+    const double width = parseNumber(model->Width).value_or(0);
     if (category == kHandrailCategory)
-        work.setModel(category, id, parseNumber(getMaterialLength(dm, id)).value_or(0), width);
+        work.setModel(category, id, parseNumber(model->length).value_or(0), width);
     else
         work.setModel(category, id, width);
     return text;
@@ -129,7 +163,7 @@ struct BillLine {
 };
 
 // One line: the bill as the add window would hold it, computed and saved.
-QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& line,
+QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& line, const BatchCatalogue& catalogue,
                     const std::shared_ptr<DiagramCanvas>& canvas, FileStore& batchStore)
 {
     for (const QString& key : kModelSizes) {
@@ -140,11 +174,11 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
     StraightWork work(canvas);
     work.in = readLayoutInput(line, kBillKeys);
     work.addMode = true;
-    const QString handrail = pickModel(dm, work, line, "handrail", kHandrailCategory);
-    const QString column = pickModel(dm, work, line, "column", kColumnCategory);
-    const QString crosspiece = pickModel(dm, work, line, "crosspiece", kCrosspieceCategory);
-    const QString standpipe = pickModel(dm, work, line, "standpipe", kStandpipeCategory);
-    const QString glass = pickModel(dm, work, line, "glass", kGlassCategory);
+    const QString handrail = pickModel(catalogue, work, line, "handrail", kHandrailCategory);
+    const QString column = pickModel(catalogue, work, line, "column", kColumnCategory);
+    const QString crosspiece = pickModel(catalogue, work, line, "crosspiece", kCrosspieceCategory);
+    const QString standpipe = pickModel(catalogue, work, line, "standpipe", kStandpipeCategory);
+    const QString glass = pickModel(catalogue, work, line, "glass", kGlassCategory);
     work.setPickerTexts({handrail, column, crosspiece, standpipe, glass});
     const QString length = boxText(line, "Guardraillen");
     work.setTexts(length, boxText(line, "GuardrailHeight"), boxText(line, "handrailLength"));
@@ -159,8 +193,7 @@ QJsonObject addBill(CtlContext& ctx, const BillLine& target, const QJsonObject& 
     if (line.contains("GuardrailColor")) {
         bill.GuardrailColor = jsonText("GuardrailColor", line.value("GuardrailColor")).trimmed();
     } else {
-        const QStringList colours = loadColorValues(dm);
-        bill.GuardrailColor = colours.value(0);
+        bill.GuardrailColor = catalogue.colours.value(0);
     }
     bill.remark = line.contains("remark") ? jsonText("remark", line.value("remark")).trimmed() : QString();
     bill.HandrailHas = work.in.HandrailHas;
@@ -197,13 +230,14 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const BillLine line{target.projectID, QString::number(*user)};
     const FeedingParams params = userFeedingParams(dm, line.userID);
 
+    const BatchCatalogue catalogue(dm);
     const auto canvas = std::make_shared<DiagramCanvas>();
     // One store login for the whole batch instead of one per bill.
     const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
     // Every failed line counts, a malformed one too: 0 only when all were stored.
     const int failures = runJsonLines([&](const QJsonObject& o) {
         try {
-            return addBill(ctx, line, withUserParams(o, params), canvas, *batchStore);
+            return addBill(ctx, line, withUserParams(o, params), catalogue, canvas, *batchStore);
         } catch (const DbError& e) {
             return errorJson(e.userText());
         }

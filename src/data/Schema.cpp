@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "DM.h"
+#include "TypedResults.h"
 #include "Views.h"
 
 #include <QVariantList>
@@ -150,12 +151,16 @@ std::vector<TableDef> buildTables()
     t.push_back(detailBillTable());
     t.push_back(makeTable("subfieldMaterResult",
                           {{"ResultID", K::Key}, {"projectID", K::Integer}, {"DetailBillID", K::Integer},
-                           {"SuitOrderNum", K::Text}, {"mainmaterialID", K::Text}, {"mainmaterialName", K::Text},
-                           {"Size", K::Text}, {"count", K::Text}}));
+                           {"SuitOrderNum", K::Text}, {"mainmaterialID", K::Integer}, {"mainmaterialName", K::Text},
+                           {"Size", K::Text}, {"count", K::Real}}));
     t.push_back(makeTable("mainmaterialcraftwork",
                           {{"mainmaterialcraftworkID", K::Key}, {"projectID", K::Integer}, {"SuitOrderNum", K::Text},
                            {"craftworkName", K::Text}, {"mainmaterialType", K::Text}, {"craftworkCount", K::Text},
                            {"craftworkSize", K::Text}, {"GuardrailPin", K::Text}, {"remark", K::Text}}));
+    // Stored texts an upgrade could not convert to their column's new type.
+    t.push_back(makeTable("unconvertedValues", {{"unconvertedID", K::Key}, {"tableName", K::Text},
+                                                {"rowKey", K::Integer}, {"columnName", K::Text},
+                                                {"storedText", K::Text}, {"upgradedAt", K::Timestamp}}));
     return t;
 }
 
@@ -180,7 +185,7 @@ QString columnType(ColumnKind kind, bool pg)
     return QStringLiteral("TEXT");
 }
 
-QString createTableSql(const TableDef& t, bool pg)
+QString tableSql(const TableDef& t, bool pg)
 {
     QStringList cols;
     for (const auto& c : t.columns)
@@ -309,9 +314,8 @@ void insertStarterCatalogue(TDM& dm)
 void createTablesAndData(TDM& dm)
 {
     for (const auto& t : schemaTables())
-        dm.run(createTableSql(t, dm.isPostgres()));
-    for (const char* ix : kIndexes)
-        dm.run(QString::fromLatin1(ix));
+        dm.run(tableSql(t, dm.isPostgres()));
+    createIndexes(dm);
     insertInstallationData(dm);
     insertStarterCatalogue(dm);
 }
@@ -331,16 +335,31 @@ void uniqueLognames(TDM& dm)
     dm.run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_projectuser_logname ON projectuser (logname)"));
 }
 
+// The version from which result rows hold typed keys and counts.
+constexpr int kTypedResultsVersion = 4;
+
 // Each step brings the database from version i to i + 1.
 using Migration = void (*)(TDM&);
 const Migration kMigrations[] = {
     createTablesAndData,  // 0 -> 1
-    createViews,          // 1 -> 2
+    typeResultColumns,    // 1 -> 2: the views, which join on typed result columns
     uniqueLognames,       // 2 -> 3
+    typeResultColumns,    // 3 -> 4
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
 } // namespace
+
+QString createTableSql(const TableDef& t, bool pg)
+{
+    return tableSql(t, pg);
+}
+
+void createIndexes(TDM& dm)
+{
+    for (const char* ix : kIndexes)
+        dm.run(QString::fromLatin1(ix));
+}
 
 QString TableDef::keyColumn() const
 {
@@ -396,11 +415,13 @@ int schemaVersion(TDM& dm)
     return dm.scalar(QStringLiteral("SELECT MAX(version) FROM schemaVersion")).toInt();
 }
 
-void ensureSchema(TDM& dm)
+SchemaUpgrade ensureSchema(TDM& dm)
 {
     dm.run(QStringLiteral("CREATE TABLE IF NOT EXISTS schemaVersion (version INTEGER NOT NULL)"));
-    if (schemaVersion(dm) >= kSchemaVersion)
-        return;
+    SchemaUpgrade upgrade;
+    upgrade.from = upgrade.to = schemaVersion(dm);
+    if (upgrade.from >= kSchemaVersion)
+        return upgrade;
     Transaction tx(dm);
     // A second client starting at the same moment waits here and then finds
     // the work done.
@@ -408,10 +429,17 @@ void ensureSchema(TDM& dm)
         dm.run(QStringLiteral("LOCK TABLE schemaVersion IN EXCLUSIVE MODE"));
     else
         dm.run(QStringLiteral("DELETE FROM schemaVersion WHERE version < 0"));
-    int version = schemaVersion(dm);
+    int version = upgrade.from = schemaVersion(dm);
+    // A new database has nothing to convert: only rows of an upgraded one
+    // are reported.
+    const bool existing = version > 0;
     for (; version < kSchemaVersion; ++version)
         kMigrations[version](dm);
     dm.run(QStringLiteral("DELETE FROM schemaVersion"));
     dm.run(QStringLiteral("INSERT INTO schemaVersion (version) VALUES (?)"), {version});
+    upgrade.to = version;
+    if (existing && upgrade.from < kTypedResultsVersion)
+        upgrade.unconverted = unconvertedValueCount(dm);
     tx.commit();
+    return upgrade;
 }
