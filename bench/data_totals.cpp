@@ -23,6 +23,7 @@ constexpr int kHistory = 20;
 
 struct Project {
     QTemporaryDir dir;
+    AppConfig config;
     TDM dm;
     int id = 0;
 };
@@ -32,8 +33,8 @@ Project& bigProject()
 {
     static std::unique_ptr<Project> p = [] {
         auto p = std::make_unique<Project>();
-        const AppConfig c = benchDatabaseConfig(p->dir, QStringLiteral("bench_totals"));
-        if (!p->dm.open(c.db))
+        p->config = benchDatabaseConfig(p->dir, QStringLiteral("bench_totals"));
+        if (!p->dm.open(p->config.db))
             qFatal("cannot open the benchmark database");
         p->id = addProject(p->dm);
         Transaction tx(p->dm);
@@ -69,18 +70,65 @@ Project& projectWithHistory(benchmark::State& state)
     return p;
 }
 
+// The eleven totals `guardrailctl totals` and the sheets ask for.
+void askAllTotals(TDM& dm, int project)
+{
+    benchmark::DoNotOptimize(getTotalMeters(dm, project) + getTotalInputLength(dm, project)
+                             + getTotalSurface(dm, project) + getTotalWeight(dm, project));
+    for (auto fn : {getGuardrailSets, getHandrailPieces, getColumnTotal, getBayTotal, getCrosspiecePieces,
+                    getHoleTotal, getStandpipeTotal})
+        benchmark::DoNotOptimize(fn(dm, project));
+}
+
 void BM_ProjectTotals(benchmark::State& state)
 {
     Project& p = projectWithHistory(state);
     for (auto _ : state) {
         p.dm.resetStatementCount();
-        benchmark::DoNotOptimize(getTotalMeters(p.dm, p.id) + getTotalInputLength(p.dm, p.id)
-                                 + getTotalSurface(p.dm, p.id) + getTotalWeight(p.dm, p.id));
-        for (auto fn : {getGuardrailSets, getHandrailPieces, getColumnTotal, getBayTotal, getCrosspiecePieces,
-                        getHoleTotal, getStandpipeTotal})
-            benchmark::DoNotOptimize(fn(p.dm, p.id));
+        askAllTotals(p.dm, p.id);
         state.counters["statements"] = double(p.dm.statementCount());
     }
+}
+
+// Ten clients asking at once, each on its own connection (real time per
+// client's call).
+void BM_ProjectTotalsTenClients(benchmark::State& state)
+{
+    Project& p = bigProject();   // made once, the other threads wait for it
+    if (state.thread_index() == 0)
+        projectWithHistory(state);
+    TDM client;
+    if (!client.open(p.config.db))
+        state.SkipWithError("no connection");
+    // The timed loop starts when every thread is here (and the history grown).
+    for (auto _ : state)
+        askAllTotals(client, p.id);
+}
+
+// The data part of saving a bill (duplicate test and insertDetailBill in one
+// transaction): statements and round trips per save. The bills go to a
+// project of their own so that the other cases keep their 5,000 bills.
+void BM_BillSave(benchmark::State& state)
+{
+    Project& p = projectWithHistory(state);
+    static const int project = addProject(p.dm, QStringLiteral("保存测试"));
+    static int suit = 0;
+    // The models are the editor's working values: looked up before, not per save.
+    QVariantMap bill = billParams(p.dm, project, BillSpec{});
+    long long statements = 0, roundTrips = 0;
+    for (auto _ : state) {
+        p.dm.resetStatementCount();
+        const QString suitOrder = QString::number(++suit);
+        bill["@SuitOrderNum"] = suitOrder;
+        Transaction tx(p.dm);
+        if (suitOrderExists(p.dm, project, suitOrder) || !p.dm.callProc("insertDetailBill", bill).ok())
+            state.SkipWithError("bill not stored");
+        tx.commit();
+        statements += p.dm.statementCount();
+        roundTrips += p.dm.roundTripCount();
+    }
+    state.counters["statements"] = benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+    state.counters["roundTrips"] = benchmark::Counter(double(roundTrips), benchmark::Counter::kAvgIterations);
 }
 
 void BM_FeedViewsRead(benchmark::State& state)
@@ -134,14 +182,18 @@ void BM_MainShippingListToFile(benchmark::State& state)
 // All cases without history first: the history only grows.
 #define TOTALS_BENCHMARK(fn, history) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Arg(history)
 TOTALS_BENCHMARK(BM_ProjectTotals, 0);
+TOTALS_BENCHMARK(BM_ProjectTotalsTenClients, 0)->Threads(10)->UseRealTime();
 TOTALS_BENCHMARK(BM_FeedViewsRead, 0);
 TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, 0);
 TOTALS_BENCHMARK(BM_PackingSheetToFile, 0);
 TOTALS_BENCHMARK(BM_MainShippingListToFile, 0);
+TOTALS_BENCHMARK(BM_BillSave, 0);
 TOTALS_BENCHMARK(BM_ProjectTotals, kHistory);
+TOTALS_BENCHMARK(BM_ProjectTotalsTenClients, kHistory)->Threads(10)->UseRealTime();
 TOTALS_BENCHMARK(BM_FeedViewsRead, kHistory);
 TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, kHistory);
 TOTALS_BENCHMARK(BM_PackingSheetToFile, kHistory);
 TOTALS_BENCHMARK(BM_MainShippingListToFile, kHistory);
+TOTALS_BENCHMARK(BM_BillSave, kHistory);
 
 } // namespace
