@@ -85,8 +85,13 @@ bool TDM::open(const DatabaseConfig& config)
         }
     }
     try {
-        if (m_postgres)
+        if (m_postgres) {
             run(QStringLiteral("SET client_min_messages = warning"));
+            // A client reads one project's rows at a time: starting parallel
+            // workers for them costs more than it saves (three times the
+            // time of a total here) and takes cores from the other clients.
+            run(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+        }
         else
             run(QStringLiteral("PRAGMA journal_mode = WAL"));
         const SchemaUpgrade upgrade = ensureSchema(*this);
