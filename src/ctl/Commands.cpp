@@ -9,6 +9,7 @@ int cmdInit(CtlContext& ctx, const CtlArgs& args);
 int cmdLayout(CtlContext& ctx, const CtlArgs& args);
 int cmdCorner(CtlContext& ctx, const CtlArgs& args);
 int cmdBillAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdCornerAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdTotals(CtlContext& ctx, const CtlArgs& args);
@@ -136,6 +137,21 @@ QList<CtlCommand> makeCommands()
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
          cmdBillAdd},
+        {"corner add", "save corner pieces from JSON Lines into a project",
+         {project, {"user", "LOGIN", "login name of the user the pieces are saved for", true}},
+         "Reads: JSON Lines on stdin, one corner piece per line: the input of corner, plus\n"
+         "GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
+         "sharedColumnCount (公用立柱数量, required: 0 when no column is shared) and the models as in\n"
+         "bill add. A parameter key left out takes the user's saved parameter. Each piece is computed\n"
+         "and saved as the corner add window saves it: one bill per segment under one conerSetNum,\n"
+         "with the piece's diagram stored once per bill.\n"
+         "Prints: one line per piece: {\"conerSetNum\": n, \"DetailBillIDs\": [...]} or\n"
+         "{\"error\": \"...\", \"segment\": k} (k = 0: not tied to one segment).\n" +
+         exitCodes("every piece was saved",
+                   "a line was not stored: a refused piece or a line that is not a JSON object (its\n"
+                   "     output line says why); or the project or the user does\n"
+                   "     not exist, or the database cannot be opened: one line on stderr, no input read"),
+         cmdCornerAdd},
         {"project add", "create a project",
          {{"user", "LOGIN", "login name of the project's owner", true},
           {"name", "N", "the project's name", true},
@@ -234,8 +250,19 @@ QList<CtlCommand> makeCommands()
          exitCodes("restored",
                    "failed (one line on stderr)"),
          cmdRestore},
-        {"cutplan", "stock-bar cutting plans: groups of pieces as JSON Lines in, one plan per line out",
-         {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"}},
+        {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
+         {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
+          {"project", "ID", "plan the project's pieces instead, one group per model and colour"},
+          {"user", "LOGIN", "with --project: the user, who must own the project or be granted it"},
+          {"kerf", "K", "with --project: saw kerf in mm instead of the stored setting"},
+          {"trim", "T", "with --project: trim per bar in mm instead of the stored setting"},
+          {"stock", "L1,L2", "with --project: new bar lengths for every model instead of the stored ones"},
+          {"min-remnant", "R", "with --project: shortest reusable remnant in mm"},
+          {"time-limit", "S", "with --project: seconds per group"}},
+         "With --project: the project's handrails (after splits), columns less the shared ones,\n"
+         "  crosspieces and vertical bars (glass is not cut), one group per model and colour, labelled\n"
+         "  with their suit order numbers; each model's stock lengths (6000 when it has none) and the\n"
+         "  offcuts held for it; one line per group as below.\n"
          "Reads: one group per line:\n"
          "  {\"group\": \"...\", \"stock\": [6000, {\"length\": 5800, \"price\": 95}], \"kerf\": 3, \"trim\": 10,\n"
          "   \"minRemnant\": 500, \"timeLimit\": 1, \"remnants\": [{\"length\": 2500, \"count\": 2}],\n"

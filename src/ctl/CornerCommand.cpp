@@ -1,10 +1,18 @@
 // corner: the corner pass for scripts. JSON Lines in on stdin, one JSON
 // object out per input line, in the same order:
 // {"segments": [...], "error": null | {"segment": k, "message": "..."}}.
+// corner add: the same lines with the bill's texts and models, saved as the
+// corner add window saves them.
+#include "BillLine.h"
 #include "Ctl.h"
 #include "LayoutJson.h"
 
 #include "core/CornerFeed.h"
+#include "data/FeedingParams.h"
+#include "data/MaterialPicks.h"
+#include "store/BatchStore.h"
+#include "store/FileStore.h"
+#include "work/CornerSave.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -58,11 +66,13 @@ CornerSegmentInput readSegment(const QJsonValue& v)
 }
 
 // The shared keys are those of a straight piece; "segments" holds the rows.
-// Errors of the shared keys propagate as JsonInputError (segment 0).
-CornerPieceInput readPiece(const QJsonObject& o)
+// Errors of the shared keys propagate as JsonInputError (segment 0). Keys in
+// ownKeys are the caller's.
+CornerPieceInput readPiece(const QJsonObject& o, QSet<QString> ownKeys = {})
 {
     CornerPieceInput in;
-    in.shared = readLayoutInput(o, {QStringLiteral("segments")});
+    ownKeys.insert(QStringLiteral("segments"));
+    in.shared = readLayoutInput(o, ownKeys);
     const QJsonValue segments = o.value("segments");
     if (!segments.isArray())
         throw JsonInputError{QStringLiteral("segments must be an array")};
@@ -121,7 +131,124 @@ QJsonObject cornerPiece(const QJsonObject& o, CornerBatch& batch)
     return out;
 }
 
+
+// Keys of a corner add line beyond those of corner: the bill's texts and the models.
+const QSet<QString> kCornerBillKeys = {"GuardrailPin", "GuardrailColor", "remark",   "sharedColumnCount", "handrail",
+                                       "column",       "crosspiece",     "standpipe", "glass"};
+
+struct ModelSlot {
+    const char* key;
+    int category;
+    QString CornerBill::*id;
+    QString CornerBill::*name;
+    double CornerBill::*dimension;
+};
+const ModelSlot kModelSlots[] = {
+    {"handrail", kHandrailCategory, &CornerBill::handrailID, &CornerBill::handrailname, &CornerBill::HandrailWidth},
+    {"column", kColumnCategory, &CornerBill::ColumnID, &CornerBill::ColumnName, &CornerBill::ColumnWidth},
+    {"crosspiece", kCrosspieceCategory, &CornerBill::CrosspieceID, &CornerBill::CrosspieceName,
+     &CornerBill::CrosspieceWidth},
+    {"standpipe", kStandpipeCategory, &CornerBill::standpipeID, &CornerBill::standpipeName,
+     &CornerBill::standpipeWidth},
+};
+
+// The shared boxes of the first line and the groups, as typed.
+const std::pair<const char*, QString CornerBill::*> kSharedBoxes[] = {
+    {"ColumnMaxSpace", &CornerBill::ColumnMaxSpace},
+    {"GuardrailHeight", &CornerBill::GuardrailHeight},
+    {"sharedColumnCount", &CornerBill::sharedColumnCount},
+    {"TwoSpace", &CornerBill::TwoSpace},
+    {"ColumnMargin", &CornerBill::ColumnMargin},
+    {"CrosspieceMargin", &CornerBill::CrosspieceMargin},
+    {"StandPipeSpace", &CornerBill::StandPipeSpace},
+    {"FixedValue", &CornerBill::FixedValue},
+    {"standpipeLeft", &CornerBill::standpipeLeft},
+    {"StandpipeRight", &CornerBill::StandpipeRight},
+    {"StandpipeTop", &CornerBill::StandpipeTop},
+    {"StandpipeLow", &CornerBill::StandpipeLow},
+};
+
+// The piece as the add window would hold it after the user typed the line.
+CornerBill cornerBill(const BatchCatalogue& catalogue, const BillTarget& target, const QJsonObject& line)
+{
+    refuseModelSizes(line);
+    const CornerPieceInput piece = readPiece(line, kCornerBillKeys);
+    CornerBill c;
+    c.projectID = target.projectID;
+    c.UserID = target.userID;
+    for (const auto& [key, box] : kSharedBoxes)
+        c.*box = boxText(line, key);
+    const LineTexts texts = lineTexts(catalogue, line);
+    c.GuardrailPin = texts.GuardrailPin;
+    c.GuardrailColor = texts.GuardrailColor;
+    c.remark = texts.remark;
+    c.CrosspieceTopHas = piece.shared.CrosspieceTopHas;
+    c.CrosspieceLowHas = piece.shared.CrosspieceLowHas;
+    c.glass = piece.shared.isGlass();
+    c.fixedSpacing = piece.shared.isFixedSpacing();
+    for (const ModelSlot& slot : kModelSlots) {
+        const LineModel m = lineModel(catalogue, line, slot.key, slot.category);
+        c.*(slot.id) = m.id;
+        c.*(slot.name) = splitPickerText(m.pickerText).name;
+        c.*(slot.dimension) = m.dimension;
+        if (slot.category == kHandrailCategory)
+            c.handrailBreadth = m.width;
+    }
+    const LineModel glass = lineModel(catalogue, line, "glass", kGlassCategory);
+    c.glassID = glass.id;
+    c.glassName = glass.pickerText;
+    c.glassThick = glass.thick;
+    c.segments = piece.segments;
+    return c;
+}
+
+QJsonObject saveError(const QString& message, int segment)
+{
+    return {{"error", message}, {"segment", segment}};
+}
+
+QJsonObject addCornerPiece(TDM& dm, const BatchCatalogue& catalogue, const BillTarget& target,
+                           const QJsonObject& line, CornerBatch& batch, FileStore& batchStore)
+{
+    CornerBill c;
+    try {
+        c = cornerBill(catalogue, target, line);
+    } catch (const SegmentInputError& e) {
+        return saveError(e.message, e.segment);
+    }
+    batch.reset(); // each line on its own, whatever came before
+    const CornerSaveResult r =
+        batchSave(dm, BillMode::Add, batch, c, [&batchStore] { return std::make_unique<BatchStore>(batchStore); });
+    if (!r.succeeded)
+        return saveError(r.message, r.segment);
+    QJsonArray ids;
+    for (int id : r.DetailBillIDs)
+        ids.append(id);
+    return {{"conerSetNum", r.conerSetNum.toInt()}, {"DetailBillIDs", ids}};
+}
+
 } // namespace
+
+int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
+{
+    const BillTarget target = billTarget(ctx, opts);
+    TDM& dm = ctx.dm();
+    const FeedingParams params = userFeedingParams(dm, target.userID);
+    const BatchCatalogue catalogue(dm);
+    CornerBatch batch;
+    // One store login for the whole batch instead of one per piece.
+    const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
+    const int failures = runJsonLines(
+        [&](const QJsonObject& o) {
+            try {
+                return addCornerPiece(dm, catalogue, target, withUserParams(o, params), batch, *batchStore);
+            } catch (const DbError& e) {
+                return saveError(e.userText(), 0);
+            }
+        },
+        [](const QString& message) { return saveError(message, 0); });
+    return failures == 0 ? 0 : 1;
+}
 
 int cmdCorner(CtlContext&, const CtlArgs&)
 {

@@ -1,10 +1,17 @@
-// cutplan: stock-bar cutting plans for groups of pieces given as JSON Lines.
+// cutplan: stock-bar cutting plans for groups of pieces given as JSON Lines,
+// or for the pieces of a project.
 #include "Ctl.h"
 #include "CutplanJson.h"
 #include "LayoutJson.h"
 
+#include "data/Lookups.h"
+#include "data/Users.h"
+#include "data/Workspace.h"
+#include "work/ProjectCutting.h"
+
 #include <QJsonDocument>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -34,13 +41,83 @@ bool planLine(const QByteArray& bytes)
     }
 }
 
+// A number option: absent gives nothing; a value below `least` (or one that
+// is no number) is refused rather than planned with a default.
+std::optional<double> numberOption(const CtlArgs& args, const QString& name, double least, bool leastAllowed)
+{
+    if (!args.has(name))
+        return {};
+    bool ok = false;
+    const double v = args.value(name).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < least || (!leastAllowed && v == least))
+        throw CtlUsageError(QStringLiteral("--%1 must be a number %2 %3")
+                                .arg(name, leastAllowed ? QStringLiteral(">=") : QStringLiteral(">"))
+                                .arg(least));
+    return v;
+}
+
+std::vector<double> stockOption(const CtlArgs& args)
+{
+    std::vector<double> out;
+    if (!args.has("stock"))
+        return out;
+    for (const QString& part : args.value("stock").split(',')) {
+        bool ok = false;
+        const double v = part.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v <= 0)
+            throw CtlUsageError(QStringLiteral("--stock must be lengths > 0 separated by commas"));
+        out.push_back(v);
+    }
+    return out;
+}
+
+CutPlanOptions projectOptions(const CtlArgs& args)
+{
+    CutPlanOptions o;
+    o.kerf = numberOption(args, "kerf", 0, true);
+    o.trim = numberOption(args, "trim", 0, true);
+    o.minRemnant = numberOption(args, "min-remnant", 0, true);
+    o.timeLimit = numberOption(args, "time-limit", 0, false);
+    o.stock = stockOption(args);
+    return o;
+}
+
+// The project as its user sees it: own or granted, else refused.
+int planProject(CtlContext& ctx, const CtlArgs& args)
+{
+    const CutPlanOptions options = projectOptions(args);
+    TDM& dm = ctx.dm();
+    const int project = args.intValue("project");
+    const QString login = args.required("user");
+    const std::optional<int> user = userIDOfLogin(dm, login);
+    if (!user)
+        throw CtlError(QStringLiteral("no user %1").arg(login));
+    if (getProjectName(dm, project).isEmpty() || openedProjects(dm, {project}, *user).isEmpty())
+        throw CtlError(QStringLiteral("no project %1 for user %2").arg(project).arg(login));
+    const ProjectCutPlan plan = planProjectCuts(readProjectCutInput(dm, project, options));
+    bool allPlanned = true;
+    for (const auto& p : plan.plans) {
+        printLine(cutPlanLine(p));
+        allPlanned = allPlanned && p.error.empty();
+    }
+    return allPlanned ? 0 : 1;
+}
+
 } // namespace
 
-int cmdCutplan(CtlContext&, const CtlArgs& args)
+int cmdCutplan(CtlContext& ctx, const CtlArgs& args)
 {
+    if (args.has("project")) {
+        if (args.has("pieces"))
+            throw CtlUsageError(QStringLiteral("cutplan takes --pieces or --project, not both"));
+        return planProject(ctx, args);
+    }
+    for (const char* projectOnly : {"user", "kerf", "trim", "stock", "min-remnant", "time-limit"})
+        if (args.has(projectOnly))
+            throw CtlUsageError(QStringLiteral("--%1 belongs to --project").arg(projectOnly));
     const QString source = args.value("pieces");
     if (source.isEmpty())
-        throw CtlUsageError(QStringLiteral("cutplan needs --pieces FILE (or - for stdin)"));
+        throw CtlUsageError(QStringLiteral("cutplan needs --pieces FILE (or - for stdin) or --project ID"));
     std::ifstream file;
     if (source != "-") {
         file.open(source.toStdString());

@@ -37,9 +37,12 @@ struct Resolved {
 Resolved resolve(const QStringList& words)
 {
     Resolved r;
+    // Two words first: "corner add" is a command of its own beside "corner".
     for (const CtlCommand& c : ctlCommands()) {
         if (words.size() >= 2 && c.name == words.at(0) + ' ' + words.at(1))
             return {&c, 2, {}};
+    }
+    for (const CtlCommand& c : ctlCommands()) {
         if (c.name == words.value(0))
             return {&c, 1, {}};
         if (c.name.startsWith(words.value(0) + ' '))

@@ -1,5 +1,6 @@
 #include "CuttingPlan.h"
 
+#include "BarFilling.h"
 #include "Knapsack.h"
 #include "LpMaster.h"
 
@@ -9,7 +10,9 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <random>
 #include <set>
+#include <unordered_set>
 
 namespace cutting {
 
@@ -135,8 +138,10 @@ std::vector<Bar> firstFitDecreasing(const Problem& p, const std::vector<int>& de
     std::vector<i64> room;
     for (int t : order) {
         const i64 w = p.types[t].weight;
+        // Rooms only shrink: a bar too full for one piece of this length is
+        // too full for the next one, so the search goes on where it stopped.
+        size_t b = 0;
         for (int n = 0; n < demand[t]; ++n) {
-            size_t b = 0;
             while (b < bars.size() && room[b] < w)
                 ++b;
             if (b == bars.size()) {
@@ -426,6 +431,45 @@ std::vector<Bar> poolInteger(const Problem& p, const std::vector<Bar>& pool)
     return bars;
 }
 
+// Bars filled one at a time, then emptied one by one while the time allows
+// (see BarFilling.h). Works on bars of one new length; the plan is moved to
+// the cheapest stocks afterwards.
+class BarFillingSearch {
+public:
+    BarFillingSearch(const Problem& p, const std::vector<int>& demand, const std::vector<int>& available)
+        : m_rng(20261212)
+    {
+        for (const PieceType& t : p.types)
+            m_in.weights.push_back(t.weight);
+        m_in.demand = demand;
+        m_in.available = available;
+        m_in.newStock = -1;
+        for (size_t s = 0; s < p.stocks.size(); ++s) {
+            m_in.capacity.push_back(p.stocks[s].capacity);
+            if (!p.stocks[s].remnant && (m_in.newStock < 0 || p.stocks[s].capacity > m_in.capacity[size_t(m_in.newStock)]))
+                m_in.newStock = int(s);
+        }
+        if (std::optional<std::vector<FilledBar>> filled = fillBars(m_in, nullptr))
+            m_bars = std::move(*filled);
+    }
+
+    // The packing, after trying until `until` to bring its new bars down to `goal`.
+    std::vector<Bar> improve(int goal, Clock::time_point until, const Problem& p)
+    {
+        if (!m_bars.empty())
+            removeBars(m_in, m_bars, goal, m_rng, [&] { return Clock::now() >= until || p.stop(); });
+        std::vector<Bar> bars;
+        for (const FilledBar& b : m_bars)
+            bars.push_back({b.stock, b.counts});
+        return bars;
+    }
+
+private:
+    FillInput m_in;
+    std::mt19937 m_rng;
+    std::vector<FilledBar> m_bars;
+};
+
 std::string validate(const Group& g)
 {
     const Settings& s = g.settings;
@@ -592,7 +636,42 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             const double b = step > 0 ? std::ceil(*search.lpBound / step - 1e-7) * step : *search.lpBound;
             return double(planCost(p, bars)) <= b + 1e-7;
         };
+        // The cost no plan can go below, in whole steps of the objective.
+        const auto rounded = [&p](double cost) {
+            return p.costStep > 0 ? std::ceil(cost / double(p.costStep) - 1e-7) * double(p.costStep) : cost;
+        };
+        const double weightGoal = rounded(weightBound(p, demand));
+        // New bars the cost goal allows when every bar is of the longest new length.
+        const auto barsFor = [&p](double cost) {
+            i64 perBar = 0;
+            for (const StockType& s : p.stocks)
+                if (!s.remnant)
+                    perBar = std::max(perBar, s.cost);
+            return int(std::floor(cost / double(perBar) + 1e-7));
+        };
+        BarFillingSearch filling(p, demand, available);
+        const auto fillUntil = [&](Clock::time_point until, double goal) {
+            if (double(planCost(p, bars)) > goal + 1e-7)
+                keepIfBetter(filling.improve(barsFor(goal), until, p));
+        };
+        // Many distinct lengths, few of each: column generation seldom ends
+        // within the limit there, while filling bars one at a time often
+        // meets the weight bound, so it gets nearly all the time; elsewhere
+        // it gets a short start.
+        int pieceCount = 0;
+        for (int d : demand)
+            pieceCount += d;
+        const bool manyLengths = pieceCount < 2 * int(p.types.size());
+        fillUntil(start + (p.deadline - start) * (manyLengths ? 19 : 2) / 20, weightGoal);
+        if (double(planCost(p, bars)) <= weightGoal + 1e-7) {
+            search.lpBound = weightBound(p, demand);
+        } else {
+            pool = bars;
+            pool.insert(pool.end(), ffd.begin(), ffd.end());
+        }
         for (const double roundUp : {0.5, 1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8}) {
+            if (meetsBound())
+                break;
             const Search dive = columnGeneration(p, roundUp, pool);
             if (dive.lpBound)
                 search.lpBound = std::max(search.lpBound.value_or(0.0), *dive.lpBound);
@@ -607,6 +686,9 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             if (!mip.empty())
                 keepIfBetter(mip);
         }
+        // The time left goes to more filling runs, against the best bound known.
+        if (!meetsBound())
+            fillUntil(p.deadline, search.lpBound ? rounded(std::max(*search.lpBound, weightBound(p, demand))) : weightGoal);
         boundCost = search.lpBound ? *search.lpBound : weightBound(p, demand);
         if (p.costStep > 0)
             boundCost = std::ceil(boundCost / double(p.costStep) - 1e-7) * double(p.costStep);
@@ -667,12 +749,13 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                 pat.cuts.push_back({p.types[t].length, {}});
                 lengths.push_back(p.types[t].length);
             }
+            // A set per cut: a pattern of thousands of bars gathers thousands of labels.
+            std::vector<std::unordered_set<std::string>> seen(static_cast<size_t>(per));
             for (int b = 0; b < count; ++b) {
                 for (int n = 0; n < per; ++n) {
                     const std::string label = nextLabel(t);
-                    auto& labels = pat.cuts[first + n].labels;
-                    if (!label.empty() && std::find(labels.begin(), labels.end(), label) == labels.end())
-                        labels.push_back(label);
+                    if (!label.empty() && seen[size_t(n)].insert(label).second)
+                        pat.cuts[first + size_t(n)].labels.push_back(label);
                 }
             }
         }

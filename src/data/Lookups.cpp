@@ -198,6 +198,13 @@ QString nextConerSetNum(TDM& dm, int projectID)
                      {projectID});
 }
 
+void lockProjectPieces(TDM& dm, int projectID)
+{
+    // SQLite transactions already take the write lock at their start.
+    if (dm.isPostgres())
+        dm.run(QStringLiteral("SELECT projectID FROM mainProject WHERE projectID = ? FOR UPDATE"), {projectID});
+}
+
 QString getProjectColor(TDM& dm, int projectID)
 {
     return firstText(dm, "SELECT GuardrailColor FROM DetailBill WHERE projectID = ? ORDER BY DetailBillID LIMIT 1",

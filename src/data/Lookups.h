@@ -36,6 +36,9 @@ QString getResultSize(TDM& dm, int billID, const QString& modelName);
 QString getLastBillID(TDM& dm);
 // 1 + the largest corner piece number of the project (numerically).
 QString nextConerSetNum(TDM& dm, int projectID);
+// Inside a transaction: holds other clients' corner saves of the project until
+// it ends, so two pieces saved at once cannot read the same next number.
+void lockProjectPieces(TDM& dm, int projectID);
 QString getProjectColor(TDM& dm, int projectID);
 
 // --- projects and users ---

@@ -99,6 +99,18 @@ TableDef detailBillTable()
     return TableDef{QStringLiteral("DetailBill"), std::move(c)};
 }
 
+std::vector<TableDef> cuttingTables()
+{
+    return {
+        makeTable("cutSettings", {{"cutSettingsID", K::Key}, {"kerf", K::Real}, {"barTrim", K::Real},
+                                  {"minRemnant", K::Real}, {"timeLimit", K::Real}}),
+        makeTable("cutStock", {{"cutStockID", K::Key}, {"mainmaterialID", K::Integer}, {"stockLength", K::Real},
+                               {"price", K::Real}}),
+        makeTable("remnantStock", {{"remnantStockID", K::Key}, {"mainmaterialID", K::Integer},
+                                   {"GuardrailColor", K::Text}, {"length", K::Real}, {"count", K::Integer}}),
+    };
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
@@ -161,6 +173,8 @@ std::vector<TableDef> buildTables()
     t.push_back(makeTable("unconvertedValues", {{"unconvertedID", K::Key}, {"tableName", K::Text},
                                                 {"rowKey", K::Integer}, {"columnName", K::Text},
                                                 {"storedText", K::Text}, {"upgradedAt", K::Timestamp}}));
+    for (auto& c : cuttingTables())
+        t.push_back(std::move(c));
     return t;
 }
 
@@ -218,6 +232,13 @@ void insertRows(TDM& dm, const QString& sql, const std::vector<QVariantList>& ro
     for (const auto& r : rows)
         dm.run(sql, r);
 }
+
+// The settings of the cutting plans, the stock lengths of each main-material
+// model, and the offcut stock (余料库存).
+const char* const kCuttingIndexes[] = {
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_cutStock_length ON cutStock (mainmaterialID, stockLength)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_remnantStock_piece ON remnantStock (mainmaterialID, GuardrailColor, length)",
+};
 
 // After rows with fixed keys, PostgreSQL's identity must continue above them
 // (SQLite's AUTOINCREMENT already does).
@@ -338,6 +359,20 @@ void uniqueLognames(TDM& dm)
 // The version from which result rows hold typed keys and counts.
 constexpr int kTypedResultsVersion = 4;
 
+// Tables of the cutting plans with their one settings row (kerf 3, trim 10,
+// shortest reusable remnant 500 mm, 1 s per group). A new database has the
+// tables from the first step already; then only the row is added.
+void createCuttingTables(TDM& dm)
+{
+    for (const auto& t : cuttingTables())
+        dm.run(createTableSql(t, dm.isPostgres()));
+    for (const char* ix : kCuttingIndexes)
+        dm.run(QString::fromLatin1(ix));
+    if (dm.scalar(QStringLiteral("SELECT COUNT(*) FROM cutSettings")).toInt() == 0)
+        dm.run(QStringLiteral("INSERT INTO cutSettings (kerf, barTrim, minRemnant, timeLimit) VALUES (?, ?, ?, ?)"),
+               {3.0, 10.0, 500.0, 1.0});
+}
+
 // Each step brings the database from version i to i + 1.
 using Migration = void (*)(TDM&);
 const Migration kMigrations[] = {
@@ -345,6 +380,7 @@ const Migration kMigrations[] = {
     typeResultColumns,    // 1 -> 2: the views, which join on typed result columns
     uniqueLognames,       // 2 -> 3
     typeResultColumns,    // 3 -> 4
+    createCuttingTables,  // 4 -> 5
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -51,6 +51,11 @@ const TextLimit kLimits[] = {
     {"PartsTab", "PartsQuality", N, "材质"},
     {"PartsTab", "PartsUsed", N, "用途"},
     {"PartsTab", "Remark", R, "备注"},
+    {"mapDocumentCate", "name", N, "文档类别"},
+    {"projectMapDocument", "mapDocumentName", N, "文档名称"},
+    {"projectMapDocument", "VerNo", S, "版本号"},
+    {"projectMapDocument", "description", R, "文档描述"},
+    {"projectMapDocument", "Remark", R, "备注"},
     {"colorTab", "ColorValue", N, "颜色值"},
     {"colorTab", "Remark", R, "备注"},
 };

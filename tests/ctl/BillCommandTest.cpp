@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -44,12 +45,13 @@ protected:
         return path;
     }
 
-    // Runs `bill add` with the lines; returns the output objects.
-    QList<QJsonObject> run(const QStringList& lines, const QString& ini, const QString& user = "li")
+    // Runs `bill add` (or `command`) with the lines; returns the output objects.
+    QList<QJsonObject> run(const QStringList& lines, const QString& ini, const QString& user = "li",
+                           const QString& command = "bill")
     {
         QProcess p;
         p.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl",
-                {"--config", ini, "bill", "add", "--project", QString::number(projectID), "--user", user});
+                {"--config", ini, command, "add", "--project", QString::number(projectID), "--user", user});
         EXPECT_TRUE(p.waitForStarted());
         p.write(lines.join('\n').toUtf8() + '\n');
         p.closeWriteChannel();
@@ -386,6 +388,61 @@ TEST_P(BillCommandTest, ExtremeValuesStoreNothingWrong)
         const int bays = bills.value(0).toInt();
         EXPECT_TRUE(bays >= 1 && bays <= kMaxPieceCount) << bills.value(0).toString().toStdString();
     }
+}
+
+namespace {
+// Three segments of a corner piece in the catalogue's 50x50 columns.
+const QString kCornerPiece = QStringLiteral(
+    R"({"GuardrailHeight": 1100, "ColumnMaxSpace": 1200, "StandPipeSpace": 110, "GuardrailPin": 3,)"
+    R"( "sharedColumnCount": 2, "GuardrailColor": "黑色", "remark": "转角",)"
+    R"( "handrail": {"model": "50x50", "shape": "方管"}, "column": {"model": "50x50", "shape": "方管"},)"
+    R"( "segments": [)"
+    R"({"SuitOrderNum": "1*1", "inputLen": 1500, "LeftValue": 100, "Rightvalue": 0, "TopValue": 100,)"
+    R"( "lowerValue": 100, "cornerMode": "L转角一端公用立柱", "handrailSize": 1500},)"
+    R"({"SuitOrderNum": "1*2", "inputLen": 2000, "LeftValue": 0, "Rightvalue": 100, "TopValue": 100,)"
+    R"( "lowerValue": 100, "cornerMode": "L转角一端公用立柱", "handrailSize": 2000},)"
+    R"({"SuitOrderNum": "1*3", "inputLen": 1000, "LeftValue": 0, "Rightvalue": 0, "TopValue": 100,)"
+    R"( "lowerValue": 100, "cornerMode": "L转角两端公用立柱", "handrailSize": 1000}]})");
+} // namespace
+
+// corner add: one piece per line, saved as the corner add window saves it.
+TEST_P(BillCommandTest, CornerAddStoresOnePiecePerLineAndNamesTheSegmentOfARefusal)
+{
+    QString noType = kCornerPiece;
+    noType.replace("1*", "2*").replace(R"("cornerMode": "L转角两端公用立柱")", R"("cornerMode": "")");
+    QString noShared = kCornerPiece;
+    noShared.replace("1*", "3*").replace(R"("sharedColumnCount": 2,)", "");
+    QString badKey = kCornerPiece;
+    badKey.replace("1*", "4*").replace(R"("GuardrailPin": 3,)", R"("GuardrailPin": 3, "ColumnWidth": 40,)");
+    const auto out = run({kCornerPiece, kCornerPiece, noType, noShared, badKey, "[]"}, writeIni(), "li", "corner");
+    ASSERT_EQ(out.size(), 6) << stderrText.toStdString();
+    ASSERT_EQ(out[0].value("conerSetNum").toInt(), 1) << QJsonDocument(out[0]).toJson().toStdString();
+    const QJsonArray ids = out[0].value("DetailBillIDs").toArray();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(out[1].value("error").toString(), QStringLiteral("序列号已经存在，请更改序列号，在下料"));
+    EXPECT_EQ(out[1].value("segment").toInt(), 1);
+    EXPECT_EQ(out[2].value("error").toString(), QStringLiteral("第三段：请选择转角类型！"));
+    EXPECT_EQ(out[2].value("segment").toInt(), 3);
+    EXPECT_EQ(out[3].value("error").toString(), QStringLiteral("公用转角立柱不能为空，确实没有输入0"));
+    EXPECT_EQ(out[3].value("segment").toInt(), 0);
+    EXPECT_TRUE(out[4].value("error").toString().contains("ColumnWidth"));
+    EXPECT_TRUE(out[5].contains("error"));
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 15);
+
+    QSqlQuery bill = dm->run("SELECT * FROM DetailBill ORDER BY DetailBillID");
+    QStringList publicColumns;
+    while (bill.next()) {
+        publicColumns << bill.value("publicColumns").toString();
+        EXPECT_EQ(bill.value("conerSetNum").toString(), "1");
+        EXPECT_EQ(bill.value("UserID").toString(), userID);
+        EXPECT_EQ(bill.value("GuardrailColor").toString(), QStringLiteral("黑色"));
+        EXPECT_EQ(bill.value("ColumnName").toString(), "50x50");
+    }
+    EXPECT_EQ(publicColumns, (QStringList{"6", "0", "0"}));
+    for (const QJsonValue id : ids)
+        EXPECT_TRUE(QFile::exists(QDir(ftpRoot()).filePath(folder + QStringLiteral("/BillID_%1.bmp").arg(id.toInt()))));
 }
 
 INSTANTIATE_DB_TEST(BillCommandTest);

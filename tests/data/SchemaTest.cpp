@@ -155,4 +155,19 @@ TEST_P(SchemaTest, AnOlderDatabaseIsUpgradedOnOpen)
     EXPECT_EQ(second->scalar("SELECT COUNT(*) FROM colorTab WHERE ColorValue = ?", {"红色"}).toInt(), 1);
 }
 
+TEST_P(SchemaTest, ADatabaseWithoutTheCuttingTablesGainsThemOnOpen)
+{
+    for (const char* t : {"cutSettings", "cutStock", "remnantStock"})
+        dm->run(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t)));
+    dm->run("UPDATE schemaVersion SET version = ?", {kSchemaVersion - 1});
+    auto second = openSecondClient();
+    EXPECT_EQ(schemaVersion(*second), kSchemaVersion);
+    EXPECT_EQ(second->scalar("SELECT kerf + barTrim + minRemnant + timeLimit FROM cutSettings").toDouble(), 514);
+    EXPECT_EQ(second->scalar("SELECT COUNT(*) FROM cutSettings").toInt(), 1);
+    second->run("INSERT INTO remnantStock (mainmaterialID, GuardrailColor, length, count) VALUES (1, 'a', 900, 1)");
+    EXPECT_THROW(
+        second->run("INSERT INTO remnantStock (mainmaterialID, GuardrailColor, length, count) VALUES (1, 'a', 900, 2)"),
+        DbError);
+}
+
 INSTANTIATE_DB_TEST(SchemaTest);

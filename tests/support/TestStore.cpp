@@ -1,5 +1,6 @@
 #include "TestStore.h"
 
+#include <QFile>
 #include <QUuid>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,6 +29,18 @@ FtpConfig testFtpConfig(const QString& billFolder, const QString& docFolder, con
     c.billIDbmpPath = billFolder;
     c.projectMapDocumentPath = docFolder;
     return c;
+}
+
+QByteArray readFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 QString uniqueFolder(const QString& prefix)

@@ -22,6 +22,11 @@ TestFtpServer testFtpServer();
 FtpConfig testFtpConfig(const QString& billFolder, const QString& docFolder,
                         const QString& user = QStringLiteral("guardrail"));
 
+// The bytes of a local file (empty when it cannot be read), and writing
+// them (false on failure), for checking what a store moved.
+QByteArray readFileBytes(const QString& path);
+bool writeFileBytes(const QString& path, const QByteArray& bytes);
+
 // A folder name not used before (per process and run).
 QString uniqueFolder(const QString& prefix);
 

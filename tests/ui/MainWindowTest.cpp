@@ -2,6 +2,7 @@
 
 #include "ui/shell/NavigationBar.h"
 #include "ui/shell/Tfrm_main.h"
+#include "ui/documents/Tfrm_mapDocumentManage.h"
 #include "ui/users/Tfrm_user.h"
 
 #include <QApplication>
@@ -118,6 +119,15 @@ TEST_P(MainWindowTest, UsersItemOpensTheUsersWindow)
     w->show();
     navButton(*w, "用户及权限设置")->click();
     EXPECT_NE(dynamic_cast<Tfrm_user*>(w->findChildWindow("frm_user1")), nullptr);
+}
+
+// 图文档管理 opens the document manager for a user with its function.
+TEST_P(MainWindowTest, DocumentsItemOpensTheDocumentManager)
+{
+    auto w = mainWindowFor({3});
+    w->show();
+    navButton(*w, "图文档管理")->click();
+    EXPECT_NE(dynamic_cast<Tfrm_mapDocumentManage*>(w->findChildWindow("frm_mapDocumentManage1")), nullptr);
 }
 
 TEST_P(MainWindowTest, ChildWindowsExistOnceAndCloseForGood)

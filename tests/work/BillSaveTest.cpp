@@ -1,3 +1,4 @@
+#include "support/RecordingStore.h"
 #include "support/TestDb.h"
 #include "support/TestStore.h"
 
@@ -15,43 +16,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-// A file store that keeps uploads in memory and can be made unreachable;
-// it records what the save asked of it.
-class RecordingStore : public FileStore {
-public:
-    struct State {
-        bool reachable = true;
-        bool uploadFails = false;
-        QStringList calls;
-        QMap<QString, QByteArray> files;
-    };
-    explicit RecordingStore(State& s) : m_s(s) {}
-    bool InitFtpClient() override
-    {
-        m_s.calls << "init";
-        return m_s.reachable;
-    }
-    bool SendFtpFile(const QString& localPath, const QString& remoteName, Folder) override
-    {
-        m_s.calls << "send " + remoteName;
-        QFile f(localPath);
-        if (m_s.uploadFails || !f.open(QIODevice::ReadOnly))
-            return false;
-        m_s.files[remoteName] = f.readAll();
-        return true;
-    }
-    std::optional<QByteArray> downloadftpfile(const QString&) override { return std::nullopt; }
-    bool getFtpFile(const QString&, const QString&) override { return false; }
-    bool DeleteFtpFile(const QString&, Folder) override { return false; }
-    QString remotePath(const QString& name, Folder) override { return name; }
-    QString workingDirectory() const override { return "/"; }
-    bool isConnected() const override { return m_s.reachable; }
-    QString lastError() const override { return {}; }
-
-private:
-    State& m_s;
-};
 
 StraightBill sampleBill(int projectID, const QString& suit)
 {

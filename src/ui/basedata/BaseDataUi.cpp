@@ -1,5 +1,6 @@
 #include "BaseDataUi.h"
 
+#include "data/Procedures.h"
 #include "prompt/Prompt.h"
 
 #include <QAbstractItemModel>
@@ -76,6 +77,8 @@ void reportProcResult(Prompt& prompt, const ProcResult& r)
 {
     if (r.ok())
         prompt.information(kProcOkText);
+    else if (r.error == kTextRefusedError)
+        prompt.error(r.message);   // names the box and its limit
     else
         prompt.error(kProcFailedText);
 }

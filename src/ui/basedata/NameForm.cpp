@@ -18,21 +18,29 @@ NameForm::NameForm(AppContext& ctx, const QString& title, const QString& label, 
     : QDialog(parent)
     , m_ctx(ctx)
     , m_emptyMessage(emptyMessage)
+    , m_form(new QFormLayout)
     , m_name(new QLineEdit(initialName, this))
     , m_save(new QPushButton(QStringLiteral("保存"), this))
     , m_close(new QPushButton(QStringLiteral("关闭"), this))
 {
     setWindowTitle(title);
-    auto* form = new QFormLayout;
-    form->addRow(label, m_name);
+    m_form->addRow(label, m_name);
     auto* buttons = buttonRow({m_save, m_close});
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(m_form);
     layout->addLayout(buttons);
     m_save->setDefault(true);
     m_name->setMinimumWidth(240);
     connect(m_save, &QPushButton::clicked, this, &NameForm::saveClick);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QLineEdit* NameForm::addReadOnlyRowAbove(const QString& label, const QString& text)
+{
+    auto* edit = new QLineEdit(text, this);
+    edit->setReadOnly(true);
+    m_form->insertRow(0, label, edit);
+    return edit;
 }
 
 void NameForm::saveClick()

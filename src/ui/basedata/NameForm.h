@@ -1,13 +1,14 @@
 #pragma once
-// The one-field dialogs that add or rename a material category or a part
-// type. Add and modify share this form; each subclass saves through its
-// procedure.
+// The one-field dialogs that add or rename a material category, a part
+// type or a document category. Add and modify share this form; each
+// subclass saves through its procedure.
 #include <QDialog>
 
 struct AppContext;
 class QLineEdit;
 class QPushButton;
 class QLabel;
+class QFormLayout;
 
 class NameForm : public QDialog {
 public:
@@ -20,12 +21,15 @@ protected:
              const QString& initialName, QWidget* parent);
     // Stores the trimmed name; the dialog closes after the result message.
     virtual void store(const QString& name) = 0;
+    // A read-only row above the name (the parent of a tree node); returns its edit.
+    QLineEdit* addReadOnlyRowAbove(const QString& label, const QString& text);
     AppContext& m_ctx;
 
 private:
     void saveClick();
 
     QString m_emptyMessage;
+    QFormLayout* m_form;
     QLineEdit* m_name;
     QPushButton* m_save;
     QPushButton* m_close;

@@ -1,6 +1,7 @@
 #include "ChildWindows.h"
 
 #include "AppContext.h"
+#include "ui/documents/Tfrm_mapDocumentManage.h"
 #include "ui/projects/Tfrm_Quellar.h"
 #include "ui/workspace/Tfrm_Feeding.h"
 #include "ui/basedata/Tfrm_Parts.h"
@@ -31,7 +32,8 @@ const std::vector<Entry>& entries()
     static const std::vector<Entry> table = {
         {"frm_Quellar1", QStringLiteral("工程管理"), [](AppContext& c, QWidget* p) { return new Tfrm_Quellar(c, p); }},
         {"frm_Feeding1", QStringLiteral("辅助下料"), [](AppContext& c, QWidget* p) { return new Tfrm_Feeding(c, p); }},
-        {"frm_mapDocumentManage1", QStringLiteral("图文档管理"), {}},
+        {"frm_mapDocumentManage1", QStringLiteral("图文档管理"),
+         [](AppContext& c, QWidget* p) { return new Tfrm_mapDocumentManage(c, p); }},
         {"frm_mainmaterial1", QStringLiteral("主材管理"), [](AppContext& c, QWidget* p) { return new Tfrm_mainmaterial(c, p); }},
         {"frm_Parts1", QStringLiteral("配件管理"), [](AppContext& c, QWidget* p) { return new Tfrm_Parts(c, p); }},
         {"frm_color1", QStringLiteral("颜色管理"), [](AppContext& c, QWidget* p) { return new Tfrm_color(c, p); }},

@@ -4,6 +4,7 @@
 #include "data/Workspace.h"
 #include "store/StoreMessages.h"
 #include "ui/feeding/FeedingDialogs.h"
+#include "ui/cutting/Tfrm_cutOptimize.h"
 #include "ui/feeding/Tfrm_HandRailSplit.h"
 #include "ui/workspace/Tfrm_addSummaryBindParts.h"
 #include "ui/workspace/Tfrm_billBindParts.h"
@@ -147,6 +148,7 @@ QWidget* Tfrm_Feeding::buildToolbar()
         connect(bar->addAction(caption), &QAction::triggered, this,
                 [this, caption = caption, run = run] { exportSheet(caption, *run); });
     bar->addSeparator();
+    connect(bar->addAction(QStringLiteral("开料优化")), &QAction::triggered, this, &Tfrm_Feeding::cutOptimizeClick);
     connect(bar->addAction(QStringLiteral("设置")), &QAction::triggered, this, &Tfrm_Feeding::paramsClick);
     return bar;
 }
@@ -493,6 +495,16 @@ void Tfrm_Feeding::handrailSplitClick()
     }
     Tfrm_HandRailSplit dialog(m_ctx, m_results->currentValue("DetailBillID").toInt(),
                               m_results->currentValue("projectID").toInt(), this);
+    dialog.exec();
+}
+
+void Tfrm_Feeding::cutOptimizeClick()
+{
+    if (!projectSelected()) {
+        m_ctx.prompt.information(kChooseProject);
+        return;
+    }
+    Tfrm_cutOptimize dialog(m_ctx, m_ctx.session.CurrentProjectID, m_ctx.session.CurrentProjectName, this);
     dialog.exec();
 }
 

@@ -50,6 +50,7 @@ public:
     void summaryBindClick();      // 汇总主材绑定配件
     void directBindClick();       // 直接绑定配件: the bill binding dialog of the current bill
     void paramsClick();           // 设置
+    void cutOptimizeClick();      // 开料优化 of the current project
 
     // A production sheet of the current bill's project, written into the
     // sheet folder and opened with the desktop's application for .xlsx.

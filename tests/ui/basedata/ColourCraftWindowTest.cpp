@@ -74,6 +74,20 @@ TEST_P(ColourCraftWindows, AColourValueThatExistsIsRefused)
     EXPECT_EQ(colourRows(QStringLiteral("古铜金")), 1);
 }
 
+// A text longer than its column is refused with the box and its limit, not
+// a bare failure.
+TEST_P(ColourCraftWindows, AColourValueTooLongNamesItsLimit)
+{
+    Tfrm_color window(*ctx);
+    script<Tfrm_addcolor>(window.modal, [&](Tfrm_addcolor& f) {
+        f.colorEdit()->setText(QString(201, QChar(u'红')));
+        f.saveButton()->click();
+    });
+    window.addClick();
+    EXPECT_EQ(prompt.last(), QStringLiteral("颜色值不能超过200个字符"));
+    EXPECT_EQ(colourRows(QString(201, QChar(u'红'))), 0);
+}
+
 TEST_P(ColourCraftWindows, DeletingWithoutColoursSaysSo)
 {
     dm->run("DELETE FROM colorTab");

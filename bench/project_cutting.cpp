@@ -1,0 +1,89 @@
+// Cutting plans of a 5,000-bill project on SQLite: reading the groups from
+// the feed views, then planning each group with 1 s; the counters give the
+// slowest group, the share planned provably optimal, the mean gap to the
+// bound and the bars saved against first-fit decreasing in the same run.
+#include "work/Config.h"
+#include "data/DetailBillParams.h"
+#include "work/ProjectCutting.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+struct Project {
+    QTemporaryDir dir;
+    TDM dm;
+    int id = 0;
+};
+
+// 5,000 bills in three colours; handrail, column, crosspiece and bar sizes
+// vary with the bill, as the pieces of a housing estate do.
+Project& bigProject()
+{
+    static std::unique_ptr<Project> p = [] {
+        auto p = std::make_unique<Project>();
+        AppConfig c = AppConfig::load(QString());
+        c.db.driver = "SQLITE";
+        c.db.database = p->dir.filePath("bench.sqlite");
+        if (!p->dm.open(c.db))
+            qFatal("cannot open the benchmark database");
+        p->id = addProject(p->dm);
+        const QString colours[] = {QStringLiteral("白色"), QStringLiteral("黑色"), QStringLiteral("咖啡色")};
+        Transaction tx(p->dm);
+        for (int i = 1; i <= 5000; ++i) {
+            BillSpec b;
+            b.suit = QString::number(i);
+            b.pin = QString::number(1 + i % 3);
+            b.color = colours[i % 3];
+            b.handrailSize = QString::number(1000 + (i % 40) * 50);
+            b.columnSize = QString::number(1030 + (i % 5) * 20);
+            b.crossSize = QString::number(700 + (i % 7) * 10);
+            b.standSize = QString::number(900 + (i % 11) * 10);
+            if (addBill(p->dm, p->id, b) == 0)
+                qFatal("bill %d not stored", i);
+        }
+        tx.commit();
+        return p;
+    }();
+    return *p;
+}
+
+void BM_ReadProjectGroups(benchmark::State& state)
+{
+    Project& p = bigProject();
+    for (auto _ : state) {
+        const ProjectCutInput in = readProjectCutInput(p.dm, p.id);
+        state.counters["groups"] = double(in.groups.size());
+    }
+}
+BENCHMARK(BM_ReadProjectGroups)->Unit(benchmark::kMillisecond);
+
+void BM_PlanProjectGroups(benchmark::State& state)
+{
+    Project& p = bigProject();
+    const ProjectCutInput in = readProjectCutInput(p.dm, p.id);
+    for (auto _ : state) {
+        const ProjectCutPlan plan = planProjectCuts(in);
+        double slowest = 0, gap = 0;
+        int optimal = 0, saved = 0, bars = 0;
+        for (const auto& g : plan.plans) {
+            slowest = std::max(slowest, g.seconds);
+            gap += g.bars - g.lowerBound;
+            optimal += g.optimal ? 1 : 0;
+            saved += g.firstFitBars - g.bars;
+            bars += g.bars;
+        }
+        const double n = double(std::max<size_t>(1, plan.plans.size()));
+        state.counters["groups"] = double(plan.plans.size());
+        state.counters["bars"] = bars;
+        state.counters["slowestGroupSeconds"] = slowest;
+        state.counters["optimalShare"] = optimal / n;
+        state.counters["meanGapBars"] = gap / n;
+        state.counters["barsSavedOnFFD"] = saved;
+    }
+}
+BENCHMARK(BM_PlanProjectGroups)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "support/BillFixture.h"
+#include "support/SheetFixture.h"
+#include "support/TestDb.h"
+
+#include "data/CuttingData.h"
+
+class CuttingDataTest : public DbTest {
+protected:
+    int handrail() { return testModelID(*dm, 11); }
+    int column() { return testModelID(*dm, 12); }
+};
+
+TEST_P(CuttingDataTest, SettingsStartAtTheWorkshopDefaultsAndAreKept)
+{
+    const CutSettingsRow fresh = readCutSettings(*dm);
+    EXPECT_EQ(fresh.kerf, 3);
+    EXPECT_EQ(fresh.trim, 10);
+    EXPECT_EQ(fresh.minRemnant, 500);
+    EXPECT_EQ(fresh.timeLimit, 1);
+
+    saveCutSettings(*dm, {2.5, 0, 800, 4});
+    saveCutSettings(*dm, {4, 15, 600, 2});
+    auto second = openSecondClient();
+    const CutSettingsRow kept = readCutSettings(*second);
+    EXPECT_EQ(kept.kerf, 4);
+    EXPECT_EQ(kept.trim, 15);
+    EXPECT_EQ(kept.minRemnant, 600);
+    EXPECT_EQ(kept.timeLimit, 2);
+    EXPECT_EQ(second->scalar("SELECT COUNT(*) FROM cutSettings").toInt(), 1);
+}
+
+TEST_P(CuttingDataTest, StockLengthsOfAModelAreReplacedAndOthersKept)
+{
+    saveStockLengths(*dm, column(), {{column(), 6000, {}}});
+    saveStockLengths(*dm, handrail(), {{handrail(), 6000, 120.5}, {handrail(), 5800, {}}});
+    saveStockLengths(*dm, handrail(), {{handrail(), 6500, 130}, {handrail(), 5800, {}}});
+
+    const QList<StockLengthRow> rows = readStockLengths(*dm);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].mainmaterialID, handrail());
+    EXPECT_EQ(rows[0].length, 5800);
+    EXPECT_FALSE(rows[0].price);
+    EXPECT_EQ(rows[1].length, 6500);
+    EXPECT_EQ(rows[1].price.value_or(0), 130);
+    EXPECT_EQ(rows[2].mainmaterialID, column());
+}
+
+TEST_P(CuttingDataTest, RemnantsOfOneLengthShareARowAndAreTakenOnlyWhenHeld)
+{
+    const QString white = QStringLiteral("白色");
+    addRemnants(*dm, handrail(), white, 1170, 2);
+    addRemnants(*dm, handrail(), white, 1169.9999999, 1);   // the planner's sum of decimals
+    addRemnants(*dm, handrail(), white, 2500, 1);
+    addRemnants(*dm, handrail(), QStringLiteral("黑色"), 1170, 4);
+    addRemnants(*dm, handrail(), white, 900, 0);              // nothing
+
+    QList<RemnantRow> mine = remnantsOf(*dm, handrail(), white);
+    ASSERT_EQ(mine.size(), 2);
+    EXPECT_EQ(mine[0].length, 2500);   // longest first
+    EXPECT_EQ(mine[1].length, 1170);
+    EXPECT_EQ(mine[1].count, 3);
+    EXPECT_EQ(mine[1].model, QStringLiteral("60x40"));
+    EXPECT_EQ(mine[1].category, QStringLiteral("扶手"));
+
+    EXPECT_FALSE(takeRemnants(*dm, handrail(), white, 1170, 4));
+    EXPECT_EQ(remnantsOf(*dm, handrail(), white)[1].count, 3);
+    EXPECT_FALSE(takeRemnants(*dm, handrail(), white, 1200, 1));
+    EXPECT_TRUE(takeRemnants(*dm, handrail(), white, 1170.0000001, 3));
+    mine = remnantsOf(*dm, handrail(), white);
+    ASSERT_EQ(mine.size(), 1);   // a row taken to 0 is gone
+    EXPECT_EQ(mine[0].length, 2500);
+
+    setRemnantCount(*dm, mine[0].remnantStockID, 7);
+    EXPECT_EQ(remnantsOf(*dm, handrail(), white)[0].count, 7);
+    setRemnantCount(*dm, mine[0].remnantStockID, 0);
+    EXPECT_TRUE(remnantsOf(*dm, handrail(), white).isEmpty());
+    ASSERT_EQ(readRemnants(*dm).size(), 1);
+    EXPECT_EQ(readRemnants(*dm)[0].colour, QStringLiteral("黑色"));
+}
+
+TEST_P(CuttingDataTest, PiecesAreTheCutRowsOverAllSetsWithoutGlassAndSharedColumns)
+{
+    const int user = insertTestUser(*dm, "alice", QStringLiteral("张三"));
+    const int project = insertTestProject(*dm, user, QStringLiteral("阳光花园"));
+    const int other = insertTestProject(*dm, user, QStringLiteral("别的工程"));
+    const int first = insertTestBill(*dm, project, TestBill(QStringLiteral("1")));
+    insertTestBill(*dm, project, TestBill(QStringLiteral("2"), "3000", "1100", {}, "4200", "1"));
+    insertTestBill(*dm, other, TestBill(QStringLiteral("1")));
+    addGlassRow(*dm, project, first);
+    // The second bill shares three of its eight columns with the first.
+    dm->run("UPDATE DetailBill SET publicColumns = '3' WHERE projectID = ? AND SuitOrderNum = '2'", {project});
+
+    const QList<CutPieceRow> rows = readCutPieces(*dm, project);
+    struct Expected {
+        int category;
+        const char* suit;
+        double size;
+        int count;
+    };
+    // Two sets per bill: handrail 1, columns 4, crosspieces 6, bars 24 per set.
+    const Expected expected[] = {
+        {11, "2", 4200, 2}, {11, "1", 5000, 2}, {12, "1", 1070, 8}, {12, "2", 1070, 5},
+        {13, "1", 960, 12}, {13, "2", 960, 12}, {15, "1", 980, 48}, {15, "2", 980, 48},
+    };
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].categoryID, expected[i].category);
+        EXPECT_EQ(rows[i].suitOrderNum, expected[i].suit);
+        EXPECT_EQ(rows[i].size, expected[i].size);
+        EXPECT_EQ(rows[i].count, expected[i].count);
+        EXPECT_EQ(rows[i].colour, QStringLiteral("白色"));
+    }
+    EXPECT_EQ(rows[0].mainmaterialID, handrail());
+    EXPECT_EQ(rows[0].model, QStringLiteral("60x40"));
+    EXPECT_EQ(rows[0].category, QStringLiteral("扶手"));
+}
+
+TEST_P(CuttingDataTest, ASplitHandrailIsCutAsItsParts)
+{
+    const int user = insertTestUser(*dm, "alice", QStringLiteral("张三"));
+    const int project = insertTestProject(*dm, user, QStringLiteral("阳光花园"));
+    const int bill = insertTestBill(*dm, project, TestBill(QStringLiteral("3")));
+    dm->run("DELETE FROM subfieldMaterResult WHERE DetailBillID = ? AND Size = '5000'", {bill});
+    for (const char* part : {"3#1", "3#2"})
+        dm->run("INSERT INTO subfieldMaterResult (projectID, DetailBillID, SuitOrderNum, mainmaterialID, "
+                "mainmaterialName, Size, count) VALUES (?, ?, ?, ?, '60x40', '2500', '1')",
+                {project, bill, QString::fromLatin1(part), QString::number(handrail())});
+
+    QStringList handrails;
+    for (const auto& r : readCutPieces(*dm, project))
+        if (r.categoryID == 11)
+            handrails << QStringLiteral("%1:%2x%3").arg(r.suitOrderNum).arg(r.size).arg(r.count);
+    EXPECT_EQ(handrails, QStringList({"3#1:2500x2", "3#2:2500x2"}));
+}
+
+INSTANTIATE_DB_TEST(CuttingDataTest);

@@ -1,0 +1,312 @@
+// 开料优化 and 余料库存 offscreen on both databases: settings and stock
+// lengths, planning in the worker with cancel, confirming into the offcut
+// stock, export and print, and the stock window's edits.
+#include "UiFixture.h"
+#include "Screenshot.h"
+
+#include "data/CuttingData.h"
+#include "ui/cutting/CutBarView.h"
+#include "ui/cutting/CutMessages.h"
+#include "ui/cutting/Tfrm_cutOptimize.h"
+#include "ui/cutting/Tfrm_remnantStock.h"
+#include "ui/shell/FileDialogs.h"
+#include "ui/workspace/Tfrm_Feeding.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class ChosenFile : public FileDialogs {
+public:
+    explicit ChosenFile(QString path) : m_path(std::move(path)) {}
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return m_path; }
+    QString openFileName(QWidget*, const QString&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+QString cellText(QTableWidget* t, int row, int col)
+{
+    return t->item(row, col) ? t->item(row, col)->text() : QString();
+}
+
+const QString kWhite = QStringLiteral("白色");
+
+} // namespace
+
+class CutOptimizeTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        projectID = insertTestProject(*dm, userID, QStringLiteral("阳光花园"));
+        insertTestBill(*dm, projectID, TestBill(QStringLiteral("1")));
+        insertTestBill(*dm, projectID, TestBill(QStringLiteral("2"), "3000", "1100", {}, "4200", "1"));
+        handrail = testModelID(*dm, 11);
+    }
+    void compute(Tfrm_cutOptimize& d)
+    {
+        d.computeClick();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_TRUE(d.cancelButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!d.isRunning(), 60000);
+    }
+    int projectID = 0;
+    int handrail = 0;
+};
+
+TEST_P(CutOptimizeTest, SettingsAndStockLengthsAreCheckedAndSaved)
+{
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    EXPECT_EQ(d.kerfEdit()->text(), "3");
+    EXPECT_EQ(d.trimEdit()->text(), "10");
+    EXPECT_EQ(d.minRemnantEdit()->text(), "500");
+    EXPECT_EQ(d.timeLimitEdit()->text(), "1");
+    QTableWidget* stock = d.stockTable();
+    ASSERT_EQ(stock->rowCount(), 4);   // one row per model the project cuts
+    EXPECT_EQ(cellText(stock, 0, 0), QStringLiteral("扶手"));
+    EXPECT_EQ(cellText(stock, 0, 1), QStringLiteral("60x40"));
+    EXPECT_EQ(cellText(stock, 0, 2), QString());
+
+    const struct {
+        QLineEdit* edit;
+        const char* text;
+        QString message;
+    } refused[] = {
+        {d.kerfEdit(), "-1", kNotANumberText.arg(QStringLiteral("锯缝"))},
+        {d.trimEdit(), "x", kNotANumberText.arg(QStringLiteral("端头切除"))},
+        {d.timeLimitEdit(), "0", kNotPositiveText.arg(QStringLiteral("每组限时"))},
+    };
+    for (const auto& c : refused) {
+        const QString before = c.edit->text();
+        c.edit->setText(c.text);
+        d.saveSettingsClick();
+        EXPECT_EQ(prompt.last(), c.message);
+        c.edit->setText(before);
+    }
+    stock->item(0, 2)->setText("6500, 5800");
+    stock->item(0, 3)->setText("120");
+    d.saveSettingsClick();
+    EXPECT_EQ(prompt.last(), kBadStockText.arg(QStringLiteral("扶手"), QStringLiteral("60x40")));
+    EXPECT_TRUE(readStockLengths(*dm).isEmpty());
+
+    stock->item(0, 3)->setText("120，100");
+    d.kerfEdit()->setText("2.5");
+    d.saveSettingsClick();
+    EXPECT_EQ(prompt.last(), kSettingsSavedText);
+    EXPECT_EQ(readCutSettings(*dm).kerf, 2.5);
+    const QList<StockLengthRow> saved = readStockLengths(*dm);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].length, 5800);
+    EXPECT_EQ(saved[0].price.value_or(0), 100);
+
+    Tfrm_cutOptimize again(*ctx, projectID, QStringLiteral("阳光花园"));
+    EXPECT_EQ(cellText(again.stockTable(), 0, 2), "5800,6500");
+    EXPECT_EQ(cellText(again.stockTable(), 0, 3), "100,120");
+}
+
+TEST_P(CutOptimizeTest, PlansInTheWorkerAndConfirmsIntoTheOffcutStockOnce)
+{
+    addRemnants(*dm, handrail, kWhite, 5200, 1);
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    d.confirmClick();
+    EXPECT_EQ(prompt.last(), kNoPlanYetText);
+    compute(d);
+    EXPECT_FALSE(d.cancelButton()->isEnabled());
+    EXPECT_TRUE(d.plan().complete());
+
+    QTableWidget* groups = d.groupTable();
+    ASSERT_EQ(groups->rowCount(), 4);
+    EXPECT_EQ(cellText(groups, 0, 0), QStringLiteral("扶手"));
+    EXPECT_EQ(cellText(groups, 0, 3), "4");    // pieces
+    EXPECT_EQ(cellText(groups, 0, 4), "3");    // new bars: a 4200 goes on the offcut
+    EXPECT_EQ(cellText(groups, 0, 5), "1");
+    EXPECT_EQ(cellText(groups, 0, 7), QStringLiteral("最优"));
+    EXPECT_EQ(cellText(groups, 3, 4), "16");   // 96 vertical bars of 980, six to a bar
+
+    // The patterns of the clicked group, with their bars drawn.
+    d.groupClicked(3);
+    ASSERT_EQ(d.patternTable()->rowCount(), 1);
+    EXPECT_EQ(cellText(d.patternTable(), 0, 0), QStringLiteral("6000: 980 ×6, 余料 92"));
+    EXPECT_EQ(cellText(d.patternTable(), 0, 1), "16");
+    EXPECT_EQ(cellText(d.patternTable(), 0, 2), "1,2");
+    EXPECT_EQ(d.barView()->patterns().size(), 1u);
+    d.groupClicked(0);
+    EXPECT_GE(d.patternTable()->rowCount(), 2);
+
+    prompt.answers = {false};
+    d.confirmClick();
+    EXPECT_EQ(prompt.last(), kConfirmPlanText);
+    EXPECT_EQ(remnantsOf(*dm, handrail, kWhite).size(), 1u);
+    d.confirmClick();
+    EXPECT_TRUE(prompt.last().startsWith(QStringLiteral("开料方案已确认：用去余料 1 支"))) << prompt.last().toStdString();
+    // The offcut is used; every new bar of the handrails leaves a reusable
+    // remnant (1787 of a 4200, 987 of a 5000), so three of them are kept.
+    const auto held = [&] {
+        int n = 0;
+        for (const auto& r : remnantsOf(*dm, handrail, kWhite)) {
+            EXPECT_NE(r.length, 5200);
+            n += r.count;
+        }
+        return n;
+    };
+    EXPECT_EQ(held(), 3);
+    d.confirmClick();
+    EXPECT_EQ(prompt.last(), kPlanAlreadyConfirmedText);
+    EXPECT_EQ(held(), 3);
+}
+
+TEST_P(CutOptimizeTest, ExportsTheSheetAndPrintsTheBars)
+{
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    const QString xlsx = tempDir.filePath("plan.xlsx");
+    const QString pdf = tempDir.filePath("plan.pdf");
+    ChosenFile chosen(xlsx);
+    d.setFileDialogs(&chosen);
+    d.setPrintToFile(pdf);
+    d.exportClick();
+    EXPECT_EQ(prompt.last(), kNoPlanYetText);
+    compute(d);
+    d.exportClick();
+    EXPECT_EQ(prompt.last(), kCutExportedText.arg(QDir::toNativeSeparators(xlsx)));
+    EXPECT_GT(QFileInfo(xlsx).size(), 0);
+    d.printClick();
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+
+    ChosenFile nowhere(tempDir.filePath("no-such-folder/plan.xlsx"));
+    d.setFileDialogs(&nowhere);
+    d.exportClick();
+    EXPECT_TRUE(prompt.last().startsWith(kCutExportFailedText.arg(QString()))) << prompt.last().toStdString();
+}
+
+TEST_P(CutOptimizeTest, CancelKeepsTheGroupsDoneAndRefusesToConfirm)
+{
+    // Many handrail lengths make the first group take a while.
+    for (int i = 0; i < 60; ++i)
+        insertTestBill(*dm, projectID,
+                       TestBill(QString::number(100 + i), "3000", "1100", {}, QString::number(700 + 37 * i), "3"));
+    addRemnants(*dm, handrail, kWhite, 5200, 1);
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    d.timeLimitEdit()->setText("20");
+    d.computeClick();
+    d.cancelClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isRunning(), 60000);
+    EXPECT_TRUE(d.plan().cancelled);
+    EXPECT_EQ(prompt.last(), kPlanCancelledText);
+    const int planned = int(d.plan().plans.size());
+    ASSERT_LT(planned, 4);
+    EXPECT_EQ(cellText(d.groupTable(), 3, 7), kNotPlannedText);
+
+    d.confirmClick();
+    EXPECT_EQ(prompt.last(), kCutPlanIncompleteText);
+    EXPECT_EQ(remnantsOf(*dm, handrail, kWhite)[0].length, 5200);
+}
+
+TEST_P(CutOptimizeTest, AProjectWithNothingToCutSaysSo)
+{
+    const int empty = insertTestProject(*dm, userID, QStringLiteral("空工程"));
+    Tfrm_cutOptimize d(*ctx, empty, QStringLiteral("空工程"));
+    EXPECT_EQ(d.stockTable()->rowCount(), 0);
+    d.computeClick();
+    EXPECT_FALSE(d.isRunning());
+    EXPECT_EQ(prompt.last(), kNothingToCutText);
+    d.printClick();
+    EXPECT_EQ(prompt.last(), kNoPlanYetText);
+}
+
+TEST_P(CutOptimizeTest, WorkspaceOpensItForTheCurrentProject)
+{
+    Tfrm_Feeding w(*ctx);
+    w.cutOptimizeClick();
+    EXPECT_EQ(prompt.last(), QStringLiteral("请选取工程项目！"));
+    session.OpenedProjectIDs = {projectID};
+    w.CreateProjectTree();
+    QTreeWidgetItem* node = w.projectTree()->topLevelItem(0)->child(0);
+    w.projectTree()->setCurrentItem(node);
+    w.TreeView1Click(node);
+    QString title;
+    whenModal<Tfrm_cutOptimize>([&](Tfrm_cutOptimize* d) {
+        title = d->windowTitle();
+        EXPECT_EQ(d->stockTable()->rowCount(), 4);
+    });
+    w.cutOptimizeClick();
+    EXPECT_EQ(title, QStringLiteral("开料优化 - 阳光花园"));
+}
+
+TEST_P(CutOptimizeTest, RemnantStockWindowAddsEditsAndDeletes)
+{
+    addRemnants(*dm, handrail, kWhite, 1200, 2);
+    Tfrm_remnantStock w(*ctx);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    EXPECT_EQ(cellText(w.grid(), 0, 1), QStringLiteral("60x40"));
+    EXPECT_EQ(cellText(w.grid(), 0, 3), "1200");
+    EXPECT_EQ(cellText(w.grid(), 0, 4), "2");
+
+    const struct {
+        const char* length;
+        const char* count;
+        QString message;
+    } refused[] = {
+        {"", "1", kNotPositiveText.arg(QStringLiteral("长度"))},
+        {"-5", "1", kNotPositiveText.arg(QStringLiteral("长度"))},
+        {"800", "0", kNotACountText.arg(QStringLiteral("数量"))},
+        {"800", "1.5", kNotACountText.arg(QStringLiteral("数量"))},
+    };
+    for (const auto& c : refused) {
+        w.lengthEdit()->setText(c.length);
+        w.countEdit()->setText(c.count);
+        w.addClick();
+        EXPECT_EQ(prompt.last(), c.message) << c.length << " " << c.count;
+    }
+    EXPECT_EQ(w.grid()->rowCount(), 1);
+
+    w.modelBox()->setCurrentIndex(w.modelBox()->findData(handrail));
+    w.colourBox()->setCurrentText(kWhite);
+    w.lengthEdit()->setText("1200");
+    w.countEdit()->setText("3");
+    w.addClick();
+    ASSERT_EQ(w.grid()->rowCount(), 1);   // the same offcut: its count grows
+    EXPECT_EQ(cellText(w.grid(), 0, 4), "5");
+    w.lengthEdit()->setText("800.5");
+    w.addClick();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+
+    // Rows by length: 800.5 ×3, then 1200 ×5.
+    w.grid()->item(0, 4)->setText("x");   // refused, the count stays
+    EXPECT_EQ(prompt.last(), kNotANumberText.arg(QStringLiteral("数量")));
+    EXPECT_EQ(cellText(w.grid(), 0, 4), "3");
+    w.grid()->item(1, 4)->setText("4");
+    EXPECT_EQ(remnantsOf(*dm, handrail, kWhite)[0].count, 4);
+    w.grid()->item(0, 4)->setText("0");   // 0 removes the row
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    EXPECT_EQ(cellText(w.grid(), 0, 3), "1200");
+
+    prompt.answers = {false, true};
+    w.grid()->setCurrentCell(0, 0);
+    w.deleteClick();
+    EXPECT_EQ(w.grid()->rowCount(), 1);
+    w.deleteClick();
+    EXPECT_EQ(w.grid()->rowCount(), 0);
+    w.deleteClick();
+    EXPECT_EQ(prompt.last(), kNoRecordText);
+}
+
+TEST_P(CutOptimizeTest, Screenshots)
+{
+    addRemnants(*dm, handrail, kWhite, 5200, 1);
+    addRemnants(*dm, handrail, kWhite, 800.5, 3);
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    compute(d);
+    EXPECT_FALSE(saveScreenshot(&d, "cut-optimize").isEmpty());
+    Tfrm_remnantStock w(*ctx);
+    EXPECT_FALSE(saveScreenshot(&w, "remnant-stock", QSize(900, 560)).isEmpty());
+}
+
+INSTANTIATE_DB_TEST(CutOptimizeTest);
