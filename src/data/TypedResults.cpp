@@ -44,20 +44,31 @@ bool stillText(TDM& dm)
 }
 
 // Every non-empty text of the column that does not match its pattern goes
-// into the report.
+// into the report. PostgreSQL tests with the very expression its conversion
+// uses (alterOnPostgres), so what becomes NULL there is what is listed.
 void reportUnconverted(TDM& dm, const TypedColumn& c)
 {
+    const QString column = QLatin1String(c.name);
+    if (dm.isPostgres()) {
+        dm.run(QStringLiteral("INSERT INTO unconvertedValues (tableName, rowKey, columnName, storedText) "
+                              "SELECT ?, ResultID, ?, %1 FROM subfieldMaterResult "
+                              "WHERE TRIM(%1) <> '' AND NOT (TRIM(%1) ~ '%2') ORDER BY ResultID")
+                   .arg(column, c.pattern),
+               {kResultTable, column});
+        return;
+    }
+    // SQLite has no regular expressions: the texts are tested here.
     const QRegularExpression valid(c.pattern);
     QSqlQuery q = dm.run(QStringLiteral("SELECT ResultID, %1 FROM subfieldMaterResult WHERE %1 IS NOT NULL "
                                         "ORDER BY ResultID")
-                             .arg(QLatin1String(c.name)));
+                             .arg(column));
     const QString insert = QStringLiteral("INSERT INTO unconvertedValues (tableName, rowKey, columnName, storedText) "
                                           "VALUES (?, ?, ?, ?)");
     QList<QVariantList> bad;
     while (q.next()) {
         const QString text = q.value(1).toString().trimmed();
         if (!text.isEmpty() && !valid.match(text).hasMatch())
-            bad.append({kResultTable, q.value(0), QString::fromLatin1(c.name), q.value(1).toString()});
+            bad.append({kResultTable, q.value(0), column, q.value(1).toString()});
     }
     for (const QVariantList& row : bad)
         dm.execKept(insert, row);
