@@ -356,9 +356,6 @@ void uniqueLognames(TDM& dm)
     dm.run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_projectuser_logname ON projectuser (logname)"));
 }
 
-// The version from which result rows hold typed keys and counts.
-constexpr int kTypedResultsVersion = 4;
-
 // Tables of the cutting plans with their one settings row (kerf 3, trim 10,
 // shortest reusable remnant 500 mm, 1 s per group). A new database has the
 // tables from the first step already; then only the row is added.
@@ -381,6 +378,9 @@ const Migration kMigrations[] = {
     uniqueLognames,       // 2 -> 3
     typeResultColumns,    // 3 -> 4
     createCuttingTables,  // 4 -> 5
+    // Databases that reached 5 while step 3 -> 4 stood empty on another
+    // branch still hold text result columns; typed ones are left as they are.
+    typeResultColumns,    // 5 -> 6
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -469,13 +469,14 @@ SchemaUpgrade ensureSchema(TDM& dm)
     // A new database has nothing to convert: only rows of an upgraded one
     // are reported.
     const bool existing = version > 0;
+    const int reportedBefore = existing ? unconvertedValueCount(dm) : 0;
     for (; version < kSchemaVersion; ++version)
         kMigrations[version](dm);
     dm.run(QStringLiteral("DELETE FROM schemaVersion"));
     dm.run(QStringLiteral("INSERT INTO schemaVersion (version) VALUES (?)"), {version});
     upgrade.to = version;
-    if (existing && upgrade.from < kTypedResultsVersion)
-        upgrade.unconverted = unconvertedValueCount(dm);
+    if (existing)
+        upgrade.unconverted = unconvertedValueCount(dm) - reportedBefore;
     tx.commit();
     return upgrade;
 }

@@ -135,5 +135,12 @@ void typeResultColumns(TDM& dm)
 
 int unconvertedValueCount(TDM& dm)
 {
+    // Before the upgrade that brings it the table does not exist yet.
+    const QVariant exists = dm.isPostgres()
+        ? dm.scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {kUnconvertedTable.toLower()})
+        : dm.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                    {kUnconvertedTable});
+    if (!exists.toBool())
+        return 0;
     return dm.scalar(QStringLiteral("SELECT COUNT(*) FROM unconvertedValues")).toInt();
 }

@@ -20,5 +20,5 @@ inline const QString kUnconvertedValuesText =
 // converted, and creates the views again on the typed keys. Idempotent.
 void typeResultColumns(TDM& dm);
 
-// Rows of unconvertedValues.
+// Rows of unconvertedValues (0 while the table does not exist).
 int unconvertedValueCount(TDM& dm);

@@ -15,8 +15,9 @@ namespace {
 class TypedResultsTest : public DbTest {
 protected:
     // Turns the fresh database back into the shape before the upgrade: text
-    // result columns, no report table, version 3.
-    void makeTextColumns()
+    // result columns, no report table, at the given version (3, or 5 as a
+    // database left by a build whose step 3 -> 4 did nothing).
+    void makeTextColumns(int version = 3)
     {
         dropViews(*dm);
         dm->run("DROP TABLE unconvertedValues");
@@ -31,7 +32,7 @@ protected:
             dm->run("INSERT INTO subfieldMaterResult SELECT * FROM typedResults");
             dm->run("DROP TABLE typedResults");
         }
-        dm->run("UPDATE schemaVersion SET version = ?", {3});
+        dm->run("UPDATE schemaVersion SET version = ?", {version});
     }
 
     int addTextRow(int project, const QString& model, const QString& count)
@@ -138,6 +139,21 @@ TEST_P(TypedResultsTest, UpgradeOfCleanRowsSaysNothingAndKeepsTheViewsRows)
     EXPECT_TRUE(upgradePrompt.log.empty());
     EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM mainMaterFeed15_view").toInt(), before);
     EXPECT_EQ(unconvertedValueCount(*dm), 0);
+}
+
+TEST_P(TypedResultsTest, TextColumnsOfALaterVersionAreTypedToo)
+{
+    const int project = addProject(*dm);
+    makeTextColumns(5);
+    const int id = addTextRow(project, "abc", "4");
+    ScriptedPrompt upgradePrompt;
+    dm.reset();
+    dm = openSecondClient(&upgradePrompt);
+    EXPECT_TRUE(dm->scalar("SELECT mainmaterialID FROM subfieldMaterResult WHERE ResultID = ?", {id}).isNull());
+    EXPECT_EQ(storedType(id, "count"), dm->isPostgres() ? "double precision" : "real");
+    EXPECT_EQ(unconvertedValueCount(*dm), 1);
+    ASSERT_EQ(upgradePrompt.log.size(), 1u);
+    EXPECT_EQ(upgradePrompt.log.front().text, kUnconvertedValuesText.arg(1));
 }
 
 // The feed views on a fixture of bills: each result row with a count becomes
