@@ -1,7 +1,10 @@
-// Project totals and view reads of a 5,000-bill project on SQLite: what the
-// packing sheet and the binding summary ask before they write, and the
-// packing sheet and the main-material shipping list from the database to the
-// .xlsx file. The number of statements must not grow with the project.
+// Project totals and view reads of a 5,000-bill project: what the packing
+// sheet and the binding summary ask before they write, and the packing sheet
+// and the main-material shipping list from the database to the .xlsx file.
+// The argument is the number of other 5,000-bill projects in the database
+// (the workshop's history): neither the time nor the number of statements
+// may grow with it. SQLite by default; PostgreSQL with GUARDRAIL_BENCH_PG.
+#include "support/BenchDb.h"
 #include "work/Config.h"
 #include "data/DetailBillParams.h"
 #include "data/Lookups.h"
@@ -15,8 +18,12 @@
 
 namespace {
 
+// Other projects for the second run: 20 x 5,000 = 100,000 bills of history.
+constexpr int kHistory = 20;
+
 struct Project {
     QTemporaryDir dir;
+    AppConfig config;
     TDM dm;
     int id = 0;
 };
@@ -26,10 +33,8 @@ Project& bigProject()
 {
     static std::unique_ptr<Project> p = [] {
         auto p = std::make_unique<Project>();
-        AppConfig c = AppConfig::load(QString());
-        c.db.driver = "SQLITE";
-        c.db.database = p->dir.filePath("bench.sqlite");
-        if (!p->dm.open(c.db))
+        p->config = benchDatabaseConfig(p->dir, QStringLiteral("bench_totals"));
+        if (!p->dm.open(p->config.db))
             qFatal("cannot open the benchmark database");
         p->id = addProject(p->dm);
         Transaction tx(p->dm);
@@ -56,24 +61,79 @@ Project& bigProject()
     return *p;
 }
 
-void BM_ProjectTotals(benchmark::State& state)
+// The big project with `state.range(0)` other projects beside it.
+Project& projectWithHistory(benchmark::State& state)
 {
     Project& p = bigProject();
+    state.counters["otherBills"] = growHistory(p.dm, p.id, int(state.range(0)));
+    state.SetLabel(benchBackendName().toStdString());
+    return p;
+}
+
+// The eleven totals `guardrailctl totals` and the sheets ask for.
+void askAllTotals(TDM& dm, int project)
+{
+    benchmark::DoNotOptimize(getTotalMeters(dm, project) + getTotalInputLength(dm, project)
+                             + getTotalSurface(dm, project) + getTotalWeight(dm, project));
+    for (auto fn : {getGuardrailSets, getHandrailPieces, getColumnTotal, getBayTotal, getCrosspiecePieces,
+                    getHoleTotal, getStandpipeTotal})
+        benchmark::DoNotOptimize(fn(dm, project));
+}
+
+void BM_ProjectTotals(benchmark::State& state)
+{
+    Project& p = projectWithHistory(state);
     for (auto _ : state) {
         p.dm.resetStatementCount();
-        benchmark::DoNotOptimize(getTotalMeters(p.dm, p.id) + getTotalInputLength(p.dm, p.id)
-                                 + getTotalSurface(p.dm, p.id) + getTotalWeight(p.dm, p.id));
-        for (auto fn : {getGuardrailSets, getHandrailPieces, getColumnTotal, getBayTotal, getCrosspiecePieces,
-                        getHoleTotal, getStandpipeTotal})
-            benchmark::DoNotOptimize(fn(p.dm, p.id));
+        askAllTotals(p.dm, p.id);
         state.counters["statements"] = double(p.dm.statementCount());
     }
 }
-BENCHMARK(BM_ProjectTotals)->Unit(benchmark::kMillisecond);
+
+// Ten clients asking at once, each on its own connection (real time per
+// client's call).
+void BM_ProjectTotalsTenClients(benchmark::State& state)
+{
+    Project& p = bigProject();   // made once, the other threads wait for it
+    if (state.thread_index() == 0)
+        projectWithHistory(state);
+    TDM client;
+    if (!client.open(p.config.db))
+        state.SkipWithError("no connection");
+    // The timed loop starts when every thread is here (and the history grown).
+    for (auto _ : state)
+        askAllTotals(client, p.id);
+}
+
+// The data part of saving a bill (duplicate test and insertDetailBill in one
+// transaction): statements and round trips per save. The bills go to a
+// project of their own so that the other cases keep their 5,000 bills.
+void BM_BillSave(benchmark::State& state)
+{
+    Project& p = projectWithHistory(state);
+    static const int project = addProject(p.dm, QStringLiteral("保存测试"));
+    static int suit = 0;
+    // The models are the editor's working values: looked up before, not per save.
+    QVariantMap bill = billParams(p.dm, project, BillSpec{});
+    long long statements = 0, roundTrips = 0;
+    for (auto _ : state) {
+        p.dm.resetStatementCount();
+        const QString suitOrder = QString::number(++suit);
+        bill["@SuitOrderNum"] = suitOrder;
+        Transaction tx(p.dm);
+        if (suitOrderExists(p.dm, project, suitOrder) || !p.dm.callProc("insertDetailBill", bill).ok())
+            state.SkipWithError("bill not stored");
+        tx.commit();
+        statements += p.dm.statementCount();
+        roundTrips += p.dm.roundTripCount();
+    }
+    state.counters["statements"] = benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+    state.counters["roundTrips"] = benchmark::Counter(double(roundTrips), benchmark::Counter::kAvgIterations);
+}
 
 void BM_FeedViewsRead(benchmark::State& state)
 {
-    Project& p = bigProject();
+    Project& p = projectWithHistory(state);
     for (auto _ : state) {
         int rows = 0;
         for (const char* v : {"mainMaterFeed11_view", "mainMaterFeed12_view", "mainMaterFeed13_view",
@@ -85,20 +145,18 @@ void BM_FeedViewsRead(benchmark::State& state)
         state.counters["rows"] = rows;
     }
 }
-BENCHMARK(BM_FeedViewsRead)->Unit(benchmark::kMillisecond);
 
 void BM_SuitOrderListsOfAllSizes(benchmark::State& state)
 {
-    Project& p = bigProject();
+    Project& p = projectWithHistory(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(suitOrderNumsBySize(p.dm, p.id, 13));
 }
-BENCHMARK(BM_SuitOrderListsOfAllSizes)->Unit(benchmark::kMillisecond);
 
 // Database to file, as guardrailctl sheet does it (pictures from the source tree).
 void sheetToFile(benchmark::State& state, const SheetExport& run)
 {
-    Project& p = bigProject();
+    Project& p = projectWithHistory(state);
     ScriptedPrompt prompt;
     const QString folder = QStringLiteral(GUARDRAIL_SOURCE_DIR "/resources");
     for (auto _ : state) {
@@ -115,12 +173,27 @@ void BM_PackingSheetToFile(benchmark::State& state)
 {
     sheetToFile(state, mainmaterFeedpackToExcel);
 }
-BENCHMARK(BM_PackingSheetToFile)->Unit(benchmark::kMillisecond);
 
 void BM_MainShippingListToFile(benchmark::State& state)
 {
     sheetToFile(state, mainmaterSendtoExecl);
 }
-BENCHMARK(BM_MainShippingListToFile)->Unit(benchmark::kMillisecond);
+
+// All cases without history first: the history only grows.
+#define TOTALS_BENCHMARK(fn, history) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Arg(history)
+TOTALS_BENCHMARK(BM_ProjectTotals, 0);
+TOTALS_BENCHMARK(BM_ProjectTotalsTenClients, 0)->Threads(10)->UseRealTime();
+TOTALS_BENCHMARK(BM_FeedViewsRead, 0);
+TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, 0);
+TOTALS_BENCHMARK(BM_PackingSheetToFile, 0);
+TOTALS_BENCHMARK(BM_MainShippingListToFile, 0);
+TOTALS_BENCHMARK(BM_BillSave, 0);
+TOTALS_BENCHMARK(BM_ProjectTotals, kHistory);
+TOTALS_BENCHMARK(BM_ProjectTotalsTenClients, kHistory)->Threads(10)->UseRealTime();
+TOTALS_BENCHMARK(BM_FeedViewsRead, kHistory);
+TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, kHistory);
+TOTALS_BENCHMARK(BM_PackingSheetToFile, kHistory);
+TOTALS_BENCHMARK(BM_MainShippingListToFile, kHistory);
+TOTALS_BENCHMARK(BM_BillSave, kHistory);
 
 } // namespace

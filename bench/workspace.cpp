@@ -1,6 +1,8 @@
 // The feeding workspace on a project of 5,000 bills: loading its bills into
 // the grid (as a project click or an editor's refresh does), and a bill
 // click (results, bindings and the diagram from the local folder store).
+// The argument is the number of other 5,000-bill projects in the database.
+// SQLite by default; PostgreSQL with GUARDRAIL_BENCH_PG (support/BenchDb.h).
 #include "core/DiagramCanvas.h"
 #include "prompt/Prompt.h"
 #include "data/DM.h"
@@ -10,6 +12,7 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
 #include "ui/workspace/Tfrm_Feeding.h"
+#include "support/BenchDb.h"
 #include "support/SampleDiagram.h"
 
 #include <QApplication>
@@ -42,7 +45,7 @@ struct Fixture {
     Fixture()
     {
         config = AppConfig::load(QString());
-        config.db.database = dir.filePath("bench.sqlite");
+        config.db = benchDatabaseConfig(dir, QStringLiteral("bench_workspace")).db;
         config.ftp.billIDbmpPath = QStringLiteral("bench-") + QFileInfo(dir.path()).fileName();
         storeFolder = LocalFolderStore::defaultRoot() + QLatin1Char('/') + config.ftp.billIDbmpPath;
         if (!dm.open(config.db))
@@ -121,9 +124,17 @@ Fixture& fixture()
     return f;
 }
 
-void loadBillsOfA5000BillProject(benchmark::State& state)
+Fixture& fixtureWithHistory(benchmark::State& state)
 {
     Fixture& f = fixture();
+    state.counters["otherBills"] = growHistory(f.dm, f.projectID, int(state.range(0)));
+    state.SetLabel(benchBackendName().toStdString());
+    return f;
+}
+
+void loadBillsOfA5000BillProject(benchmark::State& state)
+{
+    Fixture& f = fixtureWithHistory(state);
     Tfrm_Feeding w(*f.ctx);
     f.dm.resetStatementCount();
     for (auto _ : state) {
@@ -136,7 +147,7 @@ void loadBillsOfA5000BillProject(benchmark::State& state)
 
 void billClick(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixtureWithHistory(state);
     f.session.CurrentProjectID = f.projectID;
     Tfrm_Feeding w(*f.ctx);
     w.loadDetailBill(f.projectID);
@@ -157,5 +168,8 @@ void billClick(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(loadBillsOfA5000BillProject)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(billClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Without history first: the history only grows.
+BENCHMARK(loadBillsOfA5000BillProject)->Unit(benchmark::kMillisecond)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(billClick)->Unit(benchmark::kMillisecond)->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(loadBillsOfA5000BillProject)->Unit(benchmark::kMillisecond)->Arg(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(billClick)->Unit(benchmark::kMillisecond)->Arg(20)->Repetitions(5)->ReportAggregatesOnly(true);

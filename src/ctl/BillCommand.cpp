@@ -20,9 +20,10 @@ const QSet<QString> kBillKeys = {"SuitOrderNum", "GuardrailPin", "GuardrailColor
                                  "handrail",     "column",       "crosspiece",     "standpipe", "glass"};
 
 // The model of a key taken into the working state; returns the picker text.
-QString pickModel(TDM& dm, StraightWork& work, const QJsonObject& line, const char* key, int category)
+QString pickModel(const BatchCatalogue& catalogue, StraightWork& work, const QJsonObject& line, const char* key,
+                  int category)
 {
-    const LineModel m = lineModel(dm, line, key, category);
+    const LineModel m = lineModel(catalogue, line, key, category);
     if (m.id.isEmpty())
         return {};
     if (category == kGlassCategory)
@@ -48,7 +49,7 @@ const BoxKey kBoxKeys[] = {
 };
 
 // One line: the bill as the add window would hold it, computed and saved.
-QJsonObject addBill(CtlContext& ctx, const BillTarget& target, const QJsonObject& line,
+QJsonObject addBill(CtlContext& ctx, const BillTarget& target, const QJsonObject& line, const BatchCatalogue& catalogue,
                     const std::shared_ptr<DiagramCanvas>& canvas, FileStore& batchStore)
 {
     refuseModelSizes(line);
@@ -56,11 +57,11 @@ QJsonObject addBill(CtlContext& ctx, const BillTarget& target, const QJsonObject
     StraightWork work(canvas);
     work.in = readLayoutInput(line, kBillKeys);
     work.addMode = true;
-    const QString handrail = pickModel(dm, work, line, "handrail", kHandrailCategory);
-    const QString column = pickModel(dm, work, line, "column", kColumnCategory);
-    const QString crosspiece = pickModel(dm, work, line, "crosspiece", kCrosspieceCategory);
-    const QString standpipe = pickModel(dm, work, line, "standpipe", kStandpipeCategory);
-    const QString glass = pickModel(dm, work, line, "glass", kGlassCategory);
+    const QString handrail = pickModel(catalogue, work, line, "handrail", kHandrailCategory);
+    const QString column = pickModel(catalogue, work, line, "column", kColumnCategory);
+    const QString crosspiece = pickModel(catalogue, work, line, "crosspiece", kCrosspieceCategory);
+    const QString standpipe = pickModel(catalogue, work, line, "standpipe", kStandpipeCategory);
+    const QString glass = pickModel(catalogue, work, line, "glass", kGlassCategory);
     work.setPickerTexts({handrail, column, crosspiece, standpipe, glass});
     const QString length = boxText(line, "Guardraillen");
     work.setTexts(length, boxText(line, "GuardrailHeight"), boxText(line, "handrailLength"));
@@ -71,7 +72,7 @@ QJsonObject addBill(CtlContext& ctx, const BillTarget& target, const QJsonObject
     bill.projectID = target.projectID;
     bill.UserID = target.userID;
     bill.SuitOrderNum = boxText(line, "SuitOrderNum");
-    const LineTexts texts = lineTexts(dm, line);
+    const LineTexts texts = lineTexts(catalogue, line);
     bill.GuardrailPin = texts.GuardrailPin;
     bill.GuardrailColor = texts.GuardrailColor;
     bill.remark = texts.remark;
@@ -101,13 +102,14 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const BillTarget line = billTarget(ctx, opts);
     const FeedingParams params = userFeedingParams(ctx.dm(), line.userID);
 
+    const BatchCatalogue catalogue(ctx.dm());
     const auto canvas = std::make_shared<DiagramCanvas>();
     // One store login for the whole batch instead of one per bill.
     const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
     // Every failed line counts, a malformed one too: 0 only when all were stored.
     const int failures = runJsonLines([&](const QJsonObject& o) {
         try {
-            return addBill(ctx, line, withUserParams(o, params), canvas, *batchStore);
+            return addBill(ctx, line, withUserParams(o, params), catalogue, canvas, *batchStore);
         } catch (const DbError& e) {
             return errorJson(e.userText());
         }

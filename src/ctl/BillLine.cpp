@@ -75,12 +75,39 @@ QString boxText(const QJsonObject& line, const char* key)
     return v.isUndefined() || v.isNull() ? QString() : jsonText(key, v).trimmed();
 }
 
-LineModel lineModel(TDM& dm, const QJsonObject& line, const char* key, int category)
+BatchCatalogue::BatchCatalogue(TDM& dm) : models(loadAllModels(dm)), colours(loadColorValues(dm)) {}
+
+const MaterialModel* BatchCatalogue::firstCommon(int category) const
+{
+    for (const MaterialModel& m : models)
+        if (m.category == category && m.common)
+            return &m;
+    return nullptr;
+}
+
+const MaterialModel* BatchCatalogue::find(const QString& name, const QString& shape, int category) const
+{
+    for (const MaterialModel& m : models)
+        if (m.category == category && m.ModelName == name && m.ShapeType == shape)
+            return &m;
+    return nullptr;
+}
+
+const MaterialModel* BatchCatalogue::commonByName(const QString& name, int category) const
+{
+    const MaterialModel* found = nullptr;
+    for (const MaterialModel& m : models)
+        if (m.category == category && m.common && m.ModelName == name)
+            found = &m;
+    return found;
+}
+
+LineModel lineModel(const BatchCatalogue& catalogue, const QJsonObject& line, const char* key, int category)
 {
     const QJsonValue value = line.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull()) {
-        const QList<MaterialModel> commons = loadCommonModels(dm, category);
-        return commons.isEmpty() ? LineModel{} : fromListed(commons.first(), category);
+        const MaterialModel* first = catalogue.firstCommon(category);
+        return first ? fromListed(*first, category) : LineModel{};
     }
     if (!value.isObject())
         throw JsonInputError{QStringLiteral("%1 must be an object {\"model\": ..., \"shape\": ...}").arg(key)};
@@ -90,24 +117,24 @@ LineModel lineModel(TDM& dm, const QJsonObject& line, const char* key, int categ
     const QString shape = glass ? name : m.value("shape").toString().trimmed();
     LineModel out;
     out.pickerText = glass ? name : name + "-" + shape;
-    out.id = findMaterialID(dm, name, shape, category);
-    out.thick = out.id.isEmpty() ? QString() : getMaterialWidth(dm, out.id);
-    // Glass models without a shape type are found through the listed row.
-    if (out.id.isEmpty() && glass) {
-        for (const MaterialModel& g : loadCommonModels(dm, category)) {
-            if (g.ModelName == name) {
-                out.id = g.mainmaterialID;
-                out.thick = g.Thick;
-            }
+    const MaterialModel* model = catalogue.find(name, shape, category);
+    if (model) {
+        out.id = model->mainmaterialID;
+        out.thick = model->Width;
+    } else if (glass) {
+        // Glass models without a shape type are found through the listed row.
+        if (const MaterialModel* listed = catalogue.commonByName(name, category)) {
+            out.id = listed->mainmaterialID;
+            out.thick = listed->Thick;
         }
     }
     if (out.id.isEmpty())
         throw JsonInputError{categoryCaption(category) + QStringLiteral("型号“%1”不存在").arg(out.pickerText)};
     if (glass)
         return out;
-    const double width = parseNumber(getMaterialWidth(dm, out.id)).value_or(0);
+    const double width = parseNumber(model->Width).value_or(0);
     if (category == kHandrailCategory) {
-        out.dimension = parseNumber(getMaterialLength(dm, out.id)).value_or(0);
+        out.dimension = parseNumber(model->length).value_or(0);
         out.width = width;
     } else {
         out.dimension = width;
@@ -123,14 +150,14 @@ void refuseModelSizes(const QJsonObject& line)
     }
 }
 
-LineTexts lineTexts(TDM& dm, const QJsonObject& line)
+LineTexts lineTexts(const BatchCatalogue& catalogue, const QJsonObject& line)
 {
     LineTexts t;
     t.GuardrailPin = line.contains("GuardrailPin") ? boxText(line, "GuardrailPin") : QStringLiteral("1");
     if (line.contains("GuardrailColor"))
         t.GuardrailColor = jsonText("GuardrailColor", line.value("GuardrailColor")).trimmed();
     else
-        t.GuardrailColor = loadColorValues(dm).value(0);
+        t.GuardrailColor = catalogue.colours.value(0);
     t.remark = line.contains("remark") ? jsonText("remark", line.value("remark")).trimmed() : QString();
     return t;
 }

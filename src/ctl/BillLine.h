@@ -3,6 +3,7 @@
 // user they save for, the user's parameters for the keys a line leaves out,
 // the boxes as typed, and the models a line names.
 #include "LayoutJson.h"
+#include "data/MaterialPicks.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -37,11 +38,26 @@ struct LineModel {
     QString thick;        // glass
 };
 
+// The models and colours a batch of lines picks from, read once for the
+// batch (two statements) instead of once per line and model.
+struct BatchCatalogue {
+    QList<MaterialModel> models;   // every model, in key order
+    QStringList colours;
+
+    explicit BatchCatalogue(TDM& dm);
+    // The first common model of the category, as the add windows preselect it.
+    const MaterialModel* firstCommon(int category) const;
+    // As findMaterialID: the first model of that name and shape type.
+    const MaterialModel* find(const QString& name, const QString& shape, int category) const;
+    // The last common model of that name (glass models have no shape type).
+    const MaterialModel* commonByName(const QString& name, int category) const;
+};
+
 // The model of a key ({"model": ..., "shape": ...}, glass {"model": ...})
 // looked up as a picker pick looks it up; without the key the first common
 // model, as the add windows preselect it. Throws JsonInputError for a model
 // that does not exist.
-LineModel lineModel(TDM& dm, const QJsonObject& line, const char* key, int category);
+LineModel lineModel(const BatchCatalogue& catalogue, const QJsonObject& line, const char* key, int category);
 
 // Model sizes come from the models, never from the line: JsonInputError
 // when a line gives one.
@@ -52,4 +68,4 @@ void refuseModelSizes(const QJsonObject& line);
 struct LineTexts {
     QString GuardrailPin, GuardrailColor, remark;
 };
-LineTexts lineTexts(TDM& dm, const QJsonObject& line);
+LineTexts lineTexts(const BatchCatalogue& catalogue, const QJsonObject& line);

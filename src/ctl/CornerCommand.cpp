@@ -169,7 +169,7 @@ const std::pair<const char*, QString CornerBill::*> kSharedBoxes[] = {
 };
 
 // The piece as the add window would hold it after the user typed the line.
-CornerBill cornerBill(TDM& dm, const BillTarget& target, const QJsonObject& line)
+CornerBill cornerBill(const BatchCatalogue& catalogue, const BillTarget& target, const QJsonObject& line)
 {
     refuseModelSizes(line);
     const CornerPieceInput piece = readPiece(line, kCornerBillKeys);
@@ -178,7 +178,7 @@ CornerBill cornerBill(TDM& dm, const BillTarget& target, const QJsonObject& line
     c.UserID = target.userID;
     for (const auto& [key, box] : kSharedBoxes)
         c.*box = boxText(line, key);
-    const LineTexts texts = lineTexts(dm, line);
+    const LineTexts texts = lineTexts(catalogue, line);
     c.GuardrailPin = texts.GuardrailPin;
     c.GuardrailColor = texts.GuardrailColor;
     c.remark = texts.remark;
@@ -187,14 +187,14 @@ CornerBill cornerBill(TDM& dm, const BillTarget& target, const QJsonObject& line
     c.glass = piece.shared.isGlass();
     c.fixedSpacing = piece.shared.isFixedSpacing();
     for (const ModelSlot& slot : kModelSlots) {
-        const LineModel m = lineModel(dm, line, slot.key, slot.category);
+        const LineModel m = lineModel(catalogue, line, slot.key, slot.category);
         c.*(slot.id) = m.id;
         c.*(slot.name) = splitPickerText(m.pickerText).name;
         c.*(slot.dimension) = m.dimension;
         if (slot.category == kHandrailCategory)
             c.handrailBreadth = m.width;
     }
-    const LineModel glass = lineModel(dm, line, "glass", kGlassCategory);
+    const LineModel glass = lineModel(catalogue, line, "glass", kGlassCategory);
     c.glassID = glass.id;
     c.glassName = glass.pickerText;
     c.glassThick = glass.thick;
@@ -207,12 +207,12 @@ QJsonObject saveError(const QString& message, int segment)
     return {{"error", message}, {"segment", segment}};
 }
 
-QJsonObject addCornerPiece(TDM& dm, const BillTarget& target, const QJsonObject& line, CornerBatch& batch,
-                           FileStore& batchStore)
+QJsonObject addCornerPiece(TDM& dm, const BatchCatalogue& catalogue, const BillTarget& target,
+                           const QJsonObject& line, CornerBatch& batch, FileStore& batchStore)
 {
     CornerBill c;
     try {
-        c = cornerBill(dm, target, line);
+        c = cornerBill(catalogue, target, line);
     } catch (const SegmentInputError& e) {
         return saveError(e.message, e.segment);
     }
@@ -234,13 +234,14 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     const BillTarget target = billTarget(ctx, opts);
     TDM& dm = ctx.dm();
     const FeedingParams params = userFeedingParams(dm, target.userID);
+    const BatchCatalogue catalogue(dm);
     CornerBatch batch;
     // One store login for the whole batch instead of one per piece.
     const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
     const int failures = runJsonLines(
         [&](const QJsonObject& o) {
             try {
-                return addCornerPiece(dm, target, withUserParams(o, params), batch, *batchStore);
+                return addCornerPiece(dm, catalogue, target, withUserParams(o, params), batch, *batchStore);
             } catch (const DbError& e) {
                 return saveError(e.userText(), 0);
             }

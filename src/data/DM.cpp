@@ -2,6 +2,7 @@
 
 #include "Procedures.h"
 #include "Schema.h"
+#include "TypedResults.h"
 #include "prompt/Prompt.h"
 
 #include <QAtomicInt>
@@ -84,23 +85,33 @@ bool TDM::open(const DatabaseConfig& config)
         }
     }
     try {
-        if (m_postgres)
+        if (m_postgres) {
             run(QStringLiteral("SET client_min_messages = warning"));
+            // A client reads one project's rows at a time: starting parallel
+            // workers for them costs more than it saves (three times the
+            // time of a total here) and takes cores from the other clients.
+            run(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+        }
         else
             run(QStringLiteral("PRAGMA journal_mode = WAL"));
-        ensureSchema(*this);
+        const SchemaUpgrade upgrade = ensureSchema(*this);
+        // Statements kept while the tables changed would describe the old ones.
+        m_kept.clear();
+        if (upgrade.unconverted > 0 && m_prompt)
+            m_prompt->information(kUnconvertedValuesText.arg(upgrade.unconverted));
     } catch (const DbError& e) {
         m_lastError = e.text;
         close();
         return false;
     }
-    m_statements = 0;
+    resetStatementCount();
     return true;
 }
 
 void TDM::close()
 {
     m_failedStatements.clear();
+    m_kept.clear();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -133,12 +144,20 @@ QSqlQuery TDM::run(const QString& sql, const QVariantList& params)
     // PostgreSQL prepares only plain DML; a statement without values (DDL,
     // SET, constant queries) runs directly.
     if (params.isEmpty()) {
+        ++m_roundTrips;
         if (!q.exec(sql))
             throw errorOf(q.lastError());
         return q;
     }
+    m_roundTrips += m_postgres ? 3 : 1;
     if (!q.prepare(sql))
         throw errorOf(q.lastError());
+    execPrepared(q, params);
+    return q;
+}
+
+void TDM::execPrepared(QSqlQuery& q, const QVariantList& params)
+{
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (!q.exec()) {
@@ -150,15 +169,54 @@ QSqlQuery TDM::run(const QString& sql, const QVariantList& params)
             m_failedStatements.push_back(q);
         throw e;
     }
-    return q;
+}
+
+QSqlQuery& TDM::runKept(const QString& sql, const QVariantList& params)
+{
+    if (!isOpen())
+        throw DbError(m_lastError.isEmpty() ? QStringLiteral("database not connected") : m_lastError);
+    ++m_statements;
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        QSqlQuery q(database());
+        q.setForwardOnly(false);
+        m_roundTrips += m_postgres ? 2 : 1;
+        if (!q.prepare(sql))
+            throw errorOf(q.lastError());
+        it = m_kept.emplace(sql, q).first;
+    } else {
+        ++m_roundTrips;
+    }
+    try {
+        execPrepared(it->second, params);
+    } catch (const DbError&) {
+        // Prepared again next time: a failure may have left it unusable.
+        m_kept.erase(it);
+        throw;
+    }
+    return it->second;
 }
 
 QVariant TDM::scalar(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q = run(sql, params);
-    if (q.next())
-        return q.value(0);
-    return {};
+    if (params.isEmpty()) {
+        QSqlQuery q = run(sql);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QSqlQuery& q = runKept(sql, params);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
+}
+
+int TDM::execKept(const QString& sql, const QVariantList& params)
+{
+    if (params.isEmpty())
+        return run(sql).numRowsAffected();
+    QSqlQuery& q = runKept(sql, params);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    return changed;
 }
 
 void TDM::reportDbError(const DbError& e)
@@ -243,6 +301,7 @@ void TDM::begin()
                 throw errorOf(q.lastError());
         }
         ++m_statements;
+        ++m_roundTrips;
     }
     ++m_txDepth;
 }
@@ -254,6 +313,7 @@ void TDM::commit()
     if (--m_txDepth > 0)
         return;
     ++m_statements;
+    ++m_roundTrips;
     if (m_txFailed) {
         database().rollback();
         m_failedStatements.clear();
@@ -277,6 +337,7 @@ void TDM::rollback()
         return;
     }
     ++m_statements;
+    ++m_roundTrips;
     database().rollback();
     m_failedStatements.clear();
 }

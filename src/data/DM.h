@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -82,7 +83,12 @@ public:
     // Low level, for procedures, lookups and the schema: throws DbError.
     QSqlQuery run(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant without rows.
+    // Runs through a kept statement (see execKept).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // A write through a statement prepared once per connection and kept: on
+    // PostgreSQL a repeat costs one round trip instead of three (PREPARE,
+    // EXECUTE, DEALLOCATE). Returns the number of rows changed.
+    int execKept(const QString& sql, const QVariantList& params);
 
     // Transactions nest: only the outermost begins and commits.
     void begin();
@@ -92,7 +98,16 @@ public:
 
     // Statements run since the connection was opened (or since reset).
     long long statementCount() const { return m_statements; }
-    void resetStatementCount() { m_statements = 0; }
+    // Messages exchanged with the server for them: on PostgreSQL a statement
+    // with values prepared for one use is three (PREPARE, EXECUTE,
+    // DEALLOCATE), a kept one is one once prepared; SQLite runs in process and
+    // counts one per statement.
+    long long roundTripCount() const { return m_roundTrips; }
+    void resetStatementCount()
+    {
+        m_statements = 0;
+        m_roundTrips = 0;
+    }
     QString lastError() const { return m_lastError; }
 
     // Dialect helpers for the few places where SQL differs.
@@ -100,6 +115,11 @@ public:
 
 private:
     void reportDbError(const DbError& e);
+    void execPrepared(QSqlQuery& q, const QVariantList& params);
+    // Runs the kept statement of the text; the caller reads it and finishes
+    // it at once, so that no statement stays open (SQLite would keep its
+    // implicit transaction).
+    QSqlQuery& runKept(const QString& sql, const QVariantList& params);
 
     Prompt* m_prompt = nullptr;
     DatabaseConfig m_config;
@@ -108,6 +128,8 @@ private:
     int m_txDepth = 0;
     bool m_txFailed = false;
     long long m_statements = 0;
+    long long m_roundTrips = 0;
+    std::map<QString, QSqlQuery> m_kept;          // runKept's statements by text
     QString m_lastError;
     std::vector<QSqlQuery> m_failedStatements;   // freed when their transaction ends
 };

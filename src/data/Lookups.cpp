@@ -12,8 +12,7 @@ namespace {
 
 bool exists(TDM& dm, const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q = dm.run(sql, params);
-    return q.next();
+    return dm.scalar(sql, params).isValid();
 }
 
 // A value as the windows show it: empty for NULL, whole numbers without ".0".

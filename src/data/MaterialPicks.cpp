@@ -25,16 +25,9 @@ bool isIgnoredModelFilter(const QString& filter)
     return filter.size() == 1 && filter.at(0).unicode() < 0x80;
 }
 
-QList<MaterialModel> loadCommonModels(TDM& dm, int category, const QString& filter)
+namespace {
+QList<MaterialModel> readModels(QSqlQuery q)
 {
-    QString sql = QStringLiteral("select * from mainmaterial where MainMaterialTypeID=? and Iscommon=?");
-    QVariantList params{QString::number(category), QStringLiteral("1")};
-    if (!filter.isEmpty()) {
-        sql += QStringLiteral(" and ModelName %1 ?").arg(dm.likeOperator());
-        params << QStringLiteral("%") + filter + QStringLiteral("%");
-    }
-    sql += QStringLiteral(" order by mainmaterialID");
-    QSqlQuery q = dm.run(sql, params);
     QList<MaterialModel> models;
     while (q.next()) {
         MaterialModel m;
@@ -44,9 +37,29 @@ QList<MaterialModel> loadCommonModels(TDM& dm, int category, const QString& filt
         m.Width = displayText(q.value("Width"));
         m.length = displayText(q.value("length"));
         m.Thick = displayText(q.value("Thick"));
+        m.category = q.value("MainMaterialTypeID").toInt();
+        m.common = q.value("Iscommon").toInt() == 1;
         models << m;
     }
     return models;
+}
+} // namespace
+
+QList<MaterialModel> loadCommonModels(TDM& dm, int category, const QString& filter)
+{
+    QString sql = QStringLiteral("select * from mainmaterial where MainMaterialTypeID=? and Iscommon=?");
+    QVariantList params{QString::number(category), QStringLiteral("1")};
+    if (!filter.isEmpty()) {
+        sql += QStringLiteral(" and ModelName %1 ?").arg(dm.likeOperator());
+        params << QStringLiteral("%") + filter + QStringLiteral("%");
+    }
+    sql += QStringLiteral(" order by mainmaterialID");
+    return readModels(dm.run(sql, params));
+}
+
+QList<MaterialModel> loadAllModels(TDM& dm)
+{
+    return readModels(dm.run(QStringLiteral("select * from mainmaterial order by mainmaterialID")));
 }
 
 QStringList loadColorValues(TDM& dm)

@@ -22,6 +22,8 @@ struct MaterialModel {
     QString Width;    // text as stored: the dimension the computation reads
     QString length;   // handrail: its vertical size hh
     QString Thick;    // glass: the thickness text
+    int category = 0;     // MainMaterialTypeID
+    bool common = false;  // Iscommon 1: listed by the pickers
 
     // Picker text: ModelName-ShapeType; glass lists the model name alone.
     QString pickerText(int category) const;
@@ -42,6 +44,10 @@ bool isIgnoredModelFilter(const QString& filter);
 // Common models of a category; with a filter only the names containing it
 // (case-insensitive, "%" and "_" keep their pattern meaning). Throws DbError.
 QList<MaterialModel> loadCommonModels(TDM& dm, int category, const QString& filter = {});
+
+// Every model of every category in key order, in one statement: a batch of
+// bills looks its models up here instead of asking per bill. Throws DbError.
+QList<MaterialModel> loadAllModels(TDM& dm);
 
 // colorTab.ColorValue in table order. Throws DbError.
 QStringList loadColorValues(TDM& dm);

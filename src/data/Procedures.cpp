@@ -337,18 +337,16 @@ QString textOrZero(const Args& a, const char* name)
     return t.isEmpty() ? QStringLiteral("0") : t;
 }
 
-void writeResultRows(TDM& dm, const Args& a, int billID)
+// The five rows in one statement; a new bill has none to replace.
+void writeResultRows(TDM& dm, const Args& a, int billID, bool replace)
 {
-    dm.run(QStringLiteral("DELETE FROM subfieldMaterResult WHERE DetailBillID = ?"), {billID});
+    if (replace)
+        dm.execKept(QStringLiteral("DELETE FROM subfieldMaterResult WHERE DetailBillID = ?"), {billID});
+    QList<QVariantList> rows;
     for (const auto& r : kResultRows)
-        insertRow(dm, "subfieldMaterResult",
-                  {{"projectID", a.value("@projectID")},
-                   {"DetailBillID", billID},
-                   {"SuitOrderNum", a.value("@SuitOrderNum")},
-                   {"mainmaterialID", a.text(r.id).trimmed()},
-                   {"mainmaterialName", a.value(r.name)},
-                   {"Size", textOrZero(a, r.size)},
-                   {"count", textOrZero(a, r.count)}});
+        rows.append({a.value("@projectID"), billID, a.value("@SuitOrderNum"), a.text(r.id).trimmed(),
+                     a.value(r.name), textOrZero(a, r.size), textOrZero(a, r.count)});
+    insertRows(dm, "subfieldMaterResult", subfieldMaterResultColumns(), rows);
 }
 
 const QMap<QString, QString> kBillRenames = {{"@glassID", "galssID"}};
@@ -358,7 +356,7 @@ QVariantMap insertDetailBill(TDM& dm, const QVariantMap& p)
     const Args a(p);
     a.key("@projectID");
     const int billID = insertRow(dm, "DetailBill", columnsFrom("DetailBill", a, {"billdate"}, kBillRenames));
-    writeResultRows(dm, a, billID);
+    writeResultRows(dm, a, billID, false);
     return ok({{"@returnBillID", billID}});
 }
 
@@ -373,7 +371,7 @@ QVariantMap updateDetailBill(TDM& dm, const QVariantMap& p)
     QVariantMap out = updateOne(dm, "DetailBill", v, {{"DetailBillID", billID}}, {"billdate"});
     if (out.value("@error").toInt() != 0)
         return out;
-    writeResultRows(dm, a, billID);
+    writeResultRows(dm, a, billID, true);
     return ok({{"@returnBillID", billID}});
 }
 

@@ -112,14 +112,44 @@ int insertRow(TDM& dm, const QString& table, const QVariantMap& values)
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(t.name, names.join(", "), marks.join(", "));
     if (key.isEmpty()) {
-        dm.run(sql, params);
+        dm.execKept(sql, params);
         return 0;
     }
     sql += QStringLiteral(" RETURNING ") + key;
-    QSqlQuery q = dm.run(sql, params);
-    if (!q.next())
+    const QVariant newKey = dm.scalar(sql, params);
+    if (!newKey.isValid())
         throw DbError(QStringLiteral("no key returned for %1").arg(t.name));
-    return q.value(0).toInt();
+    return newKey.toInt();
+}
+
+void insertRows(TDM& dm, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const TableDef& t = tableDef(table);
+    std::vector<const ColumnDef*> defs;
+    QStringList names;
+    for (const QString& name : columns) {
+        defs.push_back(&columnOf(t, name));
+        names << defs.back()->name;
+    }
+    QStringList tuples;
+    QVariantList params;
+    const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(", ")
+        + QLatin1Char(')');
+    for (const QVariantList& row : rows) {
+        if (row.size() != columns.size())
+            throw DbError(QStringLiteral("%1 values for %2 columns of %3").arg(row.size()).arg(columns.size()).arg(t.name));
+        QVariantMap byName;
+        for (int i = 0; i < columns.size(); ++i)
+            byName.insert(columns.at(i), row.at(i));
+        checkTypedTexts(table, byName);
+        for (int i = 0; i < columns.size(); ++i)
+            params << columnValue(*defs[i], row.at(i));
+        tuples << tuple;
+    }
+    dm.execKept(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(t.name, names.join(", "), tuples.join(", ")),
+                params);
 }
 
 int updateRows(TDM& dm, const QString& table, const QVariantMap& values, const QVariantMap& where,
@@ -150,8 +180,6 @@ int updateRows(TDM& dm, const QString& table, const QVariantMap& values, const Q
         return dm.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(t.name, conditions.join(" AND ")),
                          params)
             .toInt();
-    QSqlQuery q = dm.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t.name, sets.join(", "),
-                                                                         conditions.join(" AND ")),
-                         params);
-    return q.numRowsAffected();
+    return dm.execKept(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t.name, sets.join(", "), conditions.join(" AND ")),
+                       params);
 }

@@ -19,6 +19,10 @@ QVariant columnValue(const ColumnDef& c, const QVariant& v);
 // taken with INSERT ... RETURNING (0 for a table without an identity).
 int insertRow(TDM& dm, const QString& table, const QVariantMap& values);
 
+// Inserts several rows of the same columns in one statement (values by
+// position in `columns`), each value bound with its column's type.
+void insertRows(TDM& dm, const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
+
 // Updates the rows whose columns equal `where`; the `touch` columns are set to
 // the database's current time. Returns the number of rows changed.
 int updateRows(TDM& dm, const QString& table, const QVariantMap& values, const QVariantMap& where,

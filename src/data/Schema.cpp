@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "DM.h"
+#include "TypedResults.h"
 #include "Views.h"
 
 #include <QVariantList>
@@ -162,12 +163,16 @@ std::vector<TableDef> buildTables()
     t.push_back(detailBillTable());
     t.push_back(makeTable("subfieldMaterResult",
                           {{"ResultID", K::Key}, {"projectID", K::Integer}, {"DetailBillID", K::Integer},
-                           {"SuitOrderNum", K::Text}, {"mainmaterialID", K::Text}, {"mainmaterialName", K::Text},
-                           {"Size", K::Text}, {"count", K::Text}}));
+                           {"SuitOrderNum", K::Text}, {"mainmaterialID", K::Integer}, {"mainmaterialName", K::Text},
+                           {"Size", K::Text}, {"count", K::Real}}));
     t.push_back(makeTable("mainmaterialcraftwork",
                           {{"mainmaterialcraftworkID", K::Key}, {"projectID", K::Integer}, {"SuitOrderNum", K::Text},
                            {"craftworkName", K::Text}, {"mainmaterialType", K::Text}, {"craftworkCount", K::Text},
                            {"craftworkSize", K::Text}, {"GuardrailPin", K::Text}, {"remark", K::Text}}));
+    // Stored texts an upgrade could not convert to their column's new type.
+    t.push_back(makeTable("unconvertedValues", {{"unconvertedID", K::Key}, {"tableName", K::Text},
+                                                {"rowKey", K::Integer}, {"columnName", K::Text},
+                                                {"storedText", K::Text}, {"upgradedAt", K::Timestamp}}));
     for (auto& c : cuttingTables())
         t.push_back(std::move(c));
     return t;
@@ -194,7 +199,7 @@ QString columnType(ColumnKind kind, bool pg)
     return QStringLiteral("TEXT");
 }
 
-QString createTableSql(const TableDef& t, bool pg)
+QString tableSql(const TableDef& t, bool pg)
 {
     QStringList cols;
     for (const auto& c : t.columns)
@@ -330,9 +335,8 @@ void insertStarterCatalogue(TDM& dm)
 void createTablesAndData(TDM& dm)
 {
     for (const auto& t : schemaTables())
-        dm.run(createTableSql(t, dm.isPostgres()));
-    for (const char* ix : kIndexes)
-        dm.run(QString::fromLatin1(ix));
+        dm.run(tableSql(t, dm.isPostgres()));
+    createIndexes(dm);
     insertInstallationData(dm);
     insertStarterCatalogue(dm);
 }
@@ -366,21 +370,32 @@ void createCuttingTables(TDM& dm)
                {3.0, 10.0, 500.0, 1.0});
 }
 
-// Stands for the step 3 -> 4 of another branch until both meet.
-void keepAsIs(TDM&) {}
-
 // Each step brings the database from version i to i + 1.
 using Migration = void (*)(TDM&);
 const Migration kMigrations[] = {
     createTablesAndData,  // 0 -> 1
-    createViews,          // 1 -> 2
+    typeResultColumns,    // 1 -> 2: the views, which join on typed result columns
     uniqueLognames,       // 2 -> 3
-    keepAsIs,             // 3 -> 4
+    typeResultColumns,    // 3 -> 4
     createCuttingTables,  // 4 -> 5
+    // Databases that reached 5 while step 3 -> 4 stood empty on another
+    // branch still hold text result columns; typed ones are left as they are.
+    typeResultColumns,    // 5 -> 6
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
 } // namespace
+
+QString createTableSql(const TableDef& t, bool pg)
+{
+    return tableSql(t, pg);
+}
+
+void createIndexes(TDM& dm)
+{
+    for (const char* ix : kIndexes)
+        dm.run(QString::fromLatin1(ix));
+}
 
 QString TableDef::keyColumn() const
 {
@@ -436,11 +451,13 @@ int schemaVersion(TDM& dm)
     return dm.scalar(QStringLiteral("SELECT MAX(version) FROM schemaVersion")).toInt();
 }
 
-void ensureSchema(TDM& dm)
+SchemaUpgrade ensureSchema(TDM& dm)
 {
     dm.run(QStringLiteral("CREATE TABLE IF NOT EXISTS schemaVersion (version INTEGER NOT NULL)"));
-    if (schemaVersion(dm) >= kSchemaVersion)
-        return;
+    SchemaUpgrade upgrade;
+    upgrade.from = upgrade.to = schemaVersion(dm);
+    if (upgrade.from >= kSchemaVersion)
+        return upgrade;
     Transaction tx(dm);
     // A second client starting at the same moment waits here and then finds
     // the work done.
@@ -448,10 +465,18 @@ void ensureSchema(TDM& dm)
         dm.run(QStringLiteral("LOCK TABLE schemaVersion IN EXCLUSIVE MODE"));
     else
         dm.run(QStringLiteral("DELETE FROM schemaVersion WHERE version < 0"));
-    int version = schemaVersion(dm);
+    int version = upgrade.from = schemaVersion(dm);
+    // A new database has nothing to convert: only rows of an upgraded one
+    // are reported.
+    const bool existing = version > 0;
+    const int reportedBefore = existing ? unconvertedValueCount(dm) : 0;
     for (; version < kSchemaVersion; ++version)
         kMigrations[version](dm);
     dm.run(QStringLiteral("DELETE FROM schemaVersion"));
     dm.run(QStringLiteral("INSERT INTO schemaVersion (version) VALUES (?)"), {version});
+    upgrade.to = version;
+    if (existing)
+        upgrade.unconverted = unconvertedValueCount(dm) - reportedBefore;
     tx.commit();
+    return upgrade;
 }

@@ -10,7 +10,7 @@
 class TDM;
 
 // Highest version ensureSchema brings a database to.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // Remark of the starter catalogue rows, so users can tell them from their own.
 inline const QString kSampleDataRemark = QStringLiteral("示例数据");
@@ -50,9 +50,20 @@ QStringList detailBillColumns();
 // subfieldMaterResult's 7 columns after ResultID.
 QStringList subfieldMaterResultColumns();
 
+// CREATE TABLE IF NOT EXISTS for the table in the dialect.
+QString createTableSql(const TableDef& t, bool pg);
+// The indexes of every table (IF NOT EXISTS).
+void createIndexes(TDM& dm);
+
+struct SchemaUpgrade {
+    int from = 0;          // version found
+    int to = 0;            // version left
+    int unconverted = 0;   // stored texts this upgrade could not type (see TypedResults.h)
+};
+
 // Creates or upgrades the schema, with the installation data, on either
 // database. Idempotent and safe against a second client doing the same;
 // throws DbError on failure.
-void ensureSchema(TDM& dm);
+SchemaUpgrade ensureSchema(TDM& dm);
 // The version stored in the database (0 before the first creation).
 int schemaVersion(TDM& dm);

@@ -28,48 +28,46 @@ QString positionExpr(const TDM& dm, const QString& expr, const QString& needle)
 
 namespace {
 
-// The key stored as text in a result row (empty for an absent material) as an
-// integer the join can look up; NULL when it is no key.
-QString keyExpr(const TDM& dm, const QString& expr)
-{
-    if (dm.isPostgres())
-        return QStringLiteral("(CASE WHEN TRIM(%1) ~ '^[0-9]{1,9}$' THEN CAST(TRIM(%1) AS INTEGER) END)").arg(expr);
-    return QStringLiteral("CAST(NULLIF(TRIM(%1), '') AS INTEGER)").arg(expr);
-}
+const char* const kViewNames[] = {"mainMaterFeed11_view", "mainMaterFeed12_view", "mainMaterFeed13_view",
+                                  "mainMaterFeed15_view", "mainMaterFeed17_view", "subfieldMaterResult_view",
+                                  "handBindParts_view"};
 
 // One production row per result row of the category: all sets of the bill
 // (count and bays times GuardrailPin); rows of absent materials (count 0)
-// are left out.
+// are left out. The project comes from the result row itself, so that a
+// filter on it reads the project's rows through its index and never the
+// rows of other projects; the model is joined on the typed key.
 QString feedView(const TDM& dm, int category, bool numericSize, const QString& extraColumns)
 {
     const QString size = numericSize ? numberExpr(dm, "r.Size") : QStringLiteral("r.Size");
     const QString pin = numberExpr(dm, "b.GuardrailPin");
     return QStringLiteral(
                "CREATE VIEW mainMaterFeed%1_view AS "
-               "SELECT b.projectID, b.DetailBillID, r.SuitOrderNum, r.ResultID, m.mainmaterialID, "
+               "SELECT r.projectID, b.DetailBillID, r.SuitOrderNum, r.ResultID, m.mainmaterialID, "
                "b.GuardrailColor, r.mainmaterialName AS modename, m.ShapeType, %2 AS Size, "
                "CAST(ROUND(%3 * %4) AS INTEGER) AS totalfield, "
-               "CAST(ROUND(%5 * %4) AS INTEGER) AS totalcount, "
-               "c.MainmaterialTypeName AS mainmater%6 "
+               "CAST(ROUND(r.count * %4) AS INTEGER) AS totalcount, "
+               "c.MainmaterialTypeName AS mainmater%5 "
                "FROM subfieldMaterResult r "
                "JOIN DetailBill b ON b.DetailBillID = r.DetailBillID "
-               "JOIN mainmaterial m ON m.mainmaterialID = %7 "
+               "JOIN mainmaterial m ON m.mainmaterialID = r.mainmaterialID "
                "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID "
-               "WHERE m.MainMaterialTypeID = %1 AND %5 <> 0")
+               "WHERE m.MainMaterialTypeID = %1 AND r.count <> 0")
         .arg(category)
-        .arg(size, numberExpr(dm, "b.subfield"), pin, numberExpr(dm, "r.count"), extraColumns,
-             keyExpr(dm, "r.mainmaterialID"));
+        .arg(size, numberExpr(dm, "b.subfield"), pin, extraColumns);
 }
 
 } // namespace
 
+void dropViews(TDM& dm)
+{
+    for (const char* n : kViewNames)
+        dm.run(QStringLiteral("DROP VIEW IF EXISTS %1").arg(QLatin1String(n)));
+}
+
 void createViews(TDM& dm)
 {
-    const QStringList names = {"mainMaterFeed11_view", "mainMaterFeed12_view", "mainMaterFeed13_view",
-                               "mainMaterFeed15_view", "mainMaterFeed17_view", "subfieldMaterResult_view",
-                               "handBindParts_view"};
-    for (const auto& n : names)
-        dm.run(QStringLiteral("DROP VIEW IF EXISTS %1").arg(n));
+    dropViews(dm);
 
     dm.run(feedView(dm, 11, true, ", COALESCE(TRIM(b.inputLen), '') AS inputlen"));
     // publicColumns is stored already multiplied by the sets (first corner
@@ -87,9 +85,8 @@ void createViews(TDM& dm)
                "SELECT r.ResultID, r.projectID, r.DetailBillID, r.SuitOrderNum, r.mainmaterialID, r.mainmaterialName, "
                "m.MainMaterialTypeID, c.MainmaterialTypeName, r.Size, r.count "
                "FROM subfieldMaterResult r "
-               "JOIN mainmaterial m ON m.mainmaterialID = %1 "
-               "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID")
-               .arg(keyExpr(dm, "r.mainmaterialID")));
+               "JOIN mainmaterial m ON m.mainmaterialID = r.mainmaterialID "
+               "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID"));
 
     // Parts of a project: the project-wide bindings with their total, and the
     // parts bound to single bills, one per set of the bill.

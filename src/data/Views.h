@@ -14,6 +14,8 @@ QString integerExpr(const TDM& dm, const QString& expr);
 // expression) in `expr`.
 QString positionExpr(const TDM& dm, const QString& expr, const QString& needle);
 
+// Drops the views (before the tables they read change).
+void dropViews(TDM& dm);
 // Drops and creates the views (mainMaterFeed11_view ... 17, subfieldMaterResult_view,
 // handBindParts_view).
 void createViews(TDM& dm);

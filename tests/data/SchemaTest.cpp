@@ -159,7 +159,8 @@ TEST_P(SchemaTest, ADatabaseWithoutTheCuttingTablesGainsThemOnOpen)
 {
     for (const char* t : {"cutSettings", "cutStock", "remnantStock"})
         dm->run(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(t)));
-    dm->run("UPDATE schemaVersion SET version = ?", {kSchemaVersion - 1});
+    // Version 4: the one before the cutting tables came.
+    dm->run("UPDATE schemaVersion SET version = ?", {4});
     auto second = openSecondClient();
     EXPECT_EQ(schemaVersion(*second), kSchemaVersion);
     EXPECT_EQ(second->scalar("SELECT kerf + barTrim + minRemnant + timeLimit FROM cutSettings").toDouble(), 514);

@@ -151,6 +151,28 @@ TEST_P(FeedingBillSaveTest, AddStoresBillResultsAndDiagram)
     EXPECT_EQ(back->glassName, "");
 }
 
+// A save costs a few statements and round trips, the same for the twentieth
+// bill of a project as for the second: look-ups are by key and the kept
+// statements are prepared once per connection.
+TEST_P(FeedingBillSaveTest, StatementsPerSaveAreFewAndDoNotGrowWithTheProject)
+{
+    struct Cost {
+        long long statements, roundTrips;
+    };
+    std::vector<Cost> costs;
+    for (int i = 1; i <= 20; ++i) {
+        dm->resetStatementCount();
+        const BillSaveResult r = save(BillMode::Add, sampleBill(4, QString::number(i)));
+        ASSERT_TRUE(r.succeeded) << r.message.toStdString();
+        costs.push_back({dm->statementCount(), dm->roundTripCount()});
+    }
+    EXPECT_LE(costs[1].statements, 10);
+    EXPECT_LE(costs[1].roundTrips, 10);
+    EXPECT_EQ(costs.back().statements, costs[1].statements);
+    EXPECT_EQ(costs.back().roundTrips, costs[1].roundTrips);
+    EXPECT_EQ(results(), 100);
+}
+
 // The temp copy of a diagram is gone once the save is over, stored or not.
 TEST_P(FeedingBillSaveTest, SavedOrRefusedBillLeavesNoTempDiagram)
 {

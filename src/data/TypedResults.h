@@ -1,0 +1,24 @@
+#pragma once
+// Upgrade of subfieldMaterResult to typed columns: the model key as a
+// nullable integer and the count as a number, so that the views join and
+// filter on plain values and PostgreSQL can use the project index instead of
+// converting every row of every project.
+#include <QString>
+
+class TDM;
+
+// The table that keeps each stored text the upgrade could not convert: the
+// typed column holds NULL there (never a made-up 0) and the text stays here
+// for the administrator to correct.
+inline const QString kUnconvertedTable = QStringLiteral("unconvertedValues");
+
+// Shown once, after the upgrade that left values unconverted.
+inline const QString kUnconvertedValuesText =
+    QStringLiteral("数据库升级时有 %1 个下料结果数值无法转换为数字，已列在表 unconvertedValues 中，请核对这些下料单。");
+
+// Types the result columns (when they are still text), records what cannot be
+// converted, and creates the views again on the typed keys. Idempotent.
+void typeResultColumns(TDM& dm);
+
+// Rows of unconvertedValues (0 while the table does not exist).
+int unconvertedValueCount(TDM& dm);
