@@ -378,8 +378,8 @@ const Migration kMigrations[] = {
     uniqueLognames,       // 2 -> 3
     typeResultColumns,    // 3 -> 4
     createCuttingTables,  // 4 -> 5
-    // Databases that reached 5 while step 3 -> 4 stood empty on another
-    // branch still hold text result columns; typed ones are left as they are.
+    // Databases that reached 5 by a build whose step 3 -> 4 was empty still
+    // hold text result columns; typed ones are left as they are.
     typeResultColumns,    // 5 -> 6
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
