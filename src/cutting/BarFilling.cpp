@@ -11,203 +11,45 @@ namespace {
 using i64 = std::int64_t;
 using Word = std::uint64_t;
 
-// Reachable sums 0..size-1 as bits.
-class SumSet {
-public:
-    explicit SumSet(i64 size) : m_size(size), m_words(size_t((size + 63) / 64), 0) {}
-
-    bool test(i64 s) const { return (m_words[size_t(s / 64)] >> (s % 64)) & 1u; }
-    void set(i64 s) { m_words[size_t(s / 64)] |= Word(1) << (s % 64); }
-
-    // this |= this << shift, cut at the size.
-    void orShifted(i64 shift)
-    {
-        const i64 wordShift = shift / 64;
-        const int bitShift = int(shift % 64);
-        for (i64 i = i64(m_words.size()) - 1; i >= wordShift; --i) {
-            Word w = m_words[size_t(i - wordShift)] << bitShift;
-            if (bitShift && i - wordShift - 1 >= 0)
-                w |= m_words[size_t(i - wordShift - 1)] >> (64 - bitShift);
-            m_words[size_t(i)] |= w;
-        }
-        if (const int tail = int(m_size % 64))
-            m_words.back() &= (Word(1) << tail) - 1;
-    }
-
-    // The largest reachable sum (0 is always reachable).
-    i64 largest() const
-    {
-        for (i64 i = i64(m_words.size()) - 1; i >= 0; --i)
-            if (const Word w = m_words[size_t(i)])
-                return i * 64 + 63 - std::countl_zero(w);
-        return 0;
-    }
-
-private:
-    i64 m_size;
-    std::vector<Word> m_words;
-};
-
-// A piece type taken `count` times at once (counts split into powers of two
-// so that every count up to the demand is a sum of chunks).
+// Pieces of one type taken together: a single piece, or a share of a
+// demand split into powers of two (so every count up to the demand is a sum
+// of shares).
 struct Chunk {
     int type;
     int count;
     i64 weight;
 };
 
-double rank(const FillInput& in, int type)
-{
-    return in.priority.empty() ? double(in.weights[size_t(type)]) : in.priority[size_t(type)];
-}
-
-std::vector<Chunk> chunksOf(const FillInput& in, const std::vector<int>& demand, i64 room)
-{
-    std::vector<Chunk> chunks;
-    for (size_t t = 0; t < demand.size(); ++t) {
-        const i64 w = in.weights[t];
-        int left = std::min<i64>(demand[t], w > 0 ? room / w : 0);
-        for (int c = 1; left > 0; c *= 2) {
-            const int take = std::min(c, left);
-            chunks.push_back({int(t), take, w * take});
-            left -= take;
-        }
-    }
-    return chunks;
-}
-
-// The fullest set of the pieces left that fits `room`, as counts per type.
-// byRank: earlier pieces preferred among equally full sets; otherwise
-// (with `rng`) any of them.
-std::vector<int> fullestSet(const FillInput& in, const std::vector<int>& demand, i64 room, std::mt19937* rng,
-                            bool byRank = true)
-{
-    std::vector<int> counts(demand.size(), 0);
-    if (room <= 0)
-        return counts;
-    std::vector<Chunk> chunks = chunksOf(in, demand, room);
-    // Read back from the last stage, a set prefers the chunks that come first.
-    if (rng)
-        std::shuffle(chunks.begin(), chunks.end(), *rng);
-    if (byRank)
-        std::stable_sort(chunks.begin(), chunks.end(),
-                         [&in](const Chunk& a, const Chunk& b) { return rank(in, a.type) > rank(in, b.type); });
-    // Every stage is kept so that the set can be read back.
-    std::vector<SumSet> stages;
-    stages.reserve(chunks.size() + 1);
-    stages.emplace_back(room + 1);
-    stages.back().set(0);
-    for (const Chunk& c : chunks) {
-        stages.push_back(stages.back());
-        stages.back().orShifted(c.weight);
-    }
-    i64 sum = stages.back().largest();
-    for (size_t j = chunks.size(); j > 0 && sum > 0; --j) {
-        if (stages[j - 1].test(sum))
-            continue;
-        counts[size_t(chunks[j - 1].type)] += chunks[j - 1].count;
-        sum -= chunks[j - 1].weight;
-    }
-    return counts;
-}
-
-bool anyLeft(const std::vector<int>& demand)
-{
-    return std::any_of(demand.begin(), demand.end(), [](int d) { return d > 0; });
-}
-
-} // namespace
-
-std::optional<std::vector<FilledBar>> fillBars(const FillInput& in, std::mt19937* rng)
-{
-    for (i64 c : in.capacity)
-        if (c > kMaxFillCapacity)
-            return std::nullopt;
-    std::vector<int> demand = in.demand;
-    std::vector<FilledBar> bars;
-    // A set that is fullest for what is left stays fullest while its pieces
-    // are left, so it is cut as often as they last (at most `most` times):
-    // groups of a few lengths asked thousands of times fill in a few steps.
-    const auto cut = [&](int stock, const std::vector<int>& counts, int most) {
-        int times = most;
-        for (size_t t = 0; t < counts.size(); ++t)
-            if (counts[t] > 0)
-                times = std::min(times, demand[t] / counts[t]);
-        for (size_t t = 0; t < counts.size(); ++t)
-            demand[t] -= counts[t] * times;
-        bars.insert(bars.end(), size_t(times), FilledBar{stock, counts});
-        return times;
-    };
-
-    // Limited bars (remnants) first, longest first, as full as they go.
-    std::vector<int> limited;
-    for (size_t s = 0; s < in.capacity.size(); ++s)
-        if (in.available[s] > 0)
-            limited.push_back(int(s));
-    std::sort(limited.begin(), limited.end(), [&in](int a, int b) { return in.capacity[a] > in.capacity[b]; });
-    for (int s : limited) {
-        for (int n = 0; n < in.available[size_t(s)] && anyLeft(demand);) {
-            const std::vector<int> counts = fullestSet(in, demand, in.capacity[size_t(s)], rng);
-            if (std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; }))
-                break;
-            n += cut(s, counts, in.available[size_t(s)] - n);
-        }
-    }
-
-    // New bars: the first piece left, and the fullest set beside it.
-    const i64 capacity = in.capacity[size_t(in.newStock)];
-    while (anyLeft(demand)) {
-        int longest = -1;
-        for (size_t t = 0; t < demand.size(); ++t)
-            if (demand[t] > 0 && (longest < 0 || rank(in, int(t)) > rank(in, longest)))
-                longest = int(t);
-        if (in.weights[size_t(longest)] > capacity)
-            return std::nullopt;   // the caller keeps such pieces out
-        --demand[size_t(longest)];
-        std::vector<int> counts = fullestSet(in, demand, capacity - in.weights[size_t(longest)], rng);
-        ++demand[size_t(longest)];
-        ++counts[size_t(longest)];
-        cut(in.newStock, counts, std::numeric_limits<int>::max());
-    }
-    return bars;
-}
-
-namespace {
-
-// Splits pools of pieces into the fullest set that fits a bar and the rest.
-// The subset-sum stages live in one buffer that is reused from move to move,
-// and each stage is only as long as the sums it can reach.
-class Splitter {
+// The fullest set of chunks that fits a room, by subset sums held as bits.
+// The stages live in one buffer reused from call to call, each only as long
+// as the sums it can reach.
+class FullestSet {
 public:
-    Splitter(const FillInput& in, i64 room) : m_in(in), m_room(room), m_words(size_t(room / 64 + 1)) {}
-
-    // `pool` holds piece types, one entry per piece; it is shuffled so that
-    // any of the equally full sets may come out. Returns the set's weight.
-    i64 split(std::vector<int>& pool, std::mt19937& rng, std::vector<int>& taken, std::vector<int>& rest)
+    // Marks in `taken` the fullest set of `items` within `room`; of equally
+    // full sets, the one of earlier items. Returns the set's weight.
+    i64 choose(const std::vector<Chunk>& items, i64 room, std::vector<char>& taken)
     {
-        std::shuffle(pool.begin(), pool.end(), rng);
-        if (m_stages.size() < (pool.size() + 1) * m_words)
-            m_stages.resize((pool.size() + 1) * m_words);
-        m_top.assign(pool.size() + 1, 0);
+        m_room = room;
+        m_words = size_t(room / 64 + 1);
+        if (m_stages.size() < (items.size() + 1) * m_words)
+            m_stages.resize((items.size() + 1) * m_words);
+        m_top.assign(items.size() + 1, 0);
         stage(0)[0] = 1;
         i64 reach = 0;   // the largest sum the stage can hold
-        for (size_t j = 0; j < pool.size(); ++j) {
-            const i64 w = m_in.weights[size_t(pool[j])];
-            reach = std::min(m_room, reach + w);
+        for (size_t j = 0; j < items.size(); ++j) {
+            reach = std::min(room, reach + items[j].weight);
             m_top[j + 1] = reach / 64;
-            shiftOr(stage(j), m_top[j], stage(j + 1), m_top[j + 1], w);
+            shiftOr(stage(j), m_top[j], stage(j + 1), m_top[j + 1], items[j].weight);
         }
-        i64 sum = largest(stage(pool.size()), m_top[pool.size()]);
+        i64 sum = largest(stage(items.size()), m_top[items.size()]);
         const i64 full = sum;
-        taken.clear();
-        rest.clear();
-        for (size_t j = pool.size(); j > 0; --j) {
-            const int t = pool[j - 1];
-            if (sum > 0 && !test(j - 1, sum)) {
-                taken.push_back(t);
-                sum -= m_in.weights[size_t(t)];
-            } else {
-                rest.push_back(t);
+        taken.assign(items.size(), 0);
+        // Read back from the last stage: an item is taken only when the sum
+        // cannot be reached without it, so earlier items are preferred.
+        for (size_t j = items.size(); j > 0 && sum > 0; --j) {
+            if (!test(j - 1, sum)) {
+                taken[j - 1] = 1;
+                sum -= items[j - 1].weight;
             }
         }
         return full;
@@ -251,26 +93,132 @@ private:
         return 0;
     }
 
-    const FillInput& m_in;
-    i64 m_room;
-    size_t m_words;
+    i64 m_room = 0;
+    size_t m_words = 1;
     std::vector<Word> m_stages;
     std::vector<i64> m_top;
 };
 
-i64 load(const FillInput& in, const std::vector<int>& pieces)
+// The fullest set of the pieces left that fits `room`, as counts per type;
+// of equally full sets, the one of longer pieces.
+std::vector<int> fullestSet(const FillInput& in, const std::vector<int>& demand, i64 room, FullestSet& sets)
+{
+    std::vector<int> counts(demand.size(), 0);
+    if (room <= 0)
+        return counts;
+    std::vector<Chunk> chunks;
+    for (size_t t = 0; t < demand.size(); ++t) {
+        const i64 w = in.weights[t];
+        int left = int(std::min<i64>(demand[t], w > 0 ? room / w : 0));
+        for (int c = 1; left > 0; c *= 2) {
+            const int take = std::min(c, left);
+            chunks.push_back({int(t), take, w * take});
+            left -= take;
+        }
+    }
+    std::stable_sort(chunks.begin(), chunks.end(), [&in](const Chunk& a, const Chunk& b) {
+        return in.weights[size_t(a.type)] > in.weights[size_t(b.type)];
+    });
+    std::vector<char> taken;
+    sets.choose(chunks, room, taken);
+    for (size_t j = 0; j < chunks.size(); ++j)
+        if (taken[j])
+            counts[size_t(chunks[j].type)] += chunks[j].count;
+    return counts;
+}
+
+bool anyLeft(const std::vector<int>& demand)
+{
+    return std::any_of(demand.begin(), demand.end(), [](int d) { return d > 0; });
+}
+
+} // namespace
+
+std::optional<std::vector<FilledBar>> fillBars(const FillInput& in)
+{
+    for (i64 c : in.capacity)
+        if (c > kMaxFillCapacity)
+            return std::nullopt;
+    std::vector<int> demand = in.demand;
+    std::vector<FilledBar> bars;
+    FullestSet sets;
+    // A set that is fullest for what is left stays fullest while its pieces
+    // are left, so it is cut as often as they last (at most `most` times):
+    // groups of a few lengths asked thousands of times fill in a few steps.
+    const auto cut = [&](int stock, const std::vector<int>& counts, int most) {
+        int times = most;
+        for (size_t t = 0; t < counts.size(); ++t)
+            if (counts[t] > 0)
+                times = std::min(times, demand[t] / counts[t]);
+        for (size_t t = 0; t < counts.size(); ++t)
+            demand[t] -= counts[t] * times;
+        bars.insert(bars.end(), size_t(times), FilledBar{stock, counts});
+        return times;
+    };
+
+    // Limited bars (remnants) first, longest first, as full as they go.
+    std::vector<int> limited;
+    for (size_t s = 0; s < in.capacity.size(); ++s)
+        if (in.available[s] > 0)
+            limited.push_back(int(s));
+    std::sort(limited.begin(), limited.end(), [&in](int a, int b) { return in.capacity[a] > in.capacity[b]; });
+    for (int s : limited) {
+        for (int n = 0; n < in.available[size_t(s)] && anyLeft(demand);) {
+            const std::vector<int> counts = fullestSet(in, demand, in.capacity[size_t(s)], sets);
+            if (std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; }))
+                break;
+            n += cut(s, counts, in.available[size_t(s)] - n);
+        }
+    }
+
+    // New bars: the longest piece left, and the fullest set beside it.
+    const i64 capacity = in.capacity[size_t(in.newStock)];
+    while (anyLeft(demand)) {
+        int longest = -1;
+        for (size_t t = 0; t < demand.size(); ++t)
+            if (demand[t] > 0 && (longest < 0 || in.weights[t] > in.weights[size_t(longest)]))
+                longest = int(t);
+        if (in.weights[size_t(longest)] > capacity)
+            return std::nullopt;   // the caller keeps such pieces out
+        --demand[size_t(longest)];
+        std::vector<int> counts = fullestSet(in, demand, capacity - in.weights[size_t(longest)], sets);
+        ++demand[size_t(longest)];
+        ++counts[size_t(longest)];
+        cut(in.newStock, counts, std::numeric_limits<int>::max());
+    }
+    return bars;
+}
+
+namespace {
+
+// Splits a pool of single pieces into the fullest set that fits `room` and
+// the rest; the pool is shuffled first, so any of the equally full sets may
+// come out. Returns the set's weight.
+i64 splitPool(std::vector<Chunk>& pool, i64 room, std::mt19937& rng, FullestSet& sets, std::vector<char>& flags,
+              std::vector<Chunk>& taken, std::vector<Chunk>& rest)
+{
+    std::shuffle(pool.begin(), pool.end(), rng);
+    const i64 full = sets.choose(pool, room, flags);
+    taken.clear();
+    rest.clear();
+    for (size_t j = pool.size(); j > 0; --j)
+        (flags[j - 1] ? taken : rest).push_back(pool[j - 1]);
+    return full;
+}
+
+i64 load(const std::vector<Chunk>& pieces)
 {
     i64 w = 0;
-    for (int t : pieces)
-        w += in.weights[size_t(t)];
+    for (const Chunk& c : pieces)
+        w += c.weight;
     return w;
 }
 
-std::vector<int> piecesOf(const std::vector<int>& counts)
+std::vector<Chunk> piecesOf(const FillInput& in, const std::vector<int>& counts)
 {
-    std::vector<int> pieces;
+    std::vector<Chunk> pieces;
     for (size_t t = 0; t < counts.size(); ++t)
-        pieces.insert(pieces.end(), size_t(counts[t]), int(t));
+        pieces.insert(pieces.end(), size_t(counts[t]), Chunk{int(t), 1, in.weights[t]});
     return pieces;
 }
 
@@ -280,20 +228,20 @@ std::vector<int> piecesOf(const std::vector<int>& counts)
 bool removeOneBar(const FillInput& in, std::vector<FilledBar>& bars, std::mt19937& rng,
                   const std::function<bool()>& stop)
 {
-    std::vector<std::vector<int>> work;
+    std::vector<std::vector<Chunk>> work;
     for (const FilledBar& b : bars)
         if (b.stock == in.newStock)
-            work.push_back(piecesOf(b.counts));
+            work.push_back(piecesOf(in, b.counts));
     if (work.size() < 3)
         return false;
     const i64 capacity = in.capacity[size_t(in.newStock)];
-    const auto lightest = std::min_element(work.begin(), work.end(),
-                                           [&in](const auto& a, const auto& b) { return load(in, a) < load(in, b); });
-    std::vector<int> offer = std::move(*lightest);
+    const auto lightest =
+        std::min_element(work.begin(), work.end(), [](const auto& a, const auto& b) { return load(a) < load(b); });
+    std::vector<Chunk> offer = std::move(*lightest);
     work.erase(lightest);
     std::vector<i64> loads;
-    for (const std::vector<int>& pieces : work)
-        loads.push_back(load(in, pieces));
+    for (const std::vector<Chunk>& pieces : work)
+        loads.push_back(load(pieces));
 
     std::uniform_int_distribution<size_t> pick(0, work.size() - 1);
     std::bernoulli_distribution preferRoom(0.5);
@@ -312,9 +260,10 @@ bool removeOneBar(const FillInput& in, std::vector<FilledBar>& bars, std::mt1993
     // the pool, the other the fullest of the rest, the rest is offered. A
     // move is kept when the offer does not grow: equally good moves keep the
     // offer changing until it fits the room the bars have left.
-    Splitter splitter(in, capacity);
-    i64 offered = load(in, offer);
-    std::vector<int> pool, first, second, rest, left;
+    FullestSet sets;
+    std::vector<char> flags;
+    i64 offered = load(offer);
+    std::vector<Chunk> pool, first, second, rest, left;
     for (long step = 0; offered > 0; ++step) {
         if ((step & 1023) == 0 && stop && stop())
             return false;
@@ -324,8 +273,8 @@ bool removeOneBar(const FillInput& in, std::vector<FilledBar>& bars, std::mt1993
         pool = offer;
         pool.insert(pool.end(), work[a].begin(), work[a].end());
         pool.insert(pool.end(), work[b].begin(), work[b].end());
-        const i64 firstLoad = splitter.split(pool, rng, first, rest);
-        const i64 secondLoad = splitter.split(rest, rng, second, left);
+        const i64 firstLoad = splitPool(pool, capacity, rng, sets, flags, first, rest);
+        const i64 secondLoad = splitPool(rest, capacity, rng, sets, flags, second, left);
         const i64 leftLoad = offered + loads[a] + loads[b] - firstLoad - secondLoad;
         if (leftLoad > offered)
             continue;
@@ -341,10 +290,10 @@ bool removeOneBar(const FillInput& in, std::vector<FilledBar>& bars, std::mt1993
     for (const FilledBar& b : bars)
         if (b.stock != in.newStock)
             kept.push_back(b);
-    for (const std::vector<int>& pieces : work) {
+    for (const std::vector<Chunk>& pieces : work) {
         FilledBar bar{in.newStock, std::vector<int>(in.weights.size(), 0)};
-        for (int t : pieces)
-            ++bar.counts[size_t(t)];
+        for (const Chunk& c : pieces)
+            ++bar.counts[size_t(c.type)];
         kept.push_back(std::move(bar));
     }
     bars = std::move(kept);

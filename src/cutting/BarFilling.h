@@ -1,8 +1,9 @@
 #pragma once
 // Bars filled one at a time, each as full as the pieces left allow (the
-// "minimum bin slack" way of packing). On groups of many distinct lengths,
-// where column generation is slow to reach a whole plan, a few hundred
-// randomised runs of this find a plan without waste when there is one.
+// "minimum bin slack" way of packing), then emptied one by one by re-packing
+// pairs of bars. On groups of many distinct lengths, where column generation
+// is slow to reach a whole plan, this finds a plan without waste when there
+// is one.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,10 +18,6 @@ struct FillInput {
     std::vector<std::int64_t> capacity;  // per stock: length - trim + kerf, in units
     std::vector<int> available;          // per stock; < 0: as many as needed
     int newStock = 0;                    // the unlimited stock new bars come from
-    // Per piece type; higher goes first: a new bar starts with the first
-    // piece left, and of equally full sets the one of earlier pieces wins.
-    // Empty: longest first.
-    std::vector<double> priority;
 };
 
 struct FilledBar {
@@ -32,10 +29,10 @@ struct FilledBar {
 inline constexpr std::int64_t kMaxFillCapacity = 1 << 20;
 
 // One packing: every limited bar filled as full as it can be, then new bars,
-// each holding the first piece left and the fullest set of others beside
-// it. With `rng`, ties of priority are broken at random, so repeated runs
-// give different packings. Empty when a capacity is above kMaxFillCapacity.
-std::optional<std::vector<FilledBar>> fillBars(const FillInput& in, std::mt19937* rng);
+// each holding the longest piece left and the fullest set of others beside
+// it (of equally full sets, the one of longer pieces). Empty when a capacity
+// is above kMaxFillCapacity.
+std::optional<std::vector<FilledBar>> fillBars(const FillInput& in);
 
 // Tries to do with fewer new bars: the least full one is emptied and its
 // pieces are offered to the others, each taking the fullest set of its own

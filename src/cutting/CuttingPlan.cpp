@@ -449,7 +449,7 @@ public:
             if (!p.stocks[s].remnant && (m_in.newStock < 0 || p.stocks[s].capacity > m_in.capacity[size_t(m_in.newStock)]))
                 m_in.newStock = int(s);
         }
-        if (std::optional<std::vector<FilledBar>> filled = fillBars(m_in, nullptr))
+        if (std::optional<std::vector<FilledBar>> filled = fillBars(m_in))
             m_bars = std::move(*filled);
     }
 
@@ -629,18 +629,14 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                 (planCost(p, candidate) == planCost(p, bars) && candidate.size() < bars.size()))
                 bars = std::move(candidate);
         };
-        const auto meetsBound = [&] {
-            if (!search.lpBound)
-                return false;
-            const double step = p.costStep > 0 ? double(p.costStep) : 0.0;
-            const double b = step > 0 ? std::ceil(*search.lpBound / step - 1e-7) * step : *search.lpBound;
-            return double(planCost(p, bars)) <= b + 1e-7;
-        };
-        // The cost no plan can go below, in whole steps of the objective.
+        // The cost no plan can go below, in whole steps of the objective:
+        // the weight bound, or the LP's when column generation gave one.
         const auto rounded = [&p](double cost) {
             return p.costStep > 0 ? std::ceil(cost / double(p.costStep) - 1e-7) * double(p.costStep) : cost;
         };
         const double weightGoal = rounded(weightBound(p, demand));
+        const auto provenBound = [&] { return std::max(weightGoal, search.lpBound ? rounded(*search.lpBound) : 0.0); };
+        const auto meetsBound = [&] { return double(planCost(p, bars)) <= provenBound() + 1e-7; };
         // New bars the cost goal allows when every bar is of the longest new length.
         const auto barsFor = [&p](double cost) {
             i64 perBar = 0;
@@ -665,9 +661,7 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         constexpr size_t kManyLengths = 100;
         const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths;
         fillUntil(start + (p.deadline - start) * (fillFirst ? 19 : 2) / 20, weightGoal);
-        if (double(planCost(p, bars)) <= weightGoal + 1e-7) {
-            search.lpBound = weightBound(p, demand);
-        } else {
+        if (!meetsBound()) {
             pool = bars;
             pool.insert(pool.end(), ffd.begin(), ffd.end());
         }
@@ -688,13 +682,10 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             if (!mip.empty())
                 keepIfBetter(mip);
         }
-        // The time left goes to more filling runs, against the best bound known.
+        // The time left goes to filling again, against the best bound known.
         if (!meetsBound())
-            fillUntil(p.deadline, search.lpBound ? rounded(std::max(*search.lpBound, weightBound(p, demand))) : weightGoal);
-        boundCost = search.lpBound ? *search.lpBound : weightBound(p, demand);
-        if (p.costStep > 0)
-            boundCost = std::ceil(boundCost / double(p.costStep) - 1e-7) * double(p.costStep);
-        boundCost = std::max(0.0, boundCost);
+            fillUntil(p.deadline, provenBound());
+        boundCost = std::max(0.0, provenBound());
         plan.optimal = double(planCost(p, bars)) <= boundCost + 1e-7;
         plan.timedOut = p.stop();
         plan.cancelled = cancelled && cancelled();

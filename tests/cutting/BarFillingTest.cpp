@@ -71,29 +71,32 @@ TEST(BarFilling, SmallPackings)
         int limitedBars;
     } cases[] = {
         // 6 + 4 fill one bar exactly, so do 5 + 5: two bars, no waste.
-        {"exact pairs", {{6, 4, 5}, {1, 1, 2}, {10}, {-1}, 0, {}}, 2, 0},
+        {"exact pairs", {{6, 4, 5}, {1, 1, 2}, {10}, {-1}, 0}, 2, 0},
         // The longest piece first, the fullest set beside it.
-        {"longest first", {{7, 3, 2}, {2, 1, 1}, {10}, {-1}, 0, {}}, 2, 0},
+        {"longest first", {{7, 3, 2}, {2, 1, 1}, {10}, {-1}, 0}, 2, 0},
         // A remnant of 6 takes the fullest set it can (4 + 2) before new bars.
-        {"remnant first", {{4, 2, 9}, {1, 1, 1}, {10, 6}, {-1, 1}, 0, {}}, 2, 1},
+        {"remnant first", {{4, 2, 9}, {1, 1, 1}, {10, 6}, {-1, 1}, 0}, 2, 1},
         // Two remnants held, one needed.
-        {"remnant spare", {{5}, {1}, {10, 5}, {-1, 2}, 0, {}}, 1, 1},
-        // A priority puts a shorter piece first.
-        {"priority", {{6, 5, 4}, {1, 1, 1}, {10}, {-1}, 0, {1, 3, 2}}, 2, 0},
+        {"remnant spare", {{5}, {1}, {10, 5}, {-1, 2}, 0}, 1, 1},
+        // Beside 6 the room of 4 takes 4 or 3 + 1 alike: the longer piece goes.
+        {"equal fills", {{6, 4, 3, 1}, {1, 1, 1, 1}, {10}, {-1}, 0}, 2, 0},
     };
     for (const Case& c : cases) {
-        const std::optional<std::vector<FilledBar>> bars = fillBars(c.in, nullptr);
+        const std::optional<std::vector<FilledBar>> bars = fillBars(c.in);
         ASSERT_TRUE(bars) << c.name;
         EXPECT_EQ(checkPacking(c.in, *bars), "") << c.name;
         EXPECT_EQ(int(bars->size()), c.bars) << c.name;
         EXPECT_EQ(int(bars->size()) - newBars(c.in, *bars), c.limitedBars) << c.name;
     }
+    // Of equally full sets, the one of longer pieces: 6 + 4, then 3 + 1.
+    const FillInput ties{{6, 4, 3, 1}, {1, 1, 1, 1}, {10}, {-1}, 0};
+    EXPECT_EQ(fillBars(ties)->front().counts, (std::vector<int>{1, 1, 0, 0}));
 }
 
 TEST(BarFilling, RefusesCapacitiesTooLargeForItsTables)
 {
-    const FillInput in{{5}, {1}, {kMaxFillCapacity + 1}, {-1}, 0, {}};
-    EXPECT_FALSE(fillBars(in, nullptr));
+    const FillInput in{{5}, {1}, {kMaxFillCapacity + 1}, {-1}, 0};
+    EXPECT_FALSE(fillBars(in));
 }
 
 TEST(BarFilling, EmptyingReachesTheOptimumOfNoWasteInstances)
@@ -103,7 +106,7 @@ TEST(BarFilling, EmptyingReachesTheOptimumOfNoWasteInstances)
         const int optimum = 8 + 6 * n;
         const Group g = cutting_test::noWasteInstance(rng, optimum, 6000, 200, {3, 10, 500, 1}, 10);
         const FillInput in = inputOf(g);
-        std::vector<FilledBar> bars = *fillBars(in, nullptr);
+        std::vector<FilledBar> bars = *fillBars(in);
         std::mt19937 moves(n);
         int asked = 0;   // a bound on the moves, far above what these need
         removeBars(in, bars, optimum, moves, [&asked] { return ++asked > 20000; });
@@ -117,7 +120,7 @@ TEST(BarFilling, StoppedEarlyStillACompletePacking)
     std::mt19937 rng(11);
     const Group g = cutting_test::noWasteInstance(rng, 60, 6000, 200, {3, 10, 500, 1}, 10);
     const FillInput in = inputOf(g);
-    std::vector<FilledBar> bars = *fillBars(in, nullptr);
+    std::vector<FilledBar> bars = *fillBars(in);
     const size_t before = bars.size();
     std::mt19937 moves(1);
     int asked = 0;
