@@ -1,7 +1,9 @@
-// Cutting plans of a 5,000-bill project on SQLite: reading the groups from
-// the feed views, then planning each group with 1 s; the counters give the
-// slowest group, the share planned provably optimal, the mean gap to the
-// bound and the bars saved against first-fit decreasing in the same run.
+// Cutting plans of a 5,000-bill project: reading the groups from the feed
+// views, then planning each group with 1 s; the counters give the slowest
+// group, the share planned provably optimal, the mean gap to the bound and
+// the bars saved against first-fit decreasing in the same run. SQLite by
+// default; PostgreSQL with GUARDRAIL_BENCH_PG.
+#include "support/BenchDb.h"
 #include "work/Config.h"
 #include "data/DetailBillParams.h"
 #include "work/ProjectCutting.h"
@@ -24,9 +26,7 @@ Project& bigProject()
 {
     static std::unique_ptr<Project> p = [] {
         auto p = std::make_unique<Project>();
-        AppConfig c = AppConfig::load(QString());
-        c.db.driver = "SQLITE";
-        c.db.database = p->dir.filePath("bench.sqlite");
+        const AppConfig c = benchDatabaseConfig(p->dir, QStringLiteral("bench_cutting"));
         if (!p->dm.open(c.db))
             qFatal("cannot open the benchmark database");
         p->id = addProject(p->dm);

@@ -1,6 +1,7 @@
 #include "CutPlanReport.h"
 
-#include <QRegularExpression>
+#include "core/Numeric.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -49,7 +50,8 @@ void writeRow(sheets::Sheet& sheet, int row, const QStringList& cells)
 
 QString lengthText(double length)
 {
-    return QString::number(std::round(length * 1000) / 1000, 'f', 3).remove(QRegularExpression("\\.?0+$"));
+    // To 1/1000 mm: sums of decimal cuts carry binary noise.
+    return numberText(std::round(length * 1000) / 1000);
 }
 
 QString patternText(const cutting::Pattern& pattern)

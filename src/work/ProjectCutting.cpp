@@ -4,6 +4,7 @@
 #include "data/DM.h"
 
 #include <QMap>
+#include <utility>
 
 namespace {
 
@@ -34,9 +35,21 @@ std::vector<cutting::Stock> newStockFor(int mainmaterialID, const QList<StockLen
     return out;
 }
 
-void addRemnantStock(TDM& dm, ProjectCutGroup& g)
+// The offcut stock of each model and colour, longest first, read in one
+// statement rather than one per group.
+using RemnantsByGroup = QMap<std::pair<int, QString>, QList<RemnantRow>>;
+
+RemnantsByGroup remnantsByGroup(TDM& dm)
 {
-    for (const auto& r : remnantsOf(dm, g.mainmaterialID, g.colour)) {
+    RemnantsByGroup out;
+    for (const auto& r : readRemnants(dm))
+        out[{r.mainmaterialID, r.colour}].prepend(r);   // read shortest first
+    return out;
+}
+
+void addRemnantStock(const RemnantsByGroup& remnants, ProjectCutGroup& g)
+{
+    for (const auto& r : remnants.value({g.mainmaterialID, g.colour})) {
         cutting::Stock s(r.length);
         s.available = r.count;
         s.remnant = true;
@@ -57,6 +70,7 @@ ProjectCutInput readProjectCutInput(TDM& dm, int projectID, const CutPlanOptions
     in.projectID = projectID;
     in.settings = settingsFor(readCutSettings(dm), options);
     const QList<StockLengthRow> stock = readStockLengths(dm);
+    const RemnantsByGroup remnants = options.useRemnants ? remnantsByGroup(dm) : RemnantsByGroup();
     for (const auto& r : readCutPieces(dm, projectID)) {
         if (in.groups.empty() || !sameGroup(in.groups.back(), r)) {
             ProjectCutGroup g{r.categoryID, r.category, r.mainmaterialID, r.model, r.colour, {}};
@@ -64,7 +78,7 @@ ProjectCutInput readProjectCutInput(TDM& dm, int projectID, const CutPlanOptions
             g.group.settings = in.settings;
             g.group.stock = newStockFor(r.mainmaterialID, stock, options);
             if (options.useRemnants)
-                addRemnantStock(dm, g);
+                addRemnantStock(remnants, g);
             in.groups.push_back(std::move(g));
         }
         in.groups.back().group.pieces.push_back({r.size, r.count, r.suitOrderNum.toStdString()});

@@ -95,6 +95,37 @@ TEST_P(ProjectCuttingTest, OneGroupPerModelAndColourWithTheStoredSettings)
         }
 }
 
+TEST_P(ProjectCuttingTest, OffcutsLongestFirstReadOnceForAllGroups)
+{
+    addRemnants(*dm, handrail, kWhite, 2600, 2);
+    addRemnants(*dm, handrail, kWhite, 3100, 1);
+    addRemnants(*dm, testModelID(*dm, 12), kWhite, 1500, 4);
+
+    CutPlanOptions without;
+    without.useRemnants = false;
+    dm->resetStatementCount();
+    const ProjectCutInput plain = readProjectCutInput(*dm, project, without);
+    const long long plainStatements = dm->statementCount();
+    dm->resetStatementCount();
+    const ProjectCutInput in = readProjectCutInput(*dm, project);
+    // One more statement for the offcuts of all four groups together.
+    EXPECT_EQ(dm->statementCount(), plainStatements + 1);
+    ASSERT_EQ(in.groups.size(), plain.groups.size());
+
+    const ProjectCutGroup& h = handrailGroup(in);
+    ASSERT_EQ(h.group.stock.size(), 3u);
+    EXPECT_EQ(h.group.stock[1].length, 3100);
+    EXPECT_EQ(h.group.stock[1].available, 1);
+    EXPECT_EQ(h.group.stock[2].length, 2600);
+    EXPECT_EQ(h.group.stock[2].available, 2);
+    for (const auto& g : in.groups)
+        if (g.categoryID == 12) {
+            ASSERT_EQ(g.group.stock.size(), 2u);
+            EXPECT_EQ(g.group.stock[1].length, 1500);
+            EXPECT_EQ(g.group.stock[1].available, 4);
+        }
+}
+
 TEST_P(ProjectCuttingTest, OptionsReplaceTheStoredValues)
 {
     saveStockLengths(*dm, handrail, {{handrail, 6500, 120}});
