@@ -56,7 +56,19 @@ protected:
         d.computeClick();
         EXPECT_TRUE(d.isRunning());
         EXPECT_TRUE(d.cancelButton()->isEnabled());
+        // The running calculation's input has replaced the shown plan's:
+        // nothing may act on the plan or the settings meanwhile.
+        EXPECT_EQ(enabledPlanButtons(d), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(!d.isRunning(), 60000);
+        EXPECT_EQ(enabledPlanButtons(d).size(), 4);
+    }
+    static QStringList enabledPlanButtons(Tfrm_cutOptimize& d)
+    {
+        QStringList enabled;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (QStringList{"确认方案", "导出", "打印", "保存设置"}.contains(b->text()) && b->isEnabled())
+                enabled << b->text();
+        return enabled;
     }
     int projectID = 0;
     int handrail = 0;

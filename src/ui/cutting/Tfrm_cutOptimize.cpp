@@ -119,6 +119,8 @@ Tfrm_cutOptimize::Tfrm_cutOptimize(AppContext& ctx, int projectID, const QString
             connect(b, &QPushButton::clicked, this, slot);
         else
             connect(b, &QPushButton::clicked, this, &QDialog::reject);
+        if (slot && slot != &Tfrm_cutOptimize::remnantsClick)
+            m_idleOnly.append(b);
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
@@ -155,6 +157,7 @@ QWidget* Tfrm_cutOptimize::buildSettings()
     form->addRow(m_useRemnants);
     auto* save = new QPushButton(QStringLiteral("保存设置"), box);
     connect(save, &QPushButton::clicked, this, &Tfrm_cutOptimize::saveSettingsClick);
+    m_idleOnly.append(save);
     form->addRow(save);
 
     m_stock = makeTable({QStringLiteral("类别"), QStringLiteral("型号"), QStringLiteral("定尺长度(mm，空为6000)"),
@@ -355,6 +358,8 @@ void Tfrm_cutOptimize::setRunning(bool running)
 {
     m_compute->setEnabled(!running);
     m_cancel->setEnabled(running);
+    for (QPushButton* b : m_idleOnly)
+        b->setEnabled(!running);
 }
 
 void Tfrm_cutOptimize::showPlan()

@@ -92,6 +92,9 @@ private:
     QLabel* m_status;
     QPushButton* m_compute;
     QPushButton* m_cancel;
+    // Buttons that act on the plan shown or the settings: idle while a
+    // calculation runs, whose input has already replaced the shown plan's.
+    QList<QPushButton*> m_idleOnly;
     QtFileDialogs m_desktopDialogs;
     FileDialogs* m_fileDialogs = &m_desktopDialogs;
     QString m_printFile;
