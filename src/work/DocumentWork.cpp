@@ -74,6 +74,18 @@ std::optional<DocumentResult> textTooLong(const NewDocument& d)
     return refused(problem);
 }
 
+// The user's right to the project; a refusal or a database error as the result.
+std::optional<DocumentResult> projectRefused(TDM& dm, int userID, int projectID)
+{
+    try {
+        if (!mayOpenProject(dm, userID, projectID))
+            return refused(kNoProjectRightText);
+    } catch (const DbError&) {
+        return refused(kDbErrorText);
+    }
+    return std::nullopt;
+}
+
 // The row and the file, committed together.
 DocumentResult storeDocument(TDM& dm, const NewDocument& d, FileStore& store)
 {
@@ -124,9 +136,9 @@ DocumentResult uploadDocument(TDM& dm, int userID, NewDocument document, const S
         return *problem;
     if (auto problem = textTooLong(document))
         return *problem;
+    if (auto problem = projectRefused(dm, userID, document.projectID))
+        return *problem;
     try {
-        if (!mayOpenProject(dm, userID, document.projectID))
-            return refused(kNoProjectRightText);
         if (!categoryExists(dm, document.categoryID))
             return refused(kCategoryMissingText);
     } catch (const DbError&) {
@@ -144,22 +156,6 @@ DocumentResult uploadDocument(TDM& dm, int userID, NewDocument document, const S
         return refused(kDbErrorText);
     }
 }
-
-namespace {
-
-// The user's right to the project; a refusal or a database error as the result.
-std::optional<DocumentResult> projectRefused(TDM& dm, int userID, int projectID)
-{
-    try {
-        if (!mayOpenProject(dm, userID, projectID))
-            return refused(kNoProjectRightText);
-    } catch (const DbError&) {
-        return refused(kDbErrorText);
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 DocumentResult downloadDocument(TDM& dm, int userID, const StoredDocument& document, const QString& localPath,
                                 const StoreFactory& makeStore)

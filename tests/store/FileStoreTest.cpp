@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,20 +16,6 @@ using Folder = FileStore::Folder;
 namespace {
 
 enum class StoreKind { Ftp, Local };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
 
 class FileStoreTest : public ::testing::TestWithParam<StoreKind> {
 protected:
@@ -63,7 +48,8 @@ protected:
     QString localFile(const QString& name, const QByteArray& bytes)
     {
         const QString path = work.filePath("local/" + name);
-        writeFile(path, bytes);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(writeFileBytes(path, bytes)) << path.toStdString();
         return path;
     }
 
@@ -99,7 +85,7 @@ TEST_P(FileStoreTest, UploadReplacesAndDownloadsBothWays)
     ASSERT_TRUE(store->SendFtpFile(localFile("d.bmp", "second"), "BillID_7.bmp", Folder::BillBmp))
         << store->lastError().toStdString();
     EXPECT_TRUE(store->isConnected());
-    EXPECT_EQ(readAll(storedFile(Folder::BillBmp, "BillID_7.bmp")), "second") << "a stored file is replaced, never appended to";
+    EXPECT_EQ(readFileBytes(storedFile(Folder::BillBmp, "BillID_7.bmp")), "second") << "a stored file is replaced, never appended to";
 
     const std::optional<QByteArray> diagram = store->downloadftpfile("BillID_7.bmp");
     ASSERT_TRUE(diagram.has_value()) << store->lastError().toStdString();
@@ -109,7 +95,7 @@ TEST_P(FileStoreTest, UploadReplacesAndDownloadsBothWays)
     ASSERT_TRUE(store->SendFtpFile(localFile("plan.dwg", "drawing"), "plan.dwg", Folder::ProjectDoc));
     const QString target = localFile("existing.dwg", "an older, longer local file");
     ASSERT_TRUE(store->getFtpFile("plan.dwg", target)) << store->lastError().toStdString();
-    EXPECT_EQ(readAll(target), "drawing");
+    EXPECT_EQ(readFileBytes(target), "drawing");
     EXPECT_FALSE(store->isConnected()) << "a document download releases the connection";
 }
 
@@ -148,7 +134,7 @@ TEST_P(FileStoreTest, MissingFileLeavesLocalFileAlone)
     const QString target = localFile("keep.dwg", "keep me");
     EXPECT_FALSE(store->getFtpFile("missing.dwg", target));
     EXPECT_FALSE(store->lastError().isEmpty());
-    EXPECT_EQ(readAll(target), "keep me");
+    EXPECT_EQ(readFileBytes(target), "keep me");
     EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 }
 
@@ -193,9 +179,9 @@ TEST_P(FileStoreTest, DocumentNamesKeepTheirChineseCharacters)
     const QString name = QStringLiteral("平面图_阳台工程_12_护栏图.dwg");
     ASSERT_TRUE(store->SendFtpFile(localFile("护栏图.dwg", "cad"), name, Folder::ProjectDoc))
         << store->lastError().toStdString();
-    EXPECT_EQ(readAll(storedFile(Folder::ProjectDoc, name)), "cad");
+    EXPECT_EQ(readFileBytes(storedFile(Folder::ProjectDoc, name)), "cad");
     ASSERT_TRUE(store->getFtpFile(name, work.filePath("back.dwg"))) << store->lastError().toStdString();
-    EXPECT_EQ(readAll(work.filePath("back.dwg")), "cad");
+    EXPECT_EQ(readFileBytes(work.filePath("back.dwg")), "cad");
     ASSERT_TRUE(store->InitFtpClient());
     EXPECT_TRUE(store->DeleteFtpFile(name, Folder::ProjectDoc)) << store->lastError().toStdString();
 }

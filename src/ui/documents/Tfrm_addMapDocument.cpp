@@ -2,6 +2,7 @@
 
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/BusyWindow.h"
 #include "ui/shell/FileDialogs.h"
 #include "work/DocumentWork.h"
 
@@ -72,8 +73,12 @@ void Tfrm_addMapDocument::saveClick()
     d.description = m_description->text();
     d.localPath = m_file->text();
     d.remark = m_remark->text();
-    const DocumentResult r =
-        uploadDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), d, m_ctx.makeStore);
+    DocumentResult r;
+    {
+        // A drawing of some size takes a while to reach the store.
+        BusyWindow busy(this);
+        r = uploadDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), d, m_ctx.makeStore);
+    }
     if (r.done) {
         m_ctx.prompt.information(r.message);
         accept();

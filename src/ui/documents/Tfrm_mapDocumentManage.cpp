@@ -7,6 +7,7 @@
 #include "prompt/Prompt.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/BusyWindow.h"
 #include "work/DocumentWork.h"
 
 #include <QHBoxLayout>
@@ -378,8 +379,11 @@ void Tfrm_mapDocumentManage::deleteDocumentClick()
     const StoredDocument document = currentDocument(*m_documents);
     if (!m_ctx.prompt.question(kConfirmDelete))
         return;
-    const DocumentResult r =
-        deleteDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), document, m_ctx.makeStore);
+    DocumentResult r;
+    {
+        BusyWindow busy(this);
+        r = deleteDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), document, m_ctx.makeStore);
+    }
     if (!r.message.isEmpty())
         m_ctx.prompt.error(r.message);
     loadDocuments();
@@ -394,8 +398,12 @@ void Tfrm_mapDocumentManage::downloadClick()
     const QString path = m_fileDialogs->saveFileName(this, documentSaveFilter(extension), extension.mid(1));
     if (path.isEmpty())
         return;
-    const DocumentResult r =
-        downloadDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), document, path, m_ctx.makeStore);
+    DocumentResult r;
+    {
+        // The file comes from the store, which can take a while.
+        BusyWindow busy(this);
+        r = downloadDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), document, path, m_ctx.makeStore);
+    }
     if (!r.done)
         m_ctx.prompt.error(r.message);
 }

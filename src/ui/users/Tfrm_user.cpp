@@ -181,8 +181,9 @@ void Tfrm_user::grantClick()
         const AuthResult r = grantFunction(m_ctx.dm, *m_selected, item->text(1).trimmed().toInt());
         if (!r.ok)
             m_ctx.prompt.error(r.reason);
-        loadGranted();
     }
+    // Once for all the ticked rows, not per row.
+    loadGranted();
     m_ctx.prompt.information(kProcOkText);
     loadFunctionList();
 }

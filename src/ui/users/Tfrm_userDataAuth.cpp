@@ -148,10 +148,11 @@ void Tfrm_userDataAuth::grantClick()
         const AuthResult r = grantProject(m_ctx.dm, m_target, item->text(7).trimmed().toInt());
         if (!r.ok)
             m_ctx.prompt.error(r.reason);
-        loadGranted();
     }
     if (!ticked)
         return;
+    // Once for all the ticked rows, not per row.
+    loadGranted();
     m_ctx.prompt.information(kProcOkText);
     loadGrantable();
 }
