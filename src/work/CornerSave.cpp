@@ -334,6 +334,29 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
     return r;
 }
 
+// The save from a pass already run on the boxes.
+CornerSaveResult storeComputedPiece(TDM& dm, BillMode mode, CornerBatch& batch, const CornerBill& c,
+                                    const CornerPassResult& pass, const StoreFactory& makeStore)
+{
+    if (pass.error)
+        return refused(pass.error->text(), pass.error->segment);
+    if (auto problem = uncomputedSegment(c, pass))
+        return *problem;
+
+    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
+    if (!store || !store->InitFtpClient())
+        return refused(StoreMessages::kUploadConnectFailed);
+    PieceDiagram diagram;
+    if (!diagram.write(batch))
+        return refused(StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kCornerNotStoredText);
+
+    try {
+        return storePiece(dm, mode, c, pass, batch.caption(), *store, diagram.path());
+    } catch (const DbError&) {
+        return refused(kDbErrorText);
+    }
+}
+
 } // namespace
 
 std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& c, BillMode mode, QString* error, QString* field)
@@ -392,25 +415,11 @@ CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const Cor
     }
 
     // The boxes may have changed since the last pass: what is stored is
-    // computed from them now.
-    const CornerPassResult pass = batch.BatchCornerFeed(*input);
-    if (pass.error)
-        return refused(pass.error->text(), pass.error->segment);
-    if (auto problem = uncomputedSegment(c, pass))
-        return *problem;
-
-    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
-    if (!store || !store->InitFtpClient())
-        return refused(StoreMessages::kUploadConnectFailed);
-    PieceDiagram diagram;
-    if (!diagram.write(batch))
-        return refused(StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kCornerNotStoredText);
-
-    try {
-        return storePiece(dm, mode, c, pass, batch.caption(), *store, diagram.path());
-    } catch (const DbError&) {
-        return refused(kDbErrorText);
-    }
+    // computed from them now. The window shows this same pass.
+    CornerPassResult pass = batch.BatchCornerFeed(*input);
+    CornerSaveResult r = storeComputedPiece(dm, mode, batch, c, pass, makeStore);
+    r.pass = std::move(pass);
+    return r;
 }
 
 namespace {

@@ -75,6 +75,7 @@ struct CornerSaveResult {
     bool messageIsError = true;
     int segment = 0;
     QString field;
+    std::optional<CornerPassResult> pass; // the pass the save ran, when it got that far
 };
 
 // The pass's input from the boxes: the shared number boxes read (an empty
@@ -98,7 +99,7 @@ std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& bill, BillMod
 // "BillID_<id>.bmp" for every row. The transaction commits only after the last
 // diagram is stored; on any failure nothing of the piece is written and the
 // diagrams of new rows are removed again. `batch` is the window's pass: after
-// the call it shows the piece as saved.
+// the call it shows the piece as saved, and `pass` holds that pass's result.
 CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const CornerBill& bill,
                            const StoreFactory& makeStore);
 

@@ -180,6 +180,10 @@ TEST_P(CornerSaveTest, ThreeSegmentsStoreThreeRowsFifteenResultsAndThreeDiagrams
         EXPECT_FALSE(r.messageIsError);
         EXPECT_EQ(r.conerSetNum, QString::number(piece)); // the project's first piece is 1, the next 2
         ASSERT_EQ(r.DetailBillIDs.size(), 3);
+        // The pass the rows were computed from, for the window to show.
+        ASSERT_TRUE(r.pass.has_value());
+        EXPECT_FALSE(r.pass->error.has_value());
+        EXPECT_EQ(r.pass->segments.size(), 3);
         for (const QString& name : diagramNames(r.DetailBillIDs))
             EXPECT_TRUE(QFile::exists(QDir(root).filePath(folder + "/" + name))) << name.toStdString();
         EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"*.bmp"}, QDir::Files).isEmpty());

@@ -909,8 +909,11 @@ void CornerFeedingForm::BitBtn1Click()
 {
     const CornerBill bill = billFromForm();
     const CornerSaveResult r = batchSave(m_ctx.dm, m_mode, m_batch, bill, m_ctx.makeStore);
-    // The save ran the pass on the boxes as they read now: show that piece.
-    if (const auto input = cornerPieceInput(bill, m_mode))
+    // Show the piece as the boxes read now: the save's own pass when it got
+    // that far, else a pass of its own.
+    if (r.pass)
+        showPass(*r.pass);
+    else if (const auto input = cornerPieceInput(bill, m_mode))
         showPass(m_batch.BatchCornerFeed(*input));
     if (r.messageIsError)
         m_ctx.prompt.error(r.message);
