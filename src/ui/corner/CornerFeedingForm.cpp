@@ -1,4 +1,5 @@
 #include "CornerFeedingForm.h"
+#include "ui/shell/BusyWindow.h"
 
 #include "Tfrm_sizetext1.h"
 #include "ExplanatoryPictures.h"
@@ -908,7 +909,11 @@ void CornerFeedingForm::focusSaveField(const CornerSaveResult& r)
 void CornerFeedingForm::BitBtn1Click()
 {
     const CornerBill bill = billFromForm();
-    const CornerSaveResult r = batchSave(m_ctx.dm, m_mode, m_batch, bill, m_ctx.makeStore);
+    // A diagram per segment goes to the file store: the window waits visibly.
+    const CornerSaveResult r = [&] {
+        BusyWindow busy(this);
+        return batchSave(m_ctx.dm, m_mode, m_batch, bill, m_ctx.makeStore);
+    }();
     // Show the piece as the boxes read now: the save's own pass when it got
     // that far, else a pass of its own.
     if (r.pass)

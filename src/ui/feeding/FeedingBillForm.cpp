@@ -1,4 +1,5 @@
 #include "FeedingBillForm.h"
+#include "ui/shell/BusyWindow.h"
 
 #include "CraftPanel.h"
 #include "DiagramView.h"
@@ -820,7 +821,11 @@ void FeedingBillForm::BitBtn1Click()
     // The save computes from the boxes as they read now (typed without Enter
     // included) and stores what that computation gives; the window then shows it.
     readSwitches();
-    const BillSaveResult r = saveStraightBillFromBoxes(m_ctx.dm, m_mode, m_work, billFromForm(), m_ctx.makeStore);
+    // The diagram goes to the file store: the window waits visibly.
+    const BillSaveResult r = [&] {
+        BusyWindow busy(this);
+        return saveStraightBillFromBoxes(m_ctx.dm, m_mode, m_work, billFromForm(), m_ctx.makeStore);
+    }();
     if (m_work.hasResult())
         box("subfield")->setText(QString::number(m_work.bayCount()));
     showSummary();

@@ -447,7 +447,10 @@ void Tfrm_Feeding::deleteFeedingClick()
     }
     if (!m_ctx.prompt.question(kConfirmDelete))
         return;
-    const BillDeleteResult r = deleteBill(m_ctx.dm, m_bills->currentValue("DetailBillID").toInt(), m_ctx.makeStore);
+    const BillDeleteResult r = [&] {
+        BusyWindow busy(this);   // the diagram is deleted from the file store
+        return deleteBill(m_ctx.dm, m_bills->currentValue("DetailBillID").toInt(), m_ctx.makeStore);
+    }();
     if (!r.message.isEmpty())
         m_ctx.prompt.error(r.message);
     // The panes never go on showing a deleted bill: they show the bill that
