@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -70,8 +72,16 @@ Project& projectWithHistory(benchmark::State& state)
     return p;
 }
 
-// The eleven totals `guardrailctl totals` and the sheets ask for.
+// The eleven totals `guardrailctl totals` and the packing sheet show, in the
+// one statement they read them with.
 void askAllTotals(TDM& dm, int project)
+{
+    benchmark::DoNotOptimize(projectTotals(dm, project));
+}
+
+// The same totals asked one by one, as a window asking for single totals
+// does.
+void askEachTotal(TDM& dm, int project)
 {
     benchmark::DoNotOptimize(getTotalMeters(dm, project) + getTotalInputLength(dm, project)
                              + getTotalSurface(dm, project) + getTotalWeight(dm, project));
@@ -80,18 +90,30 @@ void askAllTotals(TDM& dm, int project)
         benchmark::DoNotOptimize(fn(dm, project));
 }
 
-void BM_ProjectTotals(benchmark::State& state)
+void measureTotals(benchmark::State& state, void (*ask)(TDM&, int))
 {
     Project& p = projectWithHistory(state);
     for (auto _ : state) {
         p.dm.resetStatementCount();
-        askAllTotals(p.dm, p.id);
+        ask(p.dm, p.id);
         state.counters["statements"] = double(p.dm.statementCount());
     }
 }
 
-// Ten clients asking at once, each on its own connection (real time per
-// client's call).
+void BM_ProjectTotals(benchmark::State& state)
+{
+    measureTotals(state, askAllTotals);
+}
+
+void BM_ProjectTotalsOneByOne(benchmark::State& state)
+{
+    measureTotals(state, askEachTotal);
+}
+
+// Ten clients asking at once, each on its own connection. The time column
+// of a threaded benchmark is the wall time divided by the calls of all
+// threads, a throughput figure; `clientCall` is what each client waits for
+// its eleven totals (mean over every call of every client).
 void BM_ProjectTotalsTenClients(benchmark::State& state)
 {
     Project& p = bigProject();   // made once, the other threads wait for it
@@ -100,9 +122,15 @@ void BM_ProjectTotalsTenClients(benchmark::State& state)
     TDM client;
     if (!client.open(p.config.db))
         state.SkipWithError("no connection");
+    double waited = 0;
     // The timed loop starts when every thread is here (and the history grown).
-    for (auto _ : state)
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         askAllTotals(client, p.id);
+        waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // Summed over the threads, then divided by the calls of all threads.
+    state.counters["clientCall"] = benchmark::Counter(waited, benchmark::Counter::kAvgIterations);
 }
 
 // The data part of saving a bill (duplicate test and insertDetailBill in one
@@ -182,6 +210,7 @@ void BM_MainShippingListToFile(benchmark::State& state)
 // All cases without history first: the history only grows.
 #define TOTALS_BENCHMARK(fn, history) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Arg(history)
 TOTALS_BENCHMARK(BM_ProjectTotals, 0);
+TOTALS_BENCHMARK(BM_ProjectTotalsOneByOne, 0);
 TOTALS_BENCHMARK(BM_ProjectTotalsTenClients, 0)->Threads(10)->UseRealTime();
 TOTALS_BENCHMARK(BM_FeedViewsRead, 0);
 TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, 0);
@@ -189,6 +218,7 @@ TOTALS_BENCHMARK(BM_PackingSheetToFile, 0);
 TOTALS_BENCHMARK(BM_MainShippingListToFile, 0);
 TOTALS_BENCHMARK(BM_BillSave, 0);
 TOTALS_BENCHMARK(BM_ProjectTotals, kHistory);
+TOTALS_BENCHMARK(BM_ProjectTotalsOneByOne, kHistory);
 TOTALS_BENCHMARK(BM_ProjectTotalsTenClients, kHistory)->Threads(10)->UseRealTime();
 TOTALS_BENCHMARK(BM_FeedViewsRead, kHistory);
 TOTALS_BENCHMARK(BM_SuitOrderListsOfAllSizes, kHistory);

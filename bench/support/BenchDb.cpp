@@ -95,9 +95,10 @@ int growHistory(TDM& dm, int sourceProject, int projects)
             dm.run(copyResults, {project, sourceProject});
         }
         tx.commit();
-        // A server keeps its statistics current by itself (autovacuum); a
-        // benchmark cannot wait for it.
-        dm.run(QStringLiteral("ANALYZE"));
     }
+    // A server keeps its statistics and visibility maps current by itself
+    // (autovacuum); a benchmark cannot wait for it, also when the database
+    // holds the benchmark's own project only.
+    dm.run(dm.isPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     return countOf(dm, "SELECT COUNT(*) FROM DetailBill WHERE projectID <> ?", {sourceProject});
 }

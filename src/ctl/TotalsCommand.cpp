@@ -20,18 +20,19 @@ int cmdTotals(CtlContext& ctx, const CtlArgs& a)
     TDM& dm = ctx.dm();
     if (dm.scalar(QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE projectID = ?"), {project}).toInt() == 0)
         throw CtlError(QStringLiteral("no project with ID %1").arg(project));
+    const ProjectTotals t = projectTotals(dm, project);
     const QJsonObject totals{
-        {"getTotalMeters", getTotalMeters(dm, project)},
-        {"getTotalInputLength", getTotalInputLength(dm, project)},
-        {"getTotalSurface", getTotalSurface(dm, project)},
-        {"getTotalWeight", getTotalWeight(dm, project)},
-        {"getGuardrailSets", number(getGuardrailSets(dm, project))},
-        {"getHandrailPieces", number(getHandrailPieces(dm, project))},
-        {"getColumnTotal", number(getColumnTotal(dm, project))},
-        {"getBayTotal", number(getBayTotal(dm, project))},
-        {"getCrosspiecePieces", number(getCrosspiecePieces(dm, project))},
-        {"getHoleTotal", number(getHoleTotal(dm, project))},
-        {"getStandpipeTotal", number(getStandpipeTotal(dm, project))},
+        {"getTotalMeters", t.totalMeters},
+        {"getTotalInputLength", t.totalInputLength},
+        {"getTotalSurface", t.totalSurface},
+        {"getTotalWeight", t.totalWeight},
+        {"getGuardrailSets", number(t.guardrailSets)},
+        {"getHandrailPieces", number(t.handrailPieces)},
+        {"getColumnTotal", number(t.columnTotal)},
+        {"getBayTotal", number(t.bayTotal)},
+        {"getCrosspiecePieces", number(t.crosspiecePieces)},
+        {"getHoleTotal", number(t.holeTotal)},
+        {"getStandpipeTotal", number(t.standpipeTotal)},
     };
     printLine(QJsonDocument(totals).toJson(QJsonDocument::Compact));
     return 0;

@@ -1,6 +1,7 @@
 #include "Lookups.h"
 
 #include "DM.h"
+#include "TypedResults.h"
 #include "Views.h"
 
 #include <QDate>
@@ -74,26 +75,6 @@ QString suitOrderList(TDM& dm, const char* view, int projectID, double size)
     while (q.next())
         out << q.value(0).toString();
     return out.join(',');
-}
-
-// Profile rows of the project with their production quantity: the column
-// view's count less the columns shared between corner segments.
-QString profileQuantities()
-{
-    return QStringLiteral(
-        "SELECT mainmaterialID, Size, totalcount AS qty FROM mainMaterFeed11_view WHERE projectID = ? "
-        "UNION ALL SELECT mainmaterialID, Size, totalcount - publicColumns FROM mainMaterFeed12_view WHERE projectID = ? "
-        "UNION ALL SELECT mainmaterialID, Size, totalcount FROM mainMaterFeed13_view WHERE projectID = ? "
-        "UNION ALL SELECT mainmaterialID, Size, totalcount FROM mainMaterFeed15_view WHERE projectID = ?");
-}
-
-double profileSum(TDM& dm, int projectID, const QString& perMetreExpr)
-{
-    return firstNumber(dm,
-                       QStringLiteral("SELECT SUM(%1 * u.Size * u.qty) FROM (%2) u "
-                                      "JOIN mainmaterial m ON m.mainmaterialID = u.mainmaterialID")
-                           .arg(perMetreExpr, profileQuantities()),
-                       {projectID, projectID, projectID, projectID});
 }
 
 } // namespace
@@ -279,33 +260,83 @@ QList<QPair<double, QString>> suitOrderNumsBySize(TDM& dm, int projectID, int ca
     return out;
 }
 
+// --- totals ---
+//
+// Each total is a sum over the project's rows of projectProfile_view (the
+// four profile feeds) of one category set. One definition serves the single
+// total and projectTotals, which reads them all in one pass.
+
+namespace {
+
+struct ProfileTotal {
+    const char* categories;
+    QString summed;
+};
+
+// Production pieces: columns shared between corner segments count once.
+const QString kPieces = QStringLiteral("(totalcount - publicColumns)");
+
+ProfileTotal metersTotal() { return {"11", QStringLiteral("totalcount * Size")}; }
+ProfileTotal inputLengthTotal(const TDM& dm)
+{
+    return {"11", QStringLiteral("totalcount * CASE WHEN inputlen <> '' THEN %1 ELSE Size END")
+                      .arg(numberExpr(dm, QStringLiteral("inputlen")))};
+}
+ProfileTotal girthSurfaceTotal() { return {"11, 12, 13, 15", QStringLiteral("girth * Size * ") + kPieces}; }
+ProfileTotal heavyTotal() { return {"11, 12, 13, 15", QStringLiteral("MHeavy / 1000.0 * Size * ") + kPieces}; }
+ProfileTotal handrailPiecesTotal() { return {"11", QStringLiteral("totalcount")}; }
+ProfileTotal columnTotal() { return {"12", kPieces}; }
+// Bays come from the crosspiece rows, as on the packing sheet.
+ProfileTotal bayTotal() { return {"13", QStringLiteral("totalfield")}; }
+ProfileTotal crosspiecePiecesTotal() { return {"13", QStringLiteral("totalcount")}; }
+ProfileTotal holeTotal() { return {"13", QStringLiteral("totalfield * holeCount")}; }
+ProfileTotal standpipeTotal() { return {"15", QStringLiteral("totalcount")}; }
+
+QVariant readTotal(TDM& dm, int projectID, const ProfileTotal& t)
+{
+    return dm.scalar(QStringLiteral("SELECT SUM(%1) FROM projectProfile_view WHERE projectID = ? AND category IN (%2)")
+                         .arg(t.summed, QLatin1String(t.categories)),
+                     {projectID});
+}
+
+// The same sum as one column of a statement over all the project's rows.
+QString filteredSum(const ProfileTotal& t)
+{
+    return QStringLiteral("SUM(%1) FILTER (WHERE category IN (%2))").arg(t.summed, QLatin1String(t.categories));
+}
+
+// A corner piece (orders sharing the prefix before "*") counts once, every
+// piece with its largest set count.
+QString guardrailSetsSql(const TDM& dm)
+{
+    const QString star = positionExpr(dm, "SuitOrderNum", "'*'");
+    return QStringLiteral("SELECT SUM(sets) FROM (SELECT MAX(CAST(ROUND(%1) AS INTEGER)) AS sets "
+                          "FROM DetailBill b WHERE projectID = ? "
+                          "GROUP BY CASE WHEN %2 > 0 THEN SUBSTR(SuitOrderNum, 1, %2 - 1) "
+                          "ELSE SuitOrderNum END) t")
+        .arg(storedNumberExpr(dm, "b", "GuardrailPin"), star);
+}
+
+} // namespace
+
 double get_totalGirthSurface(TDM& dm, int projectID)
 {
-    return profileSum(dm, projectID, QStringLiteral("m.girth"));
+    return readTotal(dm, projectID, girthSurfaceTotal()).toDouble();
 }
 
 double get_totalHeavy(TDM& dm, int projectID)
 {
-    return profileSum(dm, projectID, QStringLiteral("m.MHeavy / 1000.0"));
+    return readTotal(dm, projectID, heavyTotal()).toDouble();
 }
-
-// --- totals ---
 
 double getTotalMeters(TDM& dm, int projectID)
 {
-    return firstNumber(dm, "SELECT SUM(totalcount * Size) FROM mainMaterFeed11_view WHERE projectID = ?",
-                       {projectID})
-        / 1000.0;
+    return readTotal(dm, projectID, metersTotal()).toDouble() / 1000.0;
 }
 
 double getTotalInputLength(TDM& dm, int projectID)
 {
-    return firstNumber(dm,
-                       QStringLiteral("SELECT SUM(totalcount * CASE WHEN inputlen <> '' THEN %1 ELSE Size END) "
-                                      "FROM mainMaterFeed11_view WHERE projectID = ?")
-                           .arg(numberExpr(dm, "inputlen")),
-                       {projectID})
-        / 1000.0;
+    return readTotal(dm, projectID, inputLengthTotal(dm)).toDouble() / 1000.0;
 }
 
 double getTotalSurface(TDM& dm, int projectID)
@@ -318,50 +349,66 @@ double getTotalWeight(TDM& dm, int projectID)
     return get_totalHeavy(dm, projectID);
 }
 
-// A corner piece (orders sharing the prefix before "*") counts once, every
-// piece with its largest set count.
 QString getGuardrailSets(TDM& dm, int projectID)
 {
-    const QString star = positionExpr(dm, "SuitOrderNum", "'*'");
-    return firstText(dm,
-                     QStringLiteral("SELECT SUM(sets) FROM (SELECT MAX(%1) AS sets FROM DetailBill WHERE projectID = ? "
-                                    "GROUP BY CASE WHEN %2 > 0 THEN SUBSTR(SuitOrderNum, 1, %2 - 1) "
-                                    "ELSE SuitOrderNum END) t")
-                         .arg(integerExpr(dm, "GuardrailPin"), star),
-                     {projectID});
+    return firstText(dm, guardrailSetsSql(dm), {projectID});
 }
 
 QString getHandrailPieces(TDM& dm, int projectID)
 {
-    return firstText(dm, "SELECT SUM(totalcount) FROM mainMaterFeed11_view WHERE projectID = ?", {projectID});
+    return textOf(readTotal(dm, projectID, handrailPiecesTotal()));
 }
 
 QString getColumnTotal(TDM& dm, int projectID)
 {
-    return firstText(dm, "SELECT SUM(totalcount) - SUM(publicColumns) FROM mainMaterFeed12_view WHERE projectID = ?",
-                     {projectID});
+    return textOf(readTotal(dm, projectID, columnTotal()));
 }
 
-// Bays come from the crosspiece rows, as on the packing sheet.
 QString getBayTotal(TDM& dm, int projectID)
 {
-    return firstText(dm, "SELECT SUM(totalfield) FROM mainMaterFeed13_view WHERE projectID = ?", {projectID});
+    return textOf(readTotal(dm, projectID, bayTotal()));
 }
 
 QString getCrosspiecePieces(TDM& dm, int projectID)
 {
-    return firstText(dm, "SELECT SUM(totalcount) FROM mainMaterFeed13_view WHERE projectID = ?", {projectID});
+    return textOf(readTotal(dm, projectID, crosspiecePiecesTotal()));
 }
 
 QString getHoleTotal(TDM& dm, int projectID)
 {
-    return firstText(dm,
-                     QStringLiteral("SELECT SUM(totalfield * %1) FROM mainMaterFeed13_view WHERE projectID = ?")
-                         .arg(integerExpr(dm, "CrosspieceHoleNum")),
-                     {projectID});
+    return textOf(readTotal(dm, projectID, holeTotal()));
 }
 
 QString getStandpipeTotal(TDM& dm, int projectID)
 {
-    return firstText(dm, "SELECT SUM(totalcount) FROM mainMaterFeed15_view WHERE projectID = ?", {projectID});
+    return textOf(readTotal(dm, projectID, standpipeTotal()));
+}
+
+ProjectTotals projectTotals(TDM& dm, int projectID)
+{
+    const ProfileTotal sums[] = {metersTotal(),        inputLengthTotal(dm),    girthSurfaceTotal(),
+                                 heavyTotal(),         handrailPiecesTotal(),   columnTotal(),
+                                 bayTotal(),           crosspiecePiecesTotal(), holeTotal(),
+                                 standpipeTotal()};
+    QStringList columns;
+    for (const ProfileTotal& t : sums)
+        columns << filteredSum(t);
+    QSqlQuery q = dm.run(QStringLiteral("SELECT (%1), %2 FROM projectProfile_view WHERE projectID = ?")
+                             .arg(guardrailSetsSql(dm), columns.join(QStringLiteral(", "))),
+                         {projectID, projectID});
+    ProjectTotals t;
+    if (!q.next())
+        return t;
+    t.guardrailSets = textOf(q.value(0));
+    t.totalMeters = q.value(1).toDouble() / 1000.0;
+    t.totalInputLength = q.value(2).toDouble() / 1000.0;
+    t.totalSurface = q.value(3).toDouble() / 1000000.0;
+    t.totalWeight = q.value(4).toDouble();
+    t.handrailPieces = textOf(q.value(5));
+    t.columnTotal = textOf(q.value(6));
+    t.bayTotal = textOf(q.value(7));
+    t.crosspiecePieces = textOf(q.value(8));
+    t.holeTotal = textOf(q.value(9));
+    t.standpipeTotal = textOf(q.value(10));
+    return t;
 }

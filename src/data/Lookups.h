@@ -76,3 +76,11 @@ QString getBayTotal(TDM& dm, int projectID);
 QString getCrosspiecePieces(TDM& dm, int projectID);
 QString getHoleTotal(TDM& dm, int projectID);
 QString getStandpipeTotal(TDM& dm, int projectID);
+
+// All the totals above, read in one statement (one pass over the project's
+// rows): what the packing sheet and `guardrailctl totals` show.
+struct ProjectTotals {
+    double totalMeters = 0, totalInputLength = 0, totalSurface = 0, totalWeight = 0;
+    QString guardrailSets, handrailPieces, columnTotal, bayTotal, crosspiecePieces, holeTotal, standpipeTotal;
+};
+ProjectTotals projectTotals(TDM& dm, int projectID);

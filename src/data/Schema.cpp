@@ -381,6 +381,9 @@ const Migration kMigrations[] = {
     // Databases that reached 5 by a build whose step 3 -> 4 was empty still
     // hold text result columns; typed ones are left as they are.
     typeResultColumns,    // 5 -> 6
+    // PostgreSQL: number copies of the bill texts and result sizes the views
+    // multiply by; the views read them.
+    typeResultColumns,    // 6 -> 7
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -4,7 +4,9 @@
 #include "Schema.h"
 #include "Views.h"
 
+#include <QMap>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QSqlQuery>
 
 namespace {
@@ -116,7 +118,84 @@ void rebuildOnSqlite(TDM& dm)
         dm.run(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"), {sequence, kResultTable});
 }
 
+// Texts the totals and views multiply by, kept beside the text as a number
+// that PostgreSQL computes when the row is written (a stored generated
+// column named <column>Value): a total then reads plain numbers instead of
+// matching a pattern per row. The texts stay exactly as they were typed.
+// SQLite converts with a plain CAST, cheaper than keeping copies, and gets
+// none.
+struct NumberCopy {
+    const char* table;
+    const char* key;
+    const char* column;
+    bool reported;   // glass sizes ("900x1000") are texts by design
+};
+const NumberCopy kNumberCopies[] = {
+    {"DetailBill", "DetailBillID", "GuardrailPin", true},
+    {"DetailBill", "DetailBillID", "subfield", true},
+    {"DetailBill", "DetailBillID", "publicColumns", true},
+    {"DetailBill", "DetailBillID", "CrosspieceHoleNum", true},
+    {"subfieldMaterResult", "ResultID", "Size", false},
+};
+
+bool hasColumn(TDM& dm, const QString& table, const QString& column)
+{
+    return dm.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                                    "current_schema() AND table_name = ? AND column_name = ?"),
+                     {table.toLower(), column.toLower()})
+               .toInt()
+        > 0;
+}
+
+// A text that is set but no number counts as 0 in the totals, as it always
+// did; the report names it so that it does not pass unseen.
+void reportNoNumber(TDM& dm, const NumberCopy& c)
+{
+    dm.run(QStringLiteral("INSERT INTO unconvertedValues (tableName, rowKey, columnName, storedText) "
+                          "SELECT ?, %1, ?, %2 FROM %3 WHERE TRIM(%2) <> '' AND NOT (TRIM(%2) ~ '%4') ORDER BY %1")
+               .arg(QLatin1String(c.key), QLatin1String(c.column), QLatin1String(c.table), kNumberPattern),
+           {QLatin1String(c.table), QLatin1String(c.column)});
+}
+
+// Adds the copies a PostgreSQL database lacks, one ALTER (one rewrite) per table.
+void addNumberCopies(TDM& dm)
+{
+    if (!dm.isPostgres())
+        return;
+    QMap<QString, QStringList> additions;
+    for (const NumberCopy& c : kNumberCopies) {
+        const QString column = QLatin1String(c.column);
+        if (hasColumn(dm, QLatin1String(c.table), column + QLatin1String("Value")))
+            continue;
+        if (c.reported)
+            reportNoNumber(dm, c);
+        additions[QLatin1String(c.table)]
+            << QStringLiteral("ADD COLUMN %1Value DOUBLE PRECISION GENERATED ALWAYS AS "
+                              "(CASE WHEN TRIM(%1) ~ '%2' THEN CAST(TRIM(%1) AS DOUBLE PRECISION) END) STORED")
+                   .arg(column, kNumberPattern);
+    }
+    for (auto it = additions.cbegin(); it != additions.cend(); ++it)
+        dm.run(QStringLiteral("ALTER TABLE %1 %2").arg(it.key(), it.value().join(QStringLiteral(", "))));
+}
+
 } // namespace
+
+QString storedNumberExpr(const TDM& dm, const QString& alias, const QString& column)
+{
+    if (dm.isPostgres())
+        return QStringLiteral("COALESCE(%1.%2Value, 0)").arg(alias, column);
+    return numberExpr(dm, alias + QLatin1Char('.') + column);
+}
+
+QStringList numberCopyColumns(const TDM& dm, const QString& table)
+{
+    QStringList out;
+    if (dm.isPostgres())
+        for (const NumberCopy& c : kNumberCopies)
+            if (table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0)
+                out << QLatin1String(c.column) + QLatin1String("Value");
+    return out;
+}
 
 void typeResultColumns(TDM& dm)
 {
@@ -130,6 +209,7 @@ void typeResultColumns(TDM& dm)
         else
             rebuildOnSqlite(dm);
     }
+    addNumberCopies(dm);
     createViews(dm);
 }
 

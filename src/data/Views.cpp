@@ -1,6 +1,7 @@
 #include "Views.h"
 
 #include "DM.h"
+#include "TypedResults.h"
 
 #include <QStringList>
 
@@ -30,31 +31,79 @@ namespace {
 
 const char* const kViewNames[] = {"mainMaterFeed11_view", "mainMaterFeed12_view", "mainMaterFeed13_view",
                                   "mainMaterFeed15_view", "mainMaterFeed17_view", "subfieldMaterResult_view",
-                                  "handBindParts_view"};
+                                  "handBindParts_view", "projectProfile_view"};
 
-// One production row per result row of the category: all sets of the bill
-// (count and bays times GuardrailPin); rows of absent materials (count 0)
-// are left out. The project comes from the result row itself, so that a
-// filter on it reads the project's rows through its index and never the
-// rows of other projects; the model is joined on the typed key.
+// Production quantities of a result row: all sets of the bill (count and
+// bays times GuardrailPin).
+QString totalField(const TDM& dm)
+{
+    return QStringLiteral("CAST(ROUND(%1 * %2) AS INTEGER)")
+        .arg(storedNumberExpr(dm, "b", "subfield"), storedNumberExpr(dm, "b", "GuardrailPin"));
+}
+
+QString totalCount(const TDM& dm)
+{
+    return QStringLiteral("CAST(ROUND(r.count * %1) AS INTEGER)").arg(storedNumberExpr(dm, "b", "GuardrailPin"));
+}
+
+// The result rows of the categories with their bill, model and category;
+// rows of absent materials (count 0) are left out. The project comes from
+// the result row itself, so that a filter on it reads the project's rows
+// through its index and never the rows of other projects; the bill is also
+// joined on the project, so that PostgreSQL reads the project's bills
+// through their index rather than all bills once a project is large; the
+// model is joined on the typed key.
+QString feedRows(const QString& categories)
+{
+    return QStringLiteral("FROM subfieldMaterResult r "
+                          "JOIN DetailBill b ON b.DetailBillID = r.DetailBillID AND b.projectID = r.projectID "
+                          "JOIN mainmaterial m ON m.mainmaterialID = r.mainmaterialID "
+                          "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID "
+                          "WHERE m.MainMaterialTypeID IN (%1) AND r.count <> 0")
+        .arg(categories);
+}
+
+// One production row per result row of the category.
 QString feedView(const TDM& dm, int category, bool numericSize, const QString& extraColumns)
 {
-    const QString size = numericSize ? numberExpr(dm, "r.Size") : QStringLiteral("r.Size");
-    const QString pin = numberExpr(dm, "b.GuardrailPin");
+    const QString size = numericSize ? storedNumberExpr(dm, "r", "Size") : QStringLiteral("r.Size");
     return QStringLiteral(
                "CREATE VIEW mainMaterFeed%1_view AS "
                "SELECT r.projectID, b.DetailBillID, r.SuitOrderNum, r.ResultID, m.mainmaterialID, "
                "b.GuardrailColor, r.mainmaterialName AS modename, m.ShapeType, %2 AS Size, "
-               "CAST(ROUND(%3 * %4) AS INTEGER) AS totalfield, "
-               "CAST(ROUND(r.count * %4) AS INTEGER) AS totalcount, "
-               "c.MainmaterialTypeName AS mainmater%5 "
-               "FROM subfieldMaterResult r "
-               "JOIN DetailBill b ON b.DetailBillID = r.DetailBillID "
-               "JOIN mainmaterial m ON m.mainmaterialID = r.mainmaterialID "
-               "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID "
-               "WHERE m.MainMaterialTypeID = %1 AND r.count <> 0")
+               "%3 AS totalfield, %4 AS totalcount, c.MainmaterialTypeName AS mainmater%5 %6")
         .arg(category)
-        .arg(size, numberExpr(dm, "b.subfield"), pin, extraColumns);
+        .arg(size, totalField(dm), totalCount(dm), extraColumns, feedRows(QString::number(category)));
+}
+
+QString publicColumnsExpr(const TDM& dm)
+{
+    return QStringLiteral("CAST(ROUND(%1) AS INTEGER)").arg(storedNumberExpr(dm, "b", "publicColumns"));
+}
+
+QString holeCountExpr(const TDM& dm)
+{
+    return QStringLiteral("CAST(ROUND(%1) AS INTEGER)").arg(storedNumberExpr(dm, "b", "CrosspieceHoleNum"));
+}
+
+QString inputLenExpr()
+{
+    return QStringLiteral("COALESCE(TRIM(b.inputLen), '')");
+}
+
+// The rows of the four profile feeds (handrails, columns, crosspieces,
+// vertical bars) in one view, with what the project totals multiply by, so
+// that all totals can be read in one pass over the project's result rows.
+// publicColumns is set on column rows only.
+QString projectProfileView(const TDM& dm)
+{
+    return QStringLiteral(
+               "CREATE VIEW projectProfile_view AS "
+               "SELECT r.projectID, m.MainMaterialTypeID AS category, %1 AS Size, %2 AS totalfield, "
+               "%3 AS totalcount, CASE WHEN m.MainMaterialTypeID = 12 THEN %4 ELSE 0 END AS publicColumns, "
+               "%5 AS inputlen, %6 AS holeCount, m.girth, m.MHeavy %7")
+        .arg(storedNumberExpr(dm, "r", "Size"), totalField(dm), totalCount(dm), publicColumnsExpr(dm), inputLenExpr(),
+             holeCountExpr(dm), feedRows(QStringLiteral("11, 12, 13, 15")));
 }
 
 } // namespace
@@ -69,13 +118,15 @@ void createViews(TDM& dm)
 {
     dropViews(dm);
 
-    dm.run(feedView(dm, 11, true, ", COALESCE(TRIM(b.inputLen), '') AS inputlen"));
+    dm.run(feedView(dm, 11, true, QStringLiteral(", %1 AS inputlen").arg(inputLenExpr())));
     // publicColumns is stored already multiplied by the sets (first corner
     // segment only); the sheets subtract it from the summed counts.
-    dm.run(feedView(dm, 12, true, ", " + integerExpr(dm, "b.publicColumns") + " AS publicColumns"));
+    dm.run(feedView(dm, 12, true, QStringLiteral(", %1 AS publicColumns").arg(publicColumnsExpr(dm))));
     dm.run(feedView(dm, 13, true,
-                    ", COALESCE(b.CrosspieceHoleNum, '') AS CrosspieceHoleNum, "
-                    "COALESCE(b.CrosspieceHolePosition, '') AS CrosspieceHolePosition"));
+                    QStringLiteral(", COALESCE(b.CrosspieceHoleNum, '') AS CrosspieceHoleNum, "
+                                   "COALESCE(b.CrosspieceHolePosition, '') AS CrosspieceHolePosition, "
+                                   "%1 AS holeCount")
+                        .arg(holeCountExpr(dm))));
     dm.run(feedView(dm, 15, true, ", b.StandPipeSpace"));
     // Glass sizes are "width x height" texts.
     dm.run(feedView(dm, 17, false, ", b.StandPipeSpace"));
@@ -104,5 +155,7 @@ void createViews(TDM& dm)
                "JOIN DetailBill b ON b.DetailBillID = bb.DetailBillID "
                "JOIN PartsTab p ON p.partsID = bb.partsID "
                "LEFT JOIN PartsType t ON t.PartsTypeID = p.PartsTypeID")
-               .arg(numberExpr(dm, "b.GuardrailPin")));
+               .arg(storedNumberExpr(dm, "b", "GuardrailPin")));
+
+    dm.run(projectProfileView(dm));
 }

@@ -83,6 +83,35 @@ TEST_P(LookupsTest, ProjectTotals)
     EXPECT_NEAR(getTotalWeight(*dm, project), 128.1678, 1e-9);
 }
 
+// The statement that reads every total at once gives what each total
+// gives alone, in the same form, for a full and an empty project.
+TEST_P(LookupsTest, AllTotalsInOneStatementEqualEachTotal)
+{
+    for (const int p : {project, emptyProject}) {
+        SCOPED_TRACE(p);
+        dm->resetStatementCount();
+        const ProjectTotals t = projectTotals(*dm, p);
+        EXPECT_EQ(dm->statementCount(), 1);
+        const std::pair<double, double> numbers[] = {
+            {t.totalMeters, getTotalMeters(*dm, p)},
+            {t.totalInputLength, getTotalInputLength(*dm, p)},
+            {t.totalSurface, getTotalSurface(*dm, p)},
+            {t.totalWeight, getTotalWeight(*dm, p)},
+        };
+        for (const auto& [together, alone] : numbers)
+            EXPECT_NEAR(together, alone, 1e-9);
+        const std::pair<QString, QString> texts[] = {
+            {t.guardrailSets, getGuardrailSets(*dm, p)},       {t.handrailPieces, getHandrailPieces(*dm, p)},
+            {t.columnTotal, getColumnTotal(*dm, p)},           {t.bayTotal, getBayTotal(*dm, p)},
+            {t.crosspiecePieces, getCrosspiecePieces(*dm, p)}, {t.holeTotal, getHoleTotal(*dm, p)},
+            {t.standpipeTotal, getStandpipeTotal(*dm, p)},
+        };
+        for (const auto& [together, alone] : texts)
+            EXPECT_EQ(together, alone);
+    }
+    EXPECT_EQ(projectTotals(*dm, project).columnTotal, "15");
+}
+
 TEST_P(LookupsTest, EmptyProjectTotalsAreEmptyTextsAndZero)
 {
     for (auto fn : {getGuardrailSets, getHandrailPieces, getColumnTotal, getBayTotal, getCrosspiecePieces,

@@ -1,6 +1,7 @@
 #include "support/TestDb.h"
 
 #include "data/Schema.h"
+#include "data/TypedResults.h"
 
 #include <QSqlRecord>
 
@@ -29,6 +30,7 @@ TEST_P(SchemaTest, EveryTableHasItsColumnsInOrder)
         QStringList expected;
         for (const auto& c : t.columns)
             expected << c.name.toLower();
+        expected += lower(numberCopyColumns(*dm, t.name));
         EXPECT_EQ(columnsOf(t.name), expected) << t.name.toStdString();
     }
     ASSERT_EQ(detailBillColumns().size(), 66);
@@ -51,7 +53,7 @@ TEST_P(SchemaTest, ViewsHaveTheColumnsTheSheetsRead)
     const Case cases[] = {
         {"mainMaterFeed11_view", feed + QStringList{"inputlen"}},
         {"mainMaterFeed12_view", feed + QStringList{"publiccolumns"}},
-        {"mainMaterFeed13_view", feed + QStringList{"crosspieceholenum", "crosspieceholeposition"}},
+        {"mainMaterFeed13_view", feed + QStringList{"crosspieceholenum", "crosspieceholeposition", "holecount"}},
         {"mainMaterFeed15_view", feed + QStringList{"standpipespace"}},
         {"mainMaterFeed17_view", feed + QStringList{"standpipespace"}},
         {"subfieldMaterResult_view",

@@ -3,6 +3,7 @@
 #include "DetailBillParams.h"
 #include "support/TestDb.h"
 
+#include "data/Lookups.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "data/TypedResults.h"
@@ -226,8 +227,76 @@ TEST_P(TypedResultsTest, FeedViewsGiveOneProductionRowPerCountedResult)
     EXPECT_EQ(dm->scalar("SELECT SUM(publicColumns) FROM mainMaterFeed12_view WHERE projectID = ?", {project}).toInt(), 2);
     EXPECT_EQ(dm->scalar("SELECT CrosspieceHoleNum FROM mainMaterFeed13_view WHERE projectID = ? AND SuitOrderNum = ?",
                          {project, "3"}).toString(), "20");
+    EXPECT_EQ(dm->scalar("SELECT holeCount FROM mainMaterFeed13_view WHERE projectID = ? AND SuitOrderNum = ?",
+                         {project, "3"}).toInt(), 20);
     // The result view lists every row with a model, the absent ones not.
     EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM subfieldMaterResult_view WHERE projectid = ?", {project}).toInt(), 16);
+}
+
+// The bill texts the totals multiply by: a text that is no number counts as
+// 0 on both databases, as it always did. PostgreSQL keeps number copies that
+// follow every change of the text; the upgrade that adds them lists the
+// texts that are set but no number.
+TEST_P(TypedResultsTest, BillTextsThatAreNoNumberCountZeroAndAreReportedWhenCopied)
+{
+    const int project = addProject(*dm);
+    struct Case {
+        const char* pin;
+        int handrails;      // the bill's handrail pieces in the totals
+        bool reported;
+    };
+    const Case cases[] = {{"2", 2, false}, {" 3 ", 3, false}, {"", 0, false}, {"x", 0, true}, {"两", 0, true}};
+    QList<int> bills;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        bills << addBill(*dm, project, BillSpec{QString::number(i + 1)});
+        ASSERT_GT(bills.last(), 0);
+    }
+    // As an older program or a hand edit may have stored them.
+    const auto storePins = [&] {
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            dm->run("UPDATE DetailBill SET GuardrailPin = ? WHERE DetailBillID = ?",
+                    {QString::fromUtf8(cases[i].pin), bills[int(i)]});
+    };
+
+    if (dm->isPostgres()) {
+        // The database as version 6 left it: texts only.
+        dropViews(*dm);
+        for (const char* table : {"DetailBill", "subfieldMaterResult"})
+            for (const QString& column : numberCopyColumns(*dm, table))
+                dm->run(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
+        storePins();
+        dm->run("UPDATE schemaVersion SET version = ?", {6});
+        ScriptedPrompt upgradePrompt;
+        dm.reset();
+        dm = openSecondClient(&upgradePrompt);
+        ASSERT_EQ(upgradePrompt.log.size(), 1u);
+        EXPECT_EQ(upgradePrompt.log.front().text, kUnconvertedValuesText.arg(2));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].pin);
+            EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM unconvertedValues WHERE tableName = ? AND rowKey = ? "
+                                 "AND columnName = ? AND storedText = ?",
+                                 {"DetailBill", bills[int(i)], "GuardrailPin", QString::fromUtf8(cases[i].pin)})
+                          .toInt(),
+                      cases[i].reported ? 1 : 0);
+        }
+        // The copy follows the text it is made from.
+        dm->run("UPDATE DetailBill SET GuardrailPin = ? WHERE DetailBillID = ?", {"4", bills[0]});
+        EXPECT_DOUBLE_EQ(dm->scalar("SELECT GuardrailPinValue FROM DetailBill WHERE DetailBillID = ?", {bills[0]})
+                             .toDouble(),
+                         4.0);
+        dm->run("UPDATE DetailBill SET GuardrailPin = ? WHERE DetailBillID = ?", {cases[0].pin, bills[0]});
+    } else {
+        EXPECT_TRUE(numberCopyColumns(*dm, "DetailBill").isEmpty());
+        storePins();
+    }
+
+    int handrails = 0;
+    for (const Case& c : cases)
+        handrails += c.handrails;
+    EXPECT_EQ(getHandrailPieces(*dm, project), QString::number(handrails));
+    EXPECT_EQ(getGuardrailSets(*dm, project), QString::number(handrails));
+    // Size 2400 per handrail.
+    EXPECT_DOUBLE_EQ(getTotalMeters(*dm, project), handrails * 2.4);
 }
 
 } // namespace
