@@ -178,6 +178,10 @@ QSqlQuery& TDM::runKept(const QString& sql, const QVariantList& params)
     ++m_statements;
     auto it = m_kept.find(sql);
     if (it == m_kept.end()) {
+        // A session that runs for days may build many statement texts;
+        // each kept one holds a prepared statement on the server.
+        if (m_kept.size() >= kMaxKeptStatements)
+            m_kept.clear();
         QSqlQuery q(database());
         q.setForwardOnly(false);
         m_roundTrips += m_postgres ? 2 : 1;

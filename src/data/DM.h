@@ -129,6 +129,7 @@ private:
     bool m_txFailed = false;
     long long m_statements = 0;
     long long m_roundTrips = 0;
+    static constexpr std::size_t kMaxKeptStatements = 256;
     std::map<QString, QSqlQuery> m_kept;          // runKept's statements by text
     QString m_lastError;
     std::vector<QSqlQuery> m_failedStatements;   // freed when their transaction ends

@@ -2,6 +2,8 @@
 
 #include "data/Procedures.h"
 
+#include <QSqlQuery>
+
 class DMTest : public DbTest {};
 
 TEST_P(DMTest, QuoteAndChineseRoundTripThroughBoundParameters)
@@ -60,4 +62,19 @@ TEST(DMConnection, UnreachableServerFailsQuicklyWithoutCrash)
     prompt.clear();
     EXPECT_NE(dm.callProc("insertProject", {{"@proJectName", "x"}, {"@userID", 1}}).error, 0);
     EXPECT_EQ(prompt.last(), kDbErrorText);
+}
+
+// Statements are kept prepared per connection; a long session that builds
+// many statement texts must not pile them up on the server, and a dropped
+// statement is prepared again when its text comes back.
+TEST_P(DMTest, KeptStatementsStayBoundedAndStillAnswer)
+{
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(dm->scalar(QStringLiteral("SELECT %1 + ?").arg(i), {1}).toInt(), i + 1);
+    EXPECT_EQ(dm->scalar("SELECT 7 + ?", {1}).toInt(), 8);
+    if (dm->isPostgres()) {
+        QSqlQuery q = dm->run("SELECT COUNT(*) FROM pg_prepared_statements");
+        ASSERT_TRUE(q.next());
+        EXPECT_LE(q.value(0).toInt(), 260);
+    }
 }
