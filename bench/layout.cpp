@@ -34,7 +34,31 @@ void recomputeAndRedraw(benchmark::State& state)
     }
 }
 
+// The longest piece with bays of 10 mm and removal lists of 10 000 characters:
+// the lists are read once per drawing, not once per column or standpipe.
+void redrawWithLongRemovalLists(benchmark::State& state)
+{
+    LayoutInput in = workedInput();
+    in.Guardraillen = 100000;
+    in.ColumnMaxSpace = 9;
+    in.ColumnWidth = 1;
+    in.standpipeWidth = 1;
+    in.StandPipeSpace = 4;
+    const QString list = QString(10000, QLatin1Char('9'));
+    in.removedColumns = in.replacedBays = in.replacedStandpipes = list;
+    DiagramCanvas canvas;
+    GuardrailLayout g;
+    if (!AccountingGuardrail(in, g))
+        state.SkipWithError("layout failed");
+    for (auto _ : state) {
+        drawGuardrail(canvas, in, g);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+
 } // namespace
+
+BENCHMARK(redrawWithLongRemovalLists)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(recomputeAndRedraw)
     ->ArgNames({"glass", "double"})

@@ -136,6 +136,38 @@ bool isColumnRemoved(qint64 k, const QString& list)
     return !t.isEmpty() && t.contains(QString::number(k));
 }
 
+ListedNumbers::ListedNumbers(const QString& list, qint64 largest)
+    : m_list(list.trimmed())
+    , m_largest(largest)
+{
+    const auto digit = [this](qsizetype i) { return m_list.at(i) >= u'0' && m_list.at(i) <= u'9'; };
+    // Every run of digits names its number; a run with a leading zero needs
+    // no entry of its own, as the run after the zero names the same number
+    // (only "0" itself starts with a zero). Runs stop beyond `largest`.
+    for (qsizetype i = 0; i < m_list.size(); ++i) {
+        if (!digit(i) || largest < 0)
+            continue;
+        if (m_list.at(i) == u'0') {
+            m_numbers.insert(0);
+            continue;
+        }
+        qint64 value = 0;
+        for (qsizetype j = i; j < m_list.size() && digit(j) && value <= largest / 10; ++j) {
+            value = value * 10 + (m_list.at(j).unicode() - u'0');
+            if (value > largest)
+                break;
+            m_numbers.insert(value);
+        }
+    }
+}
+
+bool ListedNumbers::contains(qint64 k) const
+{
+    if (k < 0 || k > m_largest)
+        return isColumnRemoved(k, m_list);
+    return m_numbers.contains(k);
+}
+
 void drawHandrail(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin)
 {
     const double y = origin.y() + d.handrail / 2;
@@ -146,9 +178,10 @@ void drawColumns(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin
 {
     const double pen = double(Ceil(d.columnWidth));
     const double lo = leftEdge(pen), hi = rightEdge(canvas, pen);
+    const ListedNumbers removed(removedColumns, d.columnTotal() - 1);
     const auto drawColumn = [&](qint64 k) {
         const double x = origin.x() + d.columnX(k);
-        if (x < lo || x > hi || isColumnRemoved(k, removedColumns))
+        if (x < lo || x > hi || removed.contains(k))
             return;
         canvas.line(QPointF(x, origin.y() + d.columnTop), QPointF(x, origin.y() + d.columnBottom), pen);
     };
@@ -197,11 +230,13 @@ void drawStandpipes(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF ori
     const double pitch = d.standpipeX(0, 1) - d.standpipeX(0, 0);
     const double span = std::fabs(pitch) * double(d.perBay - 1); // first to last standpipe of a bay
     const IndexRange bays = onCanvas(origin.x() + d.standpipeX(0, 0), d.bayOffset(1), d.bays, lo - span, hi + span);
+    const ListedNumbers listedBays(replacing ? replacedBays : QString(), d.bays - 1);
+    const ListedNumbers listedPipes(replacing ? replacedStandpipes : QString(), d.perBay - 1);
     for (qint64 i = bays.first; i < bays.end; ++i) {
-        const bool bayReplaced = replacing && isColumnRemoved(i, replacedBays);
+        const bool bayReplaced = replacing && listedBays.contains(i);
         const IndexRange pipes = onCanvas(origin.x() + d.standpipeX(i, 0), pitch, d.perBay, lo, hi);
         for (qint64 j = pipes.first; j < pipes.end; ++j) {
-            if (bayReplaced && isColumnRemoved(j, replacedStandpipes))
+            if (bayReplaced && listedPipes.contains(j))
                 continue;
             const double x = origin.x() + d.standpipeX(i, j);
             canvas.line(QPointF(x, y1), QPointF(x, y2), pen);

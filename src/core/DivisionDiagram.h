@@ -8,6 +8,7 @@
 #include "Numeric.h"
 
 #include <QPointF>
+#include <QSet>
 #include <QString>
 
 // One piece or segment in pixels, relative to its origin.
@@ -62,6 +63,20 @@ struct DiagramGeometry {
 // occurs anywhere in the trimmed list ("12" lists 1, 2 and 12); an empty list
 // lists nothing.
 bool isColumnRemoved(qint64 k, const QString& list);
+
+// The numbers 0 … largest that a list names under that rule, read from the
+// list once: a drawing asks for every column or standpipe it draws, and a
+// long list must not be searched again for each of them.
+class ListedNumbers {
+public:
+    ListedNumbers(const QString& list, qint64 largest);
+    bool contains(qint64 k) const;
+
+private:
+    QString m_list;
+    qint64 m_largest;
+    QSet<qint64> m_numbers;
+};
 
 void drawHandrail(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin);
 void drawColumns(DiagramCanvas& canvas, const DiagramGeometry& d, QPointF origin, const QString& removedColumns = {});

@@ -161,6 +161,23 @@ LayoutStatus infill(const LayoutInput& in, GuardrailLayout& g, bool doubleColumn
     return doubleColumns ? setDouColStandpipeDivideCount(in, g) : setSigleColStandpipeDivideCount(in, g);
 }
 
+// A cut length below zero cannot be cut, and a negative gap means the
+// standpipes overlap each other or the columns: the allowances may be
+// negative, but not beyond the profile they shorten, and the least count of
+// standpipes for which no gap exceeds 竖杆最大间距 must still fit in the bay.
+LayoutStatus checkCutLengthsAndGaps(const LayoutInput& in, const GuardrailLayout& g)
+{
+    if (!(g.columnHeight > 0))
+        return refuseBox(QStringLiteral("ColumnMargin"), QStringLiteral("使立柱下料长度小于等于0"));
+    const bool hasRail = in.CrosspieceTopHas || in.CrosspieceLowHas;
+    if (hasRail && g.crosspieceLength < 0)
+        return refuseBox(QStringLiteral("CrosspieceMargin"), QStringLiteral("使横杆下料长度小于0"));
+    const double gap = in.isFixedSpacing() ? g.endGap : g.standpipeGap;
+    if (!in.isGlass() && gap < 0)
+        return refuseBox(QStringLiteral("StandPipeSpace"), QStringLiteral("太小，一档放不下所需的竖杆"));
+    return LayoutStatus::ok();
+}
+
 // Anything not finite or a negative count means the inputs describe no
 // buildable piece; such numbers must never reach a bill.
 LayoutStatus checkResults(const LayoutInput& in, const GuardrailLayout& g)
@@ -191,7 +208,7 @@ LayoutStatus checkResults(const LayoutInput& in, const GuardrailLayout& g)
         const char* key = in.isFixedSpacing() ? "FixedValue" : "StandPipeSpace";
         return refuseBox(QString::fromLatin1(key), QStringLiteral("太小，竖杆总数超过%1").arg(kMaxPieceCount));
     }
-    return LayoutStatus::ok();
+    return checkCutLengthsAndGaps(in, g);
 }
 
 } // namespace
@@ -261,6 +278,12 @@ LayoutStatus SetDoubleColumnField(const LayoutInput& in, GuardrailLayout& g)
         return zeroDivisor(QStringLiteral("双立柱间距、每档最大间距与两倍立柱宽度"));
     if (!(Cmax > 0))
         return mustBePositive("ColumnMaxSpace");
+    // Below −Wc the left column of a bay would stand left of the right column
+    // of the bay before: bays overlap, the spacing can exceed 每档<=, and the
+    // bays pile up on one spot of the diagram.
+    if (T < -Wc)
+        return refuseBox(QStringLiteral("TwoSpace"),
+                         QStringLiteral("不能小于%1（负的立柱宽度），否则相邻两档的立柱重叠").arg(numberText(-Wc)));
     g.bayCount = Ceil((innerLength(in, g) + T) / (T + Cmax + 2 * Wc));
     return checkBayCount(g);
 }

@@ -1,6 +1,7 @@
 #include "HandrailSplitRules.h"
 
 #include <cmath>
+#include <limits>
 
 std::optional<QString> nextSplitOrderNumber(const QString& number)
 {
@@ -9,7 +10,8 @@ std::optional<QString> nextSplitOrderNumber(const QString& number)
     const QString tail = hash < 0 ? number : number.mid(hash + 1);
     bool ok = false;
     const long long k = tail.trimmed().toLongLong(&ok);
-    if (!ok)
+    // A number without a successor is no more a usable part number than a text.
+    if (!ok || k == std::numeric_limits<long long>::max())
         return std::nullopt;
     return head + QLatin1Char('#') + QString::number(k + 1);
 }

@@ -1,5 +1,7 @@
 #include "SuitOrder.h"
 
+#include <limits>
+
 bool containsStar(const QString& text)
 {
     return text.contains(QLatin1Char('*'));
@@ -18,7 +20,8 @@ QString getSuitOrderNumStr(const QString& suitOrderNum)
         return {};
     bool ok = false;
     const qlonglong member = suitOrderNum.mid(star + 1).trimmed().toLongLong(&ok);
-    if (!ok)
+    // A member number without a successor counts as no number.
+    if (!ok || member == std::numeric_limits<qlonglong>::max())
         return {};
     return suitOrderNum.left(star) + QLatin1Char('*') + QString::number(member + 1);
 }

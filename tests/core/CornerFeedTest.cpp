@@ -204,6 +204,9 @@ TEST(CornerFeed, ErrorsNameTheSegmentAndKeepWhatWasComputed)
         {"bad column margin", [](CornerPieceInput& in) { in.segments[1].columnMargin = "."; }, 2, 1,
          "立柱接插量：“.”不是有效的数值"},
         {"empty handrail", [](CornerPieceInput& in) { in.segments[1].handrailSize.clear(); }, 2, 1, "扶手不能为空"},
+        // Segment 2's bays are 887.5 wide: an allowance beyond that leaves no crosspiece to cut.
+        {"crosspiece allowance beyond the bay", [](CornerPieceInput& in) { in.segments[1].crosspieceMargin = "-900"; },
+         2, 1, "余量使横杆下料长度小于0，" + kUnreasonableDataText},
         {"zero column divisor", [](CornerPieceInput& in) {
              in.shared.ColumnWidth = 0;
              in.shared.ColumnMaxSpace = 0; }, 1, 0, QString()},

@@ -110,6 +110,22 @@ TEST(IsColumnRemoved, Table)
         EXPECT_EQ(isColumnRemoved(c.k, c.list), c.removed) << c.k << " in '" << c.list << "'";
 }
 
+// The drawing reads each list once into the numbers it names; those must be
+// exactly the ones the substring rule names, whatever the list holds.
+TEST(ListedNumbers, NameExactlyWhatTheSubstringRuleNames)
+{
+    const char* lists[] = {"12", "1,0", " 3,1 ", "007", "0", "", "  ", "a1b22c333", "１２,3", "10,20,100",
+                           "99999999999999999999999", "123456789012345678901234567890", "5-6*70"};
+    for (const qint64 largest : {qint64(0), qint64(9), qint64(12), qint64(150), qint64(1000)}) {
+        for (const char* list : lists) {
+            const ListedNumbers listed(QString::fromUtf8(list), largest);
+            for (qint64 k = 0; k <= largest + 20; ++k) // beyond `largest` too
+                EXPECT_EQ(listed.contains(k), isColumnRemoved(k, QString::fromUtf8(list)))
+                    << k << " in '" << list << "', largest " << largest;
+        }
+    }
+}
+
 TEST_F(DiagramTest, ReplacedStandpipesNeedBothLists)
 {
     LayoutInput in = workedInput();

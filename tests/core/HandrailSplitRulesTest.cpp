@@ -14,6 +14,8 @@ TEST(HandrailSplitRules, NextSubOrderNumber)
         {"3*1", std::nullopt},               // not a whole number after the (missing) "#"
         {"3#", std::nullopt},
         {"3#1#2", std::nullopt},
+        {"3#9223372036854775806", QStringLiteral("3#9223372036854775807")},
+        {"3#9223372036854775807", std::nullopt}, // no successor: never a wrapped negative number
     };
     for (const auto& c : cases)
         EXPECT_EQ(nextSplitOrderNumber(c.in), c.out) << c.in.toStdString();

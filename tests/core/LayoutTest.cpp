@@ -267,6 +267,82 @@ INSTANTIATE_TEST_SUITE_P(Divisors, LayoutErrors,
         ErrorCase{"negative_count", [](LayoutInput& in) { in.Guardraillen = -3000; }, "数据不合理"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Inputs within every box's range whose results could not be built: a cut
+// length below zero, standpipes overlapping each other or the columns, bays
+// overlapping each other. Each is refused naming the box to correct.
+struct UnbuildableCase {
+    const char* name;
+    void (*change)(LayoutInput&);
+    const char* field;
+    const char* message;
+};
+
+void PrintTo(const UnbuildableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnbuildableResults : public ::testing::TestWithParam<UnbuildableCase> {};
+
+TEST_P(UnbuildableResults, AreRefusedNamingTheBox)
+{
+    const UnbuildableCase& c = GetParam();
+    LayoutInput in = workedInput();
+    c.change(in);
+    GuardrailLayout g;
+    const LayoutStatus s = AccountingGuardrail(in, g);
+    ASSERT_FALSE(s.isOk()) << "D " << g.columnSpacing << " column " << g.columnHeight << " crosspiece "
+                           << g.crosspieceLength << " gap " << g.standpipeGap << " end gap " << g.endGap;
+    EXPECT_EQ(s.field, QString::fromLatin1(c.field));
+    EXPECT_EQ(s.error, QString::fromUtf8(c.message) + kUnreasonableDataText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Straight, UnbuildableResults,
+    ::testing::Values(
+        UnbuildableCase{"column_allowance_eats_the_column", [](LayoutInput& in) { in.ColumnMargin = -1050; },
+                        "ColumnMargin", "接插量或者焊接损耗量使立柱下料长度小于等于0，"},
+        UnbuildableCase{"crosspiece_allowance_beyond_the_spacing", [](LayoutInput& in) { in.CrosspieceMargin = -1025.1; },
+                        "CrosspieceMargin", "余量使横杆下料长度小于0，"},
+        // A 1010 mm bay and gaps of at most 0.1 mm: 51 standpipes of 20 mm need 1020 mm.
+        UnbuildableCase{"divide_standpipes_overlap", [](LayoutInput& in) {
+                            in.Guardraillen = 2370; in.StandPipeSpace = 0.1; },
+                        "StandPipeSpace", "竖杆最大间距太小，一档放不下所需的竖杆，"},
+        UnbuildableCase{"divide_standpipe_wider_than_the_bay", [](LayoutInput& in) { in.standpipeWidth = 1100; },
+                        "StandPipeSpace", "竖杆最大间距太小，一档放不下所需的竖杆，"},
+        // End gaps of at most 50 with a 110 gap: 8 standpipes take 930 mm of a 920 mm bay.
+        UnbuildableCase{"fixed_end_gap_negative", [](LayoutInput& in) {
+                            in.spaceCalmethod = 1; in.StandPipeSpace = 50; in.Guardraillen = 1220; },
+                        "StandPipeSpace", "竖杆最大间距太小，一档放不下所需的竖杆，"},
+        UnbuildableCase{"double_bays_overlap", [](LayoutInput& in) {
+                            in.ColumnIsTwo = true; in.TwoSpace = -2000; in.Guardraillen = 1200; },
+                        "TwoSpace", "双立柱间距不能小于-50（负的立柱宽度），否则相邻两档的立柱重叠，"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The limits of those refusals: what can be built still computes.
+TEST(Layout, AllowancesAndGapsAtTheirLimitsStillCompute)
+{
+    LayoutInput in = workedInput();
+    in.CrosspieceMargin = -1025; // a crosspiece of length 0 with the spacing of 0 the length check allows
+    in.ColumnMargin = -1049;
+    GuardrailLayout g;
+    ASSERT_TRUE(AccountingGuardrail(in, g)) << AccountingGuardrail(in, g).error.toStdString();
+    EXPECT_DOUBLE_EQ(g.crosspieceLength, 0);
+    EXPECT_DOUBLE_EQ(g.columnHeight, 1);
+
+    in = workedInput();
+    in.CrosspieceTopHas = in.CrosspieceLowHas = false;
+    in.CrosspieceMargin = -5000; // no rail is cut, so its allowance does not matter
+    EXPECT_TRUE(AccountingGuardrail(in, g));
+
+    in = workedInput();
+    in.Standpipetype = 1;
+    in.StandPipeSpace = 5; // glass has no standpipes to fit
+    EXPECT_TRUE(AccountingGuardrail(in, g));
+
+    in = workedInput();
+    in.ColumnIsTwo = true;
+    in.TwoSpace = -50; // the paired columns coincide: still a piece
+    ASSERT_TRUE(AccountingGuardrail(in, g));
+    EXPECT_LE(g.columnSpacing, in.ColumnMaxSpace);
+}
+
 TEST(Layout, LengthCheckIsInclusive)
 {
     EXPECT_TRUE(checkLayoutLength(100, 100, 50, 300));

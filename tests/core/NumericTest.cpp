@@ -64,6 +64,7 @@ TEST(SuitOrder, PrefixStarAndNext)
     EXPECT_EQ(getSuitOrderNumStr("3"), "");
     EXPECT_EQ(getSuitOrderNumStr("3*"), "");
     EXPECT_EQ(getSuitOrderNumStr("3*x"), "");
+    EXPECT_EQ(getSuitOrderNumStr("3*9223372036854775807"), ""); // no successor, no wrap-around
 }
 
 TEST(SizeReference, JointTypes)

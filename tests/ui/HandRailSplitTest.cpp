@@ -62,6 +62,14 @@ TEST_P(HandRailSplitTest, OpensWithTheHandrailRowAndNumbersThePieces)
     EXPECT_EQ(prompt.last(), QStringLiteral("尺寸不能为空"));
     add(d, "12.5.1");
     EXPECT_EQ(d.pieceList()->topLevelItemCount(), 1);
+    // Pasted past the key filter, or typed as 0: no piece to cut, so the
+    // sum could not make such a piece valid (6000 and -1000 for 5000).
+    for (const char* size : {"-1000", "0", "-0"}) {
+        prompt.clear();
+        add(d, size);
+        EXPECT_EQ(prompt.last(), QStringLiteral("尺寸必须大于0")) << size;
+        EXPECT_EQ(d.pieceList()->topLevelItemCount(), 1) << size;
+    }
 
     // A number without "#" that is not whole: added, then the conversion error.
     d.numberEdit()->setText("3*1");

@@ -137,8 +137,16 @@ void Tfrm_HandRailSplit::addClick()
         m_size->setFocus();
         return;
     }
-    if (!parseNumber(size)) {
+    const std::optional<double> value = parseNumber(size);
+    if (!value) {
         m_ctx.prompt.information(notANumberMessage(size));
+        m_size->setFocus();
+        return;
+    }
+    // The key filter keeps out "-", but a pasted text is not filtered; a
+    // piece of no length cannot be cut either.
+    if (!(*value > 0)) {
+        m_ctx.prompt.information(QStringLiteral("尺寸必须大于0"));
         m_size->setFocus();
         return;
     }
