@@ -179,11 +179,12 @@ QString nextConerSetNum(TDM& dm, int projectID)
                      {projectID});
 }
 
-void lockProjectPieces(TDM& dm, int projectID)
+bool lockProjectForBills(TDM& dm, int projectID)
 {
     // SQLite transactions already take the write lock at their start.
-    if (dm.isPostgres())
-        dm.run(QStringLiteral("SELECT projectID FROM mainProject WHERE projectID = ? FOR UPDATE"), {projectID});
+    const QString sql = dm.isPostgres() ? QStringLiteral("SELECT projectID FROM mainProject WHERE projectID = ? FOR UPDATE")
+                                        : QStringLiteral("SELECT projectID FROM mainProject WHERE projectID = ?");
+    return dm.scalar(sql, {projectID}).isValid();
 }
 
 QString getProjectColor(TDM& dm, int projectID)

@@ -36,9 +36,11 @@ QString getResultSize(TDM& dm, int billID, const QString& modelName);
 QString getLastBillID(TDM& dm);
 // 1 + the largest corner piece number of the project (numerically).
 QString nextConerSetNum(TDM& dm, int projectID);
-// Inside a transaction: holds other clients' corner saves of the project until
-// it ends, so two pieces saved at once cannot read the same next number.
-void lockProjectPieces(TDM& dm, int projectID);
+// Inside a transaction: holds other clients' bill saves and deletes of the
+// project until it ends, so two corner pieces saved at once cannot read the
+// same next number and the project cannot go while a bill is written to it.
+// False when the project no longer exists (deleted meanwhile).
+bool lockProjectForBills(TDM& dm, int projectID);
 QString getProjectColor(TDM& dm, int projectID);
 
 // --- projects and users ---

@@ -1,5 +1,7 @@
 #include "Projects.h"
 
+#include "Lookups.h"
+
 namespace {
 
 // Adds the name search ("%" and "_" stay pattern characters) and the order.
@@ -60,9 +62,15 @@ ProcResult updateProject(TDM& dm, int projectID, const NewProject& project)
                         {"@error", 0}});
 }
 
-void deleteProject(TDM& dm, int projectID)
+ProjectDelete deleteProject(TDM& dm, int projectID)
 {
+    Transaction tx(dm);
+    lockProjectForBills(dm, projectID);
+    if (projectHasBills(dm, projectID))
+        return ProjectDelete::HasBills;
     dm.run(QStringLiteral("delete from mainproject where projectID = ?"), {projectID});
+    tx.commit();
+    return ProjectDelete::Deleted;
 }
 
 std::optional<int> userIDOfLogname(TDM& dm, const QString& logname)

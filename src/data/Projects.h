@@ -31,8 +31,11 @@ ProcResult insertProject(TDM& dm, int userID, const NewProject& project);
 // creator and creation date stay).
 ProcResult updateProject(TDM& dm, int projectID, const NewProject& project);
 
-// Removes the project row only (permissions and documents stay).
-void deleteProject(TDM& dm, int projectID);
+enum class ProjectDelete { Deleted, HasBills };
+// Removes the project row only (permissions and documents stay), unless it
+// has bills. The check and the delete run under the project's row lock, which
+// a bill save holds too: a bill saved meanwhile keeps its project.
+ProjectDelete deleteProject(TDM& dm, int projectID);
 
 // userID of the login name (trimmed); nothing when no user has it.
 std::optional<int> userIDOfLogname(TDM& dm, const QString& logname);

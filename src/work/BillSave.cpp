@@ -114,6 +114,11 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
 {
     BillSaveResult r;
     Transaction tx(dm);   // the procedure's own transaction nests in this one
+    // The window may show a project that was deleted since it was opened.
+    if (mode == BillMode::Add && !lockProjectForBills(dm, bill.projectID)) {
+        r.message = kProjectGoneText;
+        return r;
+    }
     const ProcResult proc = mode == BillMode::Add ? dm.callProc("insertDetailBill", insertDetailBillArgs(bill))
                                                   : dm.callProc("updateDetailBill", updateDetailBillArgs(bill));
     if (!proc.ok()) {

@@ -66,3 +66,5 @@ inline const QString kChooseStandpipeText = QStringLiteral("请选择竖杆型�
 // Added to an upload failure: the bill was rolled back with it.
 inline const QString kBillNotStoredText = QStringLiteral("下料单未保存。");
 inline const QString kChooseGlassText = QStringLiteral("请选择玻璃型号！");
+// The project of a new bill was deleted after its window was opened.
+inline const QString kProjectGoneText = QStringLiteral("该工程已经不存在，可能已被删除，下料单未保存。");

@@ -287,8 +287,8 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
                             const QString& caption, FileStore& store, const QString& diagramPath)
 {
     Transaction tx(dm); // the procedures' own transactions nest in this one
-    if (mode == BillMode::Add)
-        lockProjectPieces(dm, c.projectID);
+    if (mode == BillMode::Add && !lockProjectForBills(dm, c.projectID))
+        return refused(kProjectGoneText);
     const QString conerSetNum = mode == BillMode::Add ? nextConerSetNum(dm, c.projectID) : c.conerSetNum.trimmed();
     const QList<SegmentRow> rows = segmentRows(c, mode, pass, caption, conerSetNum);
     for (const SegmentRow& row : rows) {

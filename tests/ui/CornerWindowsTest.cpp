@@ -418,6 +418,21 @@ TEST_P(CornerWindowsTest, StoreDownAtSaveTimeWritesNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 0);
 }
 
+TEST_P(CornerWindowsTest, AProjectDeletedMeanwhileTakesNoPiece)
+{
+    auto w = openAdd();
+    enterThreeSegments(*w);
+    typeInto(w->box("sharedColumnCount"), "1", false);
+    std::unique_ptr<TDM> other = openSecondClient();
+    other->run("DELETE FROM mainProject WHERE projectID = ?", {projectID});
+    save(*w);
+    EXPECT_EQ(prompt.last(), QStringLiteral("该工程已经不存在，可能已被删除，下料单未保存。"))
+        << prompt.texts().join('|').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 0);
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_P(CornerWindowsTest, AStatementFailingHalfWayLeavesNoRowOfThePiece)
 {
     // The third segment's row cannot be written.

@@ -252,6 +252,54 @@ TEST_P(CutOptimizeTest, WorkspaceOpensItForTheCurrentProject)
     EXPECT_EQ(title, QStringLiteral("开料优化 - 阳光花园"));
 }
 
+// The keyboard on the shown window: a count typed into its cell and taken with
+// Enter is stored; Enter on the grid or in a box adds nothing by itself
+// unless it is the length or count box of the entry row.
+TEST_P(CutOptimizeTest, RemnantStockWindowByKeyboard)
+{
+    addRemnants(*dm, handrail, kWhite, 1200, 2);
+    Tfrm_remnantStock w(*ctx);
+    w.show();
+    QTableWidget* grid = w.grid();
+    ASSERT_EQ(grid->rowCount(), 1);
+
+    const auto typeCount = [grid](const QString& text) {
+        grid->setFocus();
+        grid->setCurrentCell(0, 4);
+        grid->editItem(grid->item(0, 4));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view takes the text after the key, and drops the closed editor.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    typeCount("7");
+    EXPECT_EQ(remnantsOf(*dm, handrail, kWhite)[0].count, 7);
+    EXPECT_EQ(cellText(grid, 0, 4), "7");
+    typeCount("x");
+    EXPECT_EQ(prompt.last(), kNotANumberText.arg(QStringLiteral("数量")));
+    EXPECT_EQ(cellText(grid, 0, 4), "7");
+
+    // The entry row still holds an offcut; Enter on the grid must not add it.
+    w.modelBox()->setCurrentIndex(w.modelBox()->findData(handrail));
+    w.colourBox()->setCurrentText(kWhite);
+    w.lengthEdit()->setText("1200");
+    w.countEdit()->setText("3");
+    prompt.clear();
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(remnantsOf(*dm, handrail, kWhite)[0].count, 7);
+    // Enter in the count box adds it.
+    w.countEdit()->setFocus();
+    QTest::keyClick(w.countEdit(), Qt::Key_Return);
+    EXPECT_EQ(remnantsOf(*dm, handrail, kWhite)[0].count, 10);
+    EXPECT_TRUE(prompt.log.empty()) << prompt.texts().join('|').toStdString();
+}
+
 TEST_P(CutOptimizeTest, RemnantStockWindowAddsEditsAndDeletes)
 {
     addRemnants(*dm, handrail, kWhite, 1200, 2);

@@ -235,6 +235,23 @@ TEST_P(FeedingEditorTest, UnreachableFileStoreStopsTheSaveBeforeAnythingIsWritte
     EXPECT_EQ(w->savedBills(), 0);
 }
 
+// The project was deleted by another client while the add window was open:
+// the bill would belong to no project and vanish from every list.
+TEST_P(FeedingEditorTest, AProjectDeletedMeanwhileTakesNoBill)
+{
+    auto w = openAdd();
+    enterWorkedExample(*w, "1");
+    std::unique_ptr<TDM> other = openSecondClient();
+    other->run("DELETE FROM mainProject WHERE projectID = ?", {session.CurrentProjectID});
+
+    click(*w, "BitBtn1");
+    EXPECT_EQ(prompt.last(), QStringLiteral("该工程已经不存在，可能已被删除，下料单未保存。"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 0);
+    EXPECT_EQ(w->savedBills(), 0);
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_P(FeedingEditorTest, SaveChecksOrderNumberThenLength)
 {
     auto w = openAdd();

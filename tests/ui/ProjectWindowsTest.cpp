@@ -64,6 +64,30 @@ TEST_P(ProjectWindowsTest, AProjectWithBillsCannotBeDeleted)
     EXPECT_EQ(countRows(*dm, "mainProject", "projectID", withBills), 1);
 }
 
+// Another client saves a bill to the project while the question is open.
+TEST_P(ProjectWindowsTest, ABillSavedWhileTheDeleteIsAskedKeepsItsProject)
+{
+    struct BillMeanwhile : ScriptedPrompt {
+        std::function<void()> meanwhile;
+        bool question(const QString& text) override
+        {
+            meanwhile();
+            return ScriptedPrompt::question(text);
+        }
+    } asking;
+    const int project = insertTestProject(*dm, userID, QStringLiteral("空工程"));
+    std::unique_ptr<TDM> other = openSecondClient();
+    asking.meanwhile = [&] { insertTestBill(*other, project, {"1"}); };
+    AppContext context{*dm, asking, session, config, ctx->makeStore};
+
+    Tfrm_Quellar w(context);
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    w.deleteClick();
+    EXPECT_EQ(asking.last(), kHasBills);
+    EXPECT_EQ(countRows(*dm, "mainProject", "projectID", project), 1);
+    EXPECT_EQ(w.grid()->rowCount(), 1);
+}
+
 TEST_P(ProjectWindowsTest, DeletingFromAnEmptyListSaysThereIsNoRecord)
 {
     Tfrm_Quellar w(*ctx);

@@ -7,6 +7,7 @@
 #include "ui/workspace/Tfrm_addSummaryBindParts.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -42,6 +43,32 @@ protected:
 
     int projectID = 0, bill = 0;
 };
+
+// Enter in a box of the shown dialog: the name box searches, every other box
+// leaves the numbers as typed (no button is pressed by it).
+TEST_P(SummaryBindPartsTest, EnterChangesNoNumberAndSearchesInTheNameBox)
+{
+    Dialog d(*ctx);
+    d.show();
+    const Dialog::GroupTab& g = d.tab(Dialog::Handrail);
+    fill(d, Dialog::Handrail, "10", "2");
+    ASSERT_EQ(g.total->text(), "20");
+    for (QWidget* w : QList<QWidget*>{g.nodes, g.perNode, g.total, g.remark, g.partsModel}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    EXPECT_EQ(g.nodes->text(), "10");
+    EXPECT_EQ(g.total->text(), "20");
+    EXPECT_EQ(bindings(), 1);
+
+    ASSERT_GT(g.parts->rowCount(), 0);
+    g.search->setFocus();
+    QTest::keyClicks(g.search, "no-such-part");
+    QTest::keyClick(g.search, Qt::Key_Return);
+    EXPECT_EQ(g.parts->rowCount(), 0);
+    EXPECT_EQ(g.nodes->text(), "10");
+    EXPECT_TRUE(prompt.log.empty()) << prompt.texts().join('|').toStdString();
+}
 
 TEST_P(SummaryBindPartsTest, OpensWithTheProjectsBillsSummariesTotalsPartsAndBindings)
 {

@@ -6,6 +6,7 @@
 #include "data/Projects.h"
 #include "data/Users.h"
 #include "ui/Screenshot.h"
+#include "ui/UserInput.h"
 #include "ui/projects/Tfrm_openProject.h"
 #include "ui/shell/ChildWindows.h"
 #include "ui/users/Tfrm_user.h"
@@ -329,6 +330,35 @@ TEST_P(DataAuthWindow, SearchesMatchNamesAndCreators)
             got << g.projectName;
         EXPECT_EQ(got, c.projects) << c.text.toStdString();
     }
+}
+
+// Enter in a search box runs the search beside it, on either page.
+TEST_P(DataAuthWindow, EnterInASearchBoxRunsItsOwnSearch)
+{
+    project(admin, QStringLiteral("东区二期"));
+    project(bob, QStringLiteral("西区护栏"));
+    ASSERT_TRUE(grantProject(*dm, alice, project(bob, QStringLiteral("北区"))).ok);
+    ASSERT_TRUE(grantProject(*dm, alice, project(admin, QStringLiteral("南区"))).ok);
+    Tfrm_userDataAuth w(*ctx, alice, QStringLiteral("爱丽丝"));
+    w.show();
+    const auto grantedNames = [&w] {
+        QStringList got;
+        for (const GrantedProject& g : w.granted())
+            got << g.projectName;
+        return got;
+    };
+
+    typeInto(w.grantableCreatorEdit(), QStringLiteral("鲍勃"));
+    EXPECT_EQ(names(w.grantableList()), (QStringList{QStringLiteral("西区护栏")}));
+    typeInto(w.grantableNameEdit(), QStringLiteral("东区"));
+    EXPECT_EQ(names(w.grantableList()), (QStringList{QStringLiteral("东区二期")}));
+
+    w.findChild<QTabWidget*>()->setCurrentIndex(1);
+    typeInto(w.grantedNameEdit(), QStringLiteral("南"));
+    EXPECT_EQ(grantedNames(), (QStringList{QStringLiteral("南区")}));
+    typeInto(w.grantedCreatorEdit(), QStringLiteral("鲍勃"));
+    EXPECT_EQ(grantedNames(), (QStringList{QStringLiteral("北区")}));
+    EXPECT_TRUE(prompt.log.empty()) << prompt.texts().join('|').toStdString();
 }
 
 class UsersScreenshot : public DataAuthWindow {};

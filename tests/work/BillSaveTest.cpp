@@ -116,6 +116,14 @@ TEST(BillNumberProblem, NamesTheBoxAndChecksTheSets)
 
 class FeedingBillSaveTest : public DbTest {
 protected:
+    // The projects the sample bills belong to: a bill of no project is refused.
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        for (int projectID : {4, 5})
+            dm->run("INSERT INTO mainProject (projectID, proJectName, userID) VALUES (?, ?, 1)",
+                    {projectID, QStringLiteral("工程%1").arg(projectID)});
+    }
     BillSaveResult save(BillMode mode, const StraightBill& b)
     {
         return saveStraightBill(
@@ -149,6 +157,17 @@ TEST_P(FeedingBillSaveTest, AddStoresBillResultsAndDiagram)
     EXPECT_EQ(back->HandrailWidth, 50);
     EXPECT_FALSE(back->glass);
     EXPECT_EQ(back->glassName, "");
+}
+
+// A project deleted since the bill was typed takes no bill and no diagram.
+TEST_P(FeedingBillSaveTest, ABillOfAProjectThatIsGoneIsRefused)
+{
+    const BillSaveResult r = save(BillMode::Add, sampleBill(9, "1"));
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.message, kProjectGoneText);
+    EXPECT_EQ(bills(), 0);
+    EXPECT_EQ(results(), 0);
+    EXPECT_EQ(store.calls, QStringList{"init"});
 }
 
 // A save costs a few statements and round trips, the same for the twentieth

@@ -55,6 +55,12 @@ Tfrm_remnantStock::Tfrm_remnantStock(AppContext& ctx, QWidget* parent) : QDialog
     auto* add = new QPushButton(QStringLiteral("增加"), this);
     auto* remove = new QPushButton(QStringLiteral("删除"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    // Enter adds only from the entry row: on the grid it would add whatever
+    // the boxes still hold from the last offcut.
+    for (QPushButton* b : {add, remove, close})
+        b->setAutoDefault(false);
+    connect(m_length, &QLineEdit::returnPressed, this, &Tfrm_remnantStock::addClick);
+    connect(m_count, &QLineEdit::returnPressed, this, &Tfrm_remnantStock::addClick);
     connect(add, &QPushButton::clicked, this, &Tfrm_remnantStock::addClick);
     connect(remove, &QPushButton::clicked, this, &Tfrm_remnantStock::deleteClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -119,7 +119,9 @@ void Tfrm_Quellar::deleteClick()
         }
         if (!m_ctx.prompt.question(kConfirmDelete))
             return;
-        deleteProject(m_ctx.dm, projectID);
+        // A bill may have been saved to it since the check above.
+        if (deleteProject(m_ctx.dm, projectID) == ProjectDelete::HasBills)
+            m_ctx.prompt.information(kHasBills);
     } catch (const DbError&) {
         m_ctx.prompt.error(kDbErrorText);
     }

@@ -33,6 +33,9 @@ QHBoxLayout* searchPanel(QWidget* parent, QLineEdit* name, QLineEdit* creator, s
         auto* button = new QPushButton(QStringLiteral("查找"), parent);
         const ProjectSearch by = edit == name ? ProjectSearch::Name : ProjectSearch::Creator;
         QObject::connect(button, &QPushButton::clicked, parent, [find, by] { find(by); });
+        // Enter runs the search beside the box, not the dialog's first button.
+        button->setAutoDefault(false);
+        QObject::connect(edit, &QLineEdit::returnPressed, parent, [find, by] { find(by); });
         row->addWidget(button);
     }
     row->addStretch();

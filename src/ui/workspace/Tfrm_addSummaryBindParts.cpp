@@ -255,6 +255,12 @@ QWidget* Tfrm_addSummaryBindParts::buildPanel(Tab t, bool material)
     buttons->addWidget(bind);
     buttons->addWidget(unbind);
     form->addRow(buttons);
+    // Enter in a box must not press a button: the first one of the tab is 乘2,
+    // which would double the node count typed. Enter searches in the name box.
+    for (QPushButton* b : {g.times2, find, bind, unbind})
+        if (b)
+            b->setAutoDefault(false);
+    connect(g.search, &QLineEdit::returnPressed, this, [this, t] { searchClick(t); });
     connect(find, &QPushButton::clicked, this, [this, t] { searchClick(t); });
     connect(bind, &QPushButton::clicked, this, [this, t] { bindClick(t); });
     connect(unbind, &QPushButton::clicked, this, &Tfrm_addSummaryBindParts::unbindClick);
