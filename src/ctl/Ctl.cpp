@@ -8,6 +8,10 @@ const AppConfig& CtlContext::config()
 {
     if (!m_config)
         m_config = m_configPath.isEmpty() ? AppConfig::loadFromProgramFolder() : AppConfig::load(m_configPath);
+    // A script must not write into the default database because of a typo
+    // in --config or in the driver.
+    if (!m_config->problem.isEmpty())
+        throw CtlError(m_config->problem);
     return *m_config;
 }
 

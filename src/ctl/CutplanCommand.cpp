@@ -9,6 +9,8 @@
 #include "data/Workspace.h"
 #include "work/ProjectCutting.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <cmath>
@@ -120,7 +122,10 @@ int cmdCutplan(CtlContext& ctx, const CtlArgs& args)
         throw CtlUsageError(QStringLiteral("cutplan needs --pieces FILE (or - for stdin) or --project ID"));
     std::ifstream file;
     if (source != "-") {
-        file.open(source.toStdString());
+        // A folder opens as a stream that reads nothing: that is no plan.
+        if (QFileInfo(source).isDir())
+            throw CtlError(QStringLiteral("cannot read %1").arg(source));
+        file.open(QFile::encodeName(source).toStdString());
         if (!file)
             throw CtlError(QStringLiteral("cannot read %1").arg(source));
     }

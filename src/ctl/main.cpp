@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <cstdio>
 
 #ifndef GUARDRAIL_VERSION
@@ -17,6 +18,15 @@ void printText(FILE* to, const QString& text)
 {
     std::fputs(text.toUtf8().constData(), to);
     std::fflush(to);
+}
+
+// A failure is one line on stderr: a driver's message may span several
+// (PostgreSQL adds a hint line), which a script reading one line would cut.
+void printFailure(const char* message)
+{
+    const QStringList parts = QString::fromUtf8(message).split(QRegularExpression("\\s*[\\r\\n]+\\s*"),
+                                                                Qt::SkipEmptyParts);
+    printText(stderr, parts.join(' ') + '\n');
 }
 
 // The message, then the usage that helps with it; exit code 2.
@@ -88,10 +98,10 @@ int runCommand(const CtlCommand& command, const QStringList& rest, const QString
     } catch (const CtlUsageError& e) {
         return usageError(QString::fromUtf8(e.what()), commandUsage(command));
     } catch (const CtlError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        printFailure(e.what());
         return 1;
     } catch (const DbError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        printFailure(e.what());
         return 1;
     }
 }

@@ -6,12 +6,31 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+namespace {
+
+// Why a named configuration file cannot be read; empty when it can.
+QString fileProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("no configuration file %1").arg(path);
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("cannot read the configuration file %1").arg(path);
+    return {};
+}
+
+} // namespace
+
 AppConfig AppConfig::load(const QString& path)
 {
     AppConfig c;
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
+    if (!path.isEmpty())
+        c.problem = fileProblem(path);
+    if (!path.isEmpty() && c.problem.isEmpty()) {
         c.path = path;
         QSettings ini(path, QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError)
+            c.problem = QStringLiteral("%1 is not a readable Config.ini").arg(path);
         auto text = [&ini](const char* key) { return ini.value(QLatin1String(key)).toString(); };
         c.db.driver = text("Database/Driver");
         c.db.database = text("Database/Database");
@@ -28,6 +47,10 @@ AppConfig AppConfig::load(const QString& path)
     }
     if (c.db.driver.trimmed().isEmpty())
         c.db.driver = "SQLITE";
+    // A mistyped driver would otherwise open a local SQLite file in silence.
+    else if (!c.usesPostgres() && c.problem.isEmpty()
+             && !QStringList{"SQLITE", "QSQLITE"}.contains(c.db.driver.trimmed(), Qt::CaseInsensitive))
+        c.problem = QStringLiteral("unknown database driver %1 in %2 (SQLITE or QPSQL)").arg(c.db.driver, path);
     if (!c.usesPostgres() && c.db.database.trimmed().isEmpty())
         c.db.database = defaultSqlitePath();
     return c;

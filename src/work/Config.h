@@ -12,11 +12,15 @@ struct AppConfig {
     FtpConfig ftp;
     QString companyName;
     QString path;          // the file read, empty when none was found
+    // Why the file named to load() cannot be trusted (missing, unreadable,
+    // malformed, an unknown driver); empty when it was read or none was named.
+    // The defaults are filled in all the same: the caller decides.
+    QString problem;
 
     bool usesPostgres() const { return db.usesPostgres(); }
     bool usesFtp() const { return ftp.usesFtp(); }
 
-    // Reads the given file; a missing file gives the defaults.
+    // Reads the given file; a missing file gives the defaults (and a problem).
     static AppConfig load(const QString& path);
     // Config.ini or config.ini in the program folder.
     static AppConfig loadFromProgramFolder();
