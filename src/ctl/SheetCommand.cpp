@@ -34,6 +34,19 @@ int finish(const SheetExportResult& r, const QString& out)
     return r.written && r.complete ? 0 : 1;
 }
 
+// The workbook is written last: a path that cannot take it is told before
+// the sheet is built, in one line, rather than by the spreadsheet library's
+// own lines and a message about a missing spreadsheet program.
+void checkWritable(const QString& out)
+{
+    if (out.trimmed().isEmpty())
+        throw CtlUsageError(QStringLiteral("--out must name a file"));
+    const QFileInfo file(out);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir() || !folder.isDir() || !folder.isWritable() || (file.exists() && !file.isWritable()))
+        throw CtlError(QStringLiteral("cannot write %1").arg(out));
+}
+
 } // namespace
 
 // sheet KIND --project ID --user LOGIN --out FILE: the handler of every kind.
@@ -41,5 +54,6 @@ int runSheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
 {
     const sheets::SheetRequest req = request(ctx, a);
     const QString out = a.required("out");
+    checkWritable(out);
     return finish(run(ctx.dm(), ctx.prompt(), req, out), out);
 }

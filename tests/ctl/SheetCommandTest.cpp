@@ -133,4 +133,33 @@ TEST_P(SheetCommandTest, HeadedShippingSheets)
     }
 }
 
+// An --out that cannot take the workbook is refused in one line before the
+// sheet is built: no message of the sheet, none of the spreadsheet library.
+TEST_P(SheetCommandTest, UnwritableOutIsOneLineBeforeTheSheet)
+{
+    const SheetProject p = makeSheetProject(*dm, "nocraft", {.crafts = false});
+    const QString missing = tempDir.filePath("no/such/folder/x.xlsx");
+    const struct {
+        const char* name;
+        QString out;
+        int exitCode;
+        QString firstLine;
+    } cases[] = {
+        {"missing folder", missing, 1, "cannot write " + missing},
+        {"a folder", tempDir.path(), 1, "cannot write " + tempDir.path()},
+        {"empty", "", 2, "--out must name a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CtlResult r = packing(p.projectID, "nocraft", c.out);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(r.err.split('\n').value(0).toStdString(), c.firstLine.toStdString());
+        if (c.exitCode == 1) {
+            EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
 INSTANTIATE_DB_TEST(SheetCommandTest);
