@@ -350,6 +350,12 @@ BackupOutcome backupDatabase(TDM& dm, const QString& path)
 {
     if (path.trimmed().isEmpty())
         return failed(QStringLiteral("没有选择备份文件"));
+    // A place the file cannot go is told by its name before a dump runs, not
+    // by the driver's words about the temporary file beside it.
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (target.isDir() || !folder.isDir() || !folder.isWritable())
+        return failed(QStringLiteral("备份失败：不能写入 %1").arg(target.absoluteFilePath()));
     if (!dm.isOpen())
         return failed(kDbErrorText);
     return dm.isPostgres() ? backupPostgres(dm, path) : backupSqlite(dm, path);

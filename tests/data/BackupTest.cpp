@@ -45,6 +45,22 @@ TEST_P(BackupTest, BackupChangeRestoreGivesTheDataBack)
     EXPECT_GT(addProject(*dm, "新工程"), p);
 }
 
+// A backup that cannot be put where it was asked names that place, leaves
+// nothing behind there and keeps the database open.
+TEST_P(BackupTest, UnwritablePlaceIsNamed)
+{
+    const QString missing = tempDir.filePath("no/such/folder/guardrail.bak");
+    for (const QString& place : {missing, tempDir.path()}) {
+        SCOPED_TRACE(place.toStdString());
+        const BackupOutcome r = backupDatabase(*dm, place);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.reason.toStdString(), QStringLiteral("备份失败：不能写入 %1").arg(place).toStdString());
+        EXPECT_TRUE(dm->isOpen());
+    }
+    EXPECT_FALSE(QFile::exists(missing + ".writing"));
+    EXPECT_FALSE(QFile::exists(tempDir.path() + ".writing"));
+}
+
 TEST_P(BackupTest, ForeignOrDamagedFileIsRefusedAndTheDatabaseStaysIntact)
 {
     addProject(*dm);
