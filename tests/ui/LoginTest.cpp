@@ -6,12 +6,14 @@
 #include "ui/shell/Tfrm_login.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <tuple>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -224,6 +226,25 @@ TEST_P(LoginTest, ExistingUsersGoStraightToTheLoginAndExitEndsIt)
 }
 
 INSTANTIATE_DB_TEST(LoginTest);
+
+// A mistyped driver in Config.ini is a failed start, not the local database.
+TEST(LoginWithoutDatabase, AnUnknownDriverFailsAtStartAndOpensNothing)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Config.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Database]\nDriver=QPSLQ\nDatabase=" + dir.filePath("local.sqlite").toUtf8() + "\n");
+    f.close();
+    const AppConfig config = AppConfig::load(ini);
+    ASSERT_FALSE(config.problem.isEmpty());
+    ScriptedPrompt prompt;
+    TDM dm(&prompt);
+    EXPECT_FALSE(openDataModule(dm, config, prompt));
+    EXPECT_EQ(prompt.texts(), QStringList{"fail"});
+    EXPECT_FALSE(dm.isOpen());
+    EXPECT_FALSE(QFile::exists(dir.filePath("local.sqlite")));
+}
 
 TEST(LoginWithoutDatabase, FailAtStartThenTheLoginReportsTheDatabase)
 {

@@ -27,6 +27,13 @@ bool needsAdministrator(TDM& dm)
 
 bool openDataModule(TDM& dm, const AppConfig& config, Prompt& prompt)
 {
+    // A Config.ini that cannot be read or names an unknown driver must not
+    // silently open the local database instead of the shared one.
+    if (!config.problem.isEmpty()) {
+        std::fprintf(stderr, "configuration: %s\n", config.problem.toUtf8().constData());
+        prompt.information(QStringLiteral("fail"));
+        return false;
+    }
     if (dm.open(config.db))
         return true;
     std::fprintf(stderr, "database: %s\n", dm.lastError().toUtf8().constData());
