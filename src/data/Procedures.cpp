@@ -1,6 +1,7 @@
 #include "Procedures.h"
 
 #include "DM.h"
+#include "Lookups.h"
 #include "Rows.h"
 #include "Schema.h"
 #include "Users.h"
@@ -378,7 +379,10 @@ QVariantMap updateDetailBill(TDM& dm, const QVariantMap& p)
 QVariantMap insertmainmaterialcraftwork(TDM& dm, const QVariantMap& p)
 {
     const Args a(p);
-    a.key("@projectID");
+    // A craft row of a project deleted since its editor opened would be
+    // listed nowhere; the lock keeps the project while the row is written.
+    if (!lockProjectForBills(dm, a.key("@projectID")))
+        return refused(kProjectMissingError, QStringLiteral("mainProject: the project no longer exists"));
     return ok({{"@returnMainmaterialcraftworkID",
                 insertRow(dm, "mainmaterialcraftwork", columnsFrom("mainmaterialcraftwork", a))}});
 }

@@ -20,6 +20,8 @@ inline constexpr int kUniqueViolationError = 2627;
 inline constexpr int kTextRefusedError = 8152;
 // @error when the row to update does not exist.
 inline constexpr int kRowMissingError = 1;
+// @error when the project a new row belongs to was deleted meanwhile.
+inline constexpr int kProjectMissingError = 2;
 
 // Procedure name in lower case -> body.
 const std::map<QString, ProcFn>& procedureTable();

@@ -402,7 +402,8 @@ TEST_P(ProceduresTest, FailureAfterTheFirstWriteRollsTheWholeProcedureBack)
 
 TEST_P(ProceduresTest, CraftRowsOfASuitOrder)
 {
-    QVariantMap p = {{"@projectID", 4}, {"@GuardrailPin", "2"}, {"@SuitOrderNum", "1"}, {"@craftworkName", "钻孔"},
+    const int project = addProject(*dm);
+    QVariantMap p = {{"@projectID", project}, {"@GuardrailPin", "2"}, {"@SuitOrderNum", "1"}, {"@craftworkName", "钻孔"},
                      {"@mainmaterialType", "立柱"}, {"@craftworkCount", "8"}, {"@craftworkSize", "50"},
                      {"@Remark", "备注"}, {"@error", 0}};
     const ProcResult r = dm->callProc("insertmainmaterialcraftwork", p);
@@ -411,11 +412,18 @@ TEST_P(ProceduresTest, CraftRowsOfASuitOrder)
     p["@mainmaterialcraftworkID"] = id;
     p["@craftworkCount"] = "10";
     ASSERT_TRUE(dm->callProc("updateMainmaterialcraftwork", p).ok());
-    auto q = dm->run("SELECT * FROM mainmaterialcraftwork WHERE projectID = ? AND SuitOrderNum = ?", {"4", "1"});
+    auto q = dm->run("SELECT * FROM mainmaterialcraftwork WHERE projectID = ? AND SuitOrderNum = ?",
+                     {QString::number(project), "1"});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value("craftworkCount").toString(), "10");
     EXPECT_EQ(q.value("remark").toString(), "备注");
     EXPECT_EQ(q.value("GuardrailPin").toString(), "2");
+
+    // A project that is gone takes no new craft row.
+    p.remove("@mainmaterialcraftworkID");
+    p["@projectID"] = project + 1000;
+    EXPECT_EQ(dm->callProc("insertmainmaterialcraftwork", p).error, kProjectMissingError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM mainmaterialcraftwork"), 1);
 }
 
 TEST_P(ProceduresTest, EveryProcedureOfTheTableIsReachableInAnyCase)

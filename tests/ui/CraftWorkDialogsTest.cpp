@@ -1,3 +1,4 @@
+#include "data/DetailBillParams.h"
 #include "support/TestDb.h"
 
 #include "data/CraftWork.h"
@@ -14,11 +15,13 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        session.CurrentProjectID = 5;
+        project = addProject(*dm);
+        session.CurrentProjectID = project;
         ctx = std::make_unique<AppContext>(AppContext{*dm, prompt, session, config, {}});
     }
     void clickOk(CraftWorkForm& w) { QTest::mouseClick(w.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton); }
 
+    int project = 0;
     Session session;
     std::unique_ptr<AppContext> ctx;
 };
@@ -46,7 +49,7 @@ TEST_P(CraftWorkDialogsTest, AddDialogChecksItsFieldsInOrderThenStoresTheRow)
     clickOk(w);
     EXPECT_EQ(prompt.last(), QStringLiteral("加工数量必须是整数"));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(loadCraftRows(*dm, 5, "3*1").isEmpty());
+    EXPECT_TRUE(loadCraftRows(*dm, project, "3*1").isEmpty());
 
     w.countBox()->setText(" 4 ");
     QTest::keyClicks(w.sizeBox(), "1025");
@@ -54,7 +57,7 @@ TEST_P(CraftWorkDialogsTest, AddDialogChecksItsFieldsInOrderThenStoresTheRow)
     clickOk(w);
     EXPECT_EQ(prompt.last(), QStringLiteral("操作成功"));
     EXPECT_FALSE(w.isVisible());
-    const RecordSet rows = loadCraftRows(*dm, 5, "3*1");
+    const RecordSet rows = loadCraftRows(*dm, project, "3*1");
     ASSERT_EQ(rows.rowCount(), 1);
     const CraftWorkRow r = craftRowOf(rows, 0);
     EXPECT_EQ(r.craftworkName, QStringLiteral("钻孔"));
@@ -68,14 +71,14 @@ TEST_P(CraftWorkDialogsTest, AddDialogChecksItsFieldsInOrderThenStoresTheRow)
 TEST_P(CraftWorkDialogsTest, EditDialogRefusesANameNoLongerInTheDictionary)
 {
     CraftWorkRow row;
-    row.projectID = "5";
+    row.projectID = QString::number(project);
     row.SuitOrderNum = "1";
     row.craftworkName = QStringLiteral("已删除的工艺");
     row.mainmaterialType = QStringLiteral("立柱");
     row.craftworkCount = "2";
     row.GuardrailPin = "1";
     ASSERT_TRUE(dm->callProc(craftWorkProcedure(row), craftWorkArgs(row)).ok());
-    const CraftWorkRow stored = craftRowOf(loadCraftRows(*dm, 5, "1"), 0);
+    const CraftWorkRow stored = craftRowOf(loadCraftRows(*dm, project, "1"), 0);
     ASSERT_FALSE(stored.mainmaterialcraftworkID.isEmpty());
 
     Tfrm_editMainMaterialCraftWork w(*ctx, stored, "3");
@@ -90,10 +93,25 @@ TEST_P(CraftWorkDialogsTest, EditDialogRefusesANameNoLongerInTheDictionary)
     w.craftNamePicker()->setCurrentIndex(w.craftNamePicker()->findText(QStringLiteral("焊接")));
     clickOk(w);
     EXPECT_EQ(prompt.last(), QStringLiteral("操作成功"));
-    const RecordSet rows = loadCraftRows(*dm, 5, "1");
+    const RecordSet rows = loadCraftRows(*dm, project, "1");
     ASSERT_EQ(rows.rowCount(), 1);
     EXPECT_EQ(craftRowOf(rows, 0).craftworkName, QStringLiteral("焊接"));
     EXPECT_EQ(craftRowOf(rows, 0).GuardrailPin, "3");
+}
+
+// The project may be deleted by another client while its editor is open; a
+// craft row for it would be listed nowhere.
+TEST_P(CraftWorkDialogsTest, ARowOfAProjectDeletedMeanwhileIsRefused)
+{
+    Tfrm_mainmaterialcraftwork w(*ctx, "3*1", "2");
+    w.show();
+    w.craftNamePicker()->setCurrentIndex(w.craftNamePicker()->findText(QStringLiteral("钻孔")));
+    w.materialTypePicker()->setCurrentIndex(2);
+    QTest::keyClicks(w.countBox(), "4");
+    dm->run("DELETE FROM mainProject WHERE projectID = ?", {project});
+    clickOk(w);
+    EXPECT_EQ(prompt.last(), QStringLiteral("该工程已经不存在，可能已被删除，工艺未保存。"));
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM mainmaterialcraftwork").toInt(), 0);
 }
 
 INSTANTIATE_DB_TEST(CraftWorkDialogsTest);

@@ -1,5 +1,6 @@
 #include "CraftWorkDialogs.h"
 
+#include "data/Procedures.h"
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
@@ -121,6 +122,8 @@ void CraftWorkForm::BitBtn1Click()
     const ProcResult r = m_ctx.dm.callProc(craftWorkProcedure(row), craftWorkArgs(row));
     if (r.ok())
         m_ctx.prompt.information(kProcOkText);
+    else if (r.error == kProjectMissingError)
+        m_ctx.prompt.error(QStringLiteral("该工程已经不存在，可能已被删除，工艺未保存。"));
     else
         m_ctx.prompt.error(kProcFailedText);
     accept();
