@@ -763,15 +763,15 @@ void CornerFeedingForm::loadParams()
         m_ctx.prompt.error(kDbErrorText);
         return;
     }
-    const std::pair<const char*, const QString&> shared[] = {
-        {"ColumnMaxSpace", p.ColumnMaxSpace}, {"GuardrailHeight", p.totalHeight},   {"ColumnMargin", p.ColumnMargin},
-        {"CrosspieceMargin", p.CrosspieceMargin}, {"StandPipeSpace", p.StandPipeSpace}, {"FixedValue", p.fixPipeSpace},
-        {"standpipeLeft", p.standpipeLeft},   {"StandpipeRight", p.StandpipeRight}, {"StandpipeTop", p.StandpipeTop},
-        {"StandpipeLow", p.StandpipeLow},
-    };
-    for (const auto& [name, text] : shared) {
-        box(name)->setText(text);
-        m_shared.*(sharedNumber(name)->value) = parseNumber(text).value_or(0);
+    // The parameters a new bill copies, for the boxes all segments share
+    // (the margins of single segments are per-segment boxes here).
+    for (const BillParamCopy& c : billParamCopies()) {
+        const SharedNumber* shared = sharedNumber(QLatin1String(c.column));
+        if (!shared)
+            continue;
+        const QString& text = p.*(c.field);
+        box(c.column)->setText(text);
+        m_shared.*(shared->value) = parseNumber(text).value_or(0);
     }
     if (QLineEdit* twoSpace = box("TwoSpace")) {
         twoSpace->setText(p.doubleColumnSpace);
