@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 
 #include "data/CuttingData.h"
+#include "data/Users.h"
 #include "ui/cutting/CutBarView.h"
 #include "ui/cutting/CutMessages.h"
 #include "ui/cutting/Tfrm_cutOptimize.h"
@@ -50,6 +51,9 @@ protected:
         insertTestBill(*dm, projectID, TestBill(QStringLiteral("1")));
         insertTestBill(*dm, projectID, TestBill(QStringLiteral("2"), "3000", "1100", {}, "4200", "1"));
         handrail = testModelID(*dm, 11);
+        // The offcut stock and the cutting settings are the workshop's:
+        // changing them takes the base-data right.
+        EXPECT_TRUE(grantFunction(*dm, userID, kFunBaseData).ok);
     }
     void compute(Tfrm_cutOptimize& d)
     {
@@ -356,6 +360,65 @@ TEST_P(CutOptimizeTest, RemnantStockWindowAddsEditsAndDeletes)
     EXPECT_EQ(w.grid()->rowCount(), 0);
     w.deleteClick();
     EXPECT_EQ(prompt.last(), kNoRecordText);
+}
+
+// A user without the base-data right sees the offcut stock and the cutting
+// settings but changes neither; 计算 plans with the stored settings.
+TEST_P(CutOptimizeTest, WithoutTheBaseDataRightStockAndSettingsAreReadOnly)
+{
+    ASSERT_TRUE(revokeFunction(*dm, userID, kFunBaseData).ok);
+    addRemnants(*dm, handrail, kWhite, 1200, 2);
+    const auto enabled = [](QWidget& w, const QString& caption) {
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == caption)
+                return b->isEnabled();
+        ADD_FAILURE() << caption.toStdString() << " is missing";
+        return false;
+    };
+    {
+        Tfrm_remnantStock w(*ctx);
+        EXPECT_TRUE(w.isReadOnly());
+        ASSERT_EQ(w.grid()->rowCount(), 1);
+        EXPECT_EQ(w.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_FALSE(enabled(w, QStringLiteral("增加")));
+        EXPECT_FALSE(enabled(w, QStringLiteral("删除")));
+        EXPECT_TRUE(enabled(w, QStringLiteral("关闭")));
+        w.modelBox()->setCurrentIndex(w.modelBox()->findData(handrail));
+        w.colourBox()->setCurrentText(kWhite);
+        w.lengthEdit()->setText("800");
+        w.countEdit()->setText("1");
+        w.addClick();
+        w.grid()->item(0, 4)->setText("0");
+        prompt.answers = {true};
+        w.grid()->setCurrentCell(0, 0);
+        w.deleteClick();
+        EXPECT_FALSE(saveScreenshot(&w, "remnant-stock-read-only", QSize(900, 560)).isEmpty());
+    }
+    const QList<RemnantRow> left = readRemnants(*dm);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].count, 2);
+
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    EXPECT_TRUE(d.settingsReadOnly());
+    for (QLineEdit* edit : {d.kerfEdit(), d.trimEdit(), d.minRemnantEdit(), d.timeLimitEdit()})
+        EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(d.stockTable()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(enabled(d, QStringLiteral("保存设置")));
+    d.kerfEdit()->setText("9");
+    d.stockTable()->item(0, 2)->setText("5000");
+    d.saveSettingsClick();
+    d.computeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isRunning(), 60000);
+    EXPECT_FALSE(enabled(d, QStringLiteral("保存设置")));   // the end of a run enables the others only
+    EXPECT_FALSE(d.plan().plans.empty());
+    EXPECT_EQ(readCutSettings(*dm).kerf, 3);
+    EXPECT_TRUE(readStockLengths(*dm).isEmpty());
+    EXPECT_FALSE(saveScreenshot(&d, "cut-optimize-read-only").isEmpty());
+
+    // With the right the same windows edit again.
+    ASSERT_TRUE(grantFunction(*dm, userID, kFunBaseData).ok);
+    EXPECT_FALSE(Tfrm_remnantStock(*ctx).isReadOnly());
+    EXPECT_FALSE(Tfrm_cutOptimize(*ctx, projectID, QStringLiteral("阳光花园")).settingsReadOnly());
 }
 
 TEST_P(CutOptimizeTest, Screenshots)

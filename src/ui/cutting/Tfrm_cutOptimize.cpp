@@ -85,7 +85,11 @@ enum StockColumn { kStockCategory, kStockModel, kStockLengths, kStockPrices };
 } // namespace
 
 Tfrm_cutOptimize::Tfrm_cutOptimize(AppContext& ctx, int projectID, const QString& projectName, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_projectID(projectID), m_projectName(projectName)
+    : QDialog(parent),
+      m_ctx(ctx),
+      m_settingsEditable(Tfrm_remnantStock::workshopDataEditable(ctx)),
+      m_projectID(projectID),
+      m_projectName(projectName)
 {
     setWindowTitle(QStringLiteral("开料优化 - %1").arg(projectName));
     auto* layout = new QVBoxLayout(this);
@@ -155,15 +159,24 @@ QWidget* Tfrm_cutOptimize::buildSettings()
     form->addRow(QStringLiteral("最短余料(mm)"), m_minRemnant);
     form->addRow(QStringLiteral("每组限时(秒)"), m_timeLimit);
     form->addRow(m_useRemnants);
-    auto* save = new QPushButton(QStringLiteral("保存设置"), box);
-    connect(save, &QPushButton::clicked, this, &Tfrm_cutOptimize::saveSettingsClick);
-    m_idleOnly.append(save);
-    form->addRow(save);
+    m_saveSettings = new QPushButton(QStringLiteral("保存设置"), box);
+    connect(m_saveSettings, &QPushButton::clicked, this, &Tfrm_cutOptimize::saveSettingsClick);
+    form->addRow(m_saveSettings);
 
     m_stock = makeTable({QStringLiteral("类别"), QStringLiteral("型号"), QStringLiteral("定尺长度(mm，空为6000)"),
                          QStringLiteral("单价(元/支)")},
                         box);
     m_stock->horizontalHeader()->setStretchLastSection(true);
+    // The settings and stock lengths are the workshop's, not the project's.
+    if (m_settingsEditable) {
+        m_idleOnly.append(m_saveSettings);
+    } else {
+        form->addRow(new QLabel(kWorkshopDataReadOnlyText, box));
+        for (QLineEdit* edit : {m_kerf, m_trim, m_minRemnant, m_timeLimit})
+            edit->setReadOnly(true);
+        m_stock->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_saveSettings->setEnabled(false);
+    }
     auto* row = new QHBoxLayout(box);
     row->addLayout(form);
     row->addWidget(m_stock, 1);
@@ -291,13 +304,14 @@ bool Tfrm_cutOptimize::saveSettings()
 
 void Tfrm_cutOptimize::saveSettingsClick()
 {
-    if (saveSettings())
+    if (m_settingsEditable && saveSettings())
         m_ctx.prompt.information(kSettingsSavedText);
 }
 
 void Tfrm_cutOptimize::computeClick()
 {
-    if (m_worker || !saveSettings())
+    // Without the right it plans with the stored settings, which the boxes show.
+    if (m_worker || (m_settingsEditable && !saveSettings()))
         return;
     try {
         CutPlanOptions options;

@@ -8,6 +8,7 @@
 #include "prompt/Prompt.h"
 #include "data/Backup.h"
 #include "data/Users.h"
+#include "work/Rights.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -118,7 +119,7 @@ bool Tfrm_main::hasFunction(int funID) const
 {
     // A function that cannot be read is not granted.
     try {
-        return ::hasFunction(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), funID);
+        return mayUseFunction(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), funID);
     } catch (const DbError&) {
         return false;
     }
