@@ -94,10 +94,10 @@ const QString kNoRows = QStringLiteral("the project has no bills or no rows (no 
 CtlCommand sheetCommand(const QString& kind, const QString& what, const QString& reads, const QString& stops,
                         CtlHandler run)
 {
-    return {"sheet " + kind, "write " + what + " (.xlsx)",
+    return {"sheet " + kind, "write " + what + " (.xlsx, or PDF when FILE ends in .pdf)",
             {{"project", "ID", "the project's ID", true},
              {"user", "LOGIN", "the same as --as: the user the sheet is made for (header picture, powder rate)"},
-             {"out", "FILE.xlsx", "the workbook to write", true}},
+             {"out", "FILE.xlsx|FILE.pdf", "the workbook or PDF to write", true}},
             "Reads: " + reads + ".\n"
             "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
             "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
