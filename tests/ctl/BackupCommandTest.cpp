@@ -4,6 +4,8 @@
 #include "support/TestDb.h"
 #include "support/TestStore.h"
 
+#include "data/Users.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -48,12 +50,21 @@ protected:
         DbTest::SetUp();
         ASSERT_TRUE(data.isValid());
         env.insert("XDG_DATA_HOME", data.path());
+        env = withPassword(kTestPassword, env);
         billFolder = uniqueFolder("billbmp");
         docFolder = uniqueFolder("docs");
-        dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"li", "x", QStringLiteral("李工")});
-        dm->run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)",
-                {QStringLiteral("一号楼"), dm->scalar("SELECT userID FROM projectuser WHERE logname = 'li'")});
+        const int li = addAdministrator(*dm);
+        dm->run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)", {QStringLiteral("一号楼"), li});
         projectID = dm->scalar("SELECT MAX(projectID) FROM mainProject").toInt();
+    }
+
+    // "li" with every function (backup, restore and the store commands need
+    // 系统管理维护), signed in with kTestPassword.
+    static int addAdministrator(TDM& db)
+    {
+        const AddUserResult r = addUser(db, {"li", kTestPassword, QStringLiteral("李工"), {}, {}}, true);
+        EXPECT_TRUE(r.userID) << r.reason.toStdString();
+        return r.userID.value_or(0);
     }
 
     // A Config.ini for the database with the FTP store, or the local store when `ftp` is false.
@@ -77,7 +88,7 @@ protected:
 
     CtlResult ctl(const QString& iniPath, const QStringList& args, const QByteArray& input = {})
     {
-        return runGuardrailctlWithInput(QStringList{"--config", iniPath} + args, input, env, 120000);
+        return runGuardrailctlWithInput(QStringList{"--config", iniPath, "--as", "li"} + args, input, env, 120000);
     }
 
     // Saves bills (or a corner piece) through `bill add` / `corner add`; returns their IDs.
@@ -205,10 +216,9 @@ TEST_P(BackupCommandTest, TwoDatabasesKeepTheirDiagramsApart)
     {
         TDM other(&prompt);
         ASSERT_TRUE(other.open(otherDb.db));
-        other.run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"li", "x", "li"});
+        const int li = addAdministrator(other);
         for (int i = 0; i < projectID; ++i)   // the same project ID in both databases
-            other.run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)",
-                      {"p", other.scalar("SELECT userID FROM projectuser WHERE logname = 'li'")});
+            other.run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)", {"p", li});
     }
 
     const QString firstFolder = localFolderOf(first);
