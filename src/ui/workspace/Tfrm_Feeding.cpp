@@ -412,7 +412,7 @@ void Tfrm_Feeding::DBGrid3CellClick()
         m_ctx.prompt.error(StoreMessages::kDownloadConnectFailed);
         return;
     }
-    const std::optional<QByteArray> bytes = store->downloadftpfile(billDiagramName(billID));
+    const std::optional<QByteArray> bytes = store->downloadftpfile(StoreNames::billDiagramName(billID));
     if (!bytes) {
         // A store that dropped the connection leaves the old picture silently.
         if (store->isConnected())
