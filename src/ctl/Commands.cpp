@@ -20,6 +20,7 @@ int cmdUserGrant(CtlContext& ctx, const CtlArgs& args);
 int cmdUserRevoke(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
+int cmdStoreSweep(CtlContext& ctx, const CtlArgs& args);
 int runSheetCommand(CtlContext& ctx, const CtlArgs& args, const SheetExport& run);
 
 // One handler per sheet kind, all through runSheetCommand.
@@ -94,10 +95,10 @@ const QString kNoRows = QStringLiteral("the project has no bills or no rows (no 
 CtlCommand sheetCommand(const QString& kind, const QString& what, const QString& reads, const QString& stops,
                         CtlHandler run)
 {
-    return {"sheet " + kind, "write " + what + " (.xlsx)",
+    return {"sheet " + kind, "write " + what + " (.xlsx, or PDF when FILE ends in .pdf)",
             {{"project", "ID", "the project's ID", true},
              {"user", "LOGIN", "the same as --as: the user the sheet is made for (header picture, powder rate)"},
-             {"out", "FILE.xlsx", "the workbook to write", true}},
+             {"out", "FILE.xlsx|FILE.pdf", "the workbook or PDF to write", true}},
             "Reads: " + reads + ".\n"
             "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
             "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
@@ -200,8 +201,10 @@ QList<CtlCommand> makeCommands()
          cmdBind,
          {Right::Project}},
         {"store check", "try the configured file store (upload, download, delete)", {},
-         "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
-         "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
+         "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store,\n"
+         "one folder per database) and the [Database] settings (whose folder it is).\n"
+         "Prints: \"store: ...\" (local: and \"database: ...\"), \"working directory: ...\",\n"
+         "\"billIDbmpPath: ...\",\n"
          "\"projectMapDocumentPath: ...\", one \"<step> <path>: ok\" line per upload, download and\n"
          "delete of a diagram and of a document, then \"store check passed\".\n" +
              exitCodes("the check passed",
@@ -264,19 +267,44 @@ QList<CtlCommand> makeCommands()
          {Right::System}},
         authCommand("grant", "grant a user a function or another user's project", cmdUserGrant),
         authCommand("revoke", "withdraw a function or a project from a user", cmdUserRevoke),
-        {"backup", "write a backup of the database to a file",
+        {"backup", "write the database, every diagram and every document into one archive",
          {{"out", "FILE", "the backup file to write", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         "Writes a tar: manifest.json (schema version, time, database kind, every file with its\n"
+         "size and SHA-256, the SHA-256 of the dump), manifest.sha256, database.dump, diagrams/NAME,\n"
+         "documents/NAME and archive.sha256 (the SHA-256 of all before it). Fetching prints\n"
+         "\"fetching N/TOTAL NAME\" on stderr.\n"
+         "Prints: {\"ok\": true, \"file\": FILE, \"diagrams\": n, \"documents\": n, \"missing\": [...]}\n"
+         "(missing: files of rows the store did not have; the backup goes on without them).\n" +
          exitCodes("written",
-                   "failed (one line on stderr)"),
+                   "failed: the database or the store cannot be read, or FILE cannot be written\n"
+                   "     (one line on stderr)"),
          cmdBackup,
          {Right::System}},
-        {"restore", "replace the database with a backup file",
+        {"restore", "replace the database and the stored files with a backup",
          {{"from", "FILE", "the backup file to read", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         "Checks the manifest and every file's SHA-256 before anything is touched, then puts the\n"
+         "files back into the store (\"storing N/TOTAL NAME\" on stderr) and restores the database;\n"
+         "when either fails both stay as they were. A database-only backup of an earlier version\n"
+         "restores the database and says on stderr that files were not included.\n"
+         "Prints: {\"ok\": true, \"file\": FILE, \"filesIncluded\": true|false, \"diagrams\": n,\n"
+         "\"documents\": n, \"billsWithoutDiagram\": n} (-1: the store could not be listed).\n" +
          exitCodes("restored",
-                   "failed (one line on stderr)"),
+                   "refused or failed, nothing changed (one line on stderr)"),
          cmdRestore,
+         {Right::System}},
+        {"store sweep", "list diagrams without a bill, bills without a diagram, documents without a file",
+         {{"delete", "", "remove the stored files no row names"},
+          {"redraw", "", "draw and store the missing diagrams from the bills' stored inputs"}},
+         "Prints: one JSON object per finding, with \"kind\" one of\n"
+         "  diagramWithoutBill  {\"file\"} (+ \"deleted\" with --delete)\n"
+         "  billWithoutDiagram  {\"file\", \"DetailBillID\", \"projectID\", \"SuitOrderNum\"} (+ \"redrawn\")\n"
+         "  documentWithoutFile {\"file\", \"mapDocumentID\", \"projectID\"}\n"
+         "  fileWithoutDocument {\"file\"} (+ \"deleted\" with --delete)\n"
+         "and \"error\" where a delete or redraw failed. Nothing printed: nothing found.\n" +
+         exitCodes("listed (and every delete or redraw asked for done)",
+                   "the store or the database cannot be read, or a delete or redraw failed\n"
+                   "     (one line on stderr)"),
+         cmdStoreSweep,
          {Right::System}},
         {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
          {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},

@@ -3,8 +3,10 @@
 #include "support/CtlRunner.h"
 #include "support/SheetFixture.h"
 #include "support/TestDb.h"
+#include "../sheets/PdfReadBack.h"
 #include "../sheets/XlsxReadBack.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 class SheetCommandTest : public DbTest {
@@ -169,6 +171,36 @@ TEST_P(SheetCommandTest, UnwritableOutIsOneLineBeforeTheSheet)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// --out FILE.pdf writes the same sheet as a PDF: A4 landscape pages that
+// carry the sheet's totals.
+TEST_P(SheetCommandTest, PdfWhenTheFileNameEndsInPdf)
+{
+    const SheetProject p = signedInProject("alice");
+    const struct {
+        const char* kind;
+        const char* file;
+        QStringList texts;
+    } cases[] = {
+        {"packing", "packing.pdf", {QStringLiteral("面管总支数：8"), QStringLiteral("竖杆所需总数:192")}},
+        {"main-summary", "summary.PDF", {QStringLiteral("主材生产下料汇总"), QStringLiteral("10,9,12*3,2")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString out = tempDir.filePath(c.file);
+        const CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", c.kind, "--project",
+                                             QString::number(p.projectID), "--user", "alice", "--out", out}, withPassword());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QFileInfo(out).absoluteFilePath())) << r.out.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
+        EXPECT_TRUE(allA4Landscape(out));
+        const QString words = pdfWords(out);
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(words.contains(t)) << t.toStdString();
+    }
 }
 
 INSTANTIATE_DB_TEST(SheetCommandTest);
