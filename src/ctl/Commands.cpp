@@ -28,6 +28,7 @@ template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& ar
     return runSheetCommand(ctx, args, run);
 }
 int cmdCutplan(CtlContext& ctx, const CtlArgs& args);
+int cmdDiagram(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -282,6 +283,20 @@ QList<CtlCommand> makeCommands()
          exitCodes("every group was planned",
                    "a line gave an error (its output line says why), or FILE cannot be read"),
          cmdCutplan},
+        {"diagram", "write the dimensioned division diagrams of a bill or a project (.pdf or .svg)",
+         {{"bill", "ID", "a DetailBillID: its page (a corner row: the whole piece)"},
+          {"project", "ID", "every bill of the project, one page each, in order-number order"},
+          {"user", "LOGIN", "login name of the acting user", true},
+          {"out", "FILE", "the file to write: FILE.pdf, or FILE.svg (pages one under the other)", true}},
+         "Exactly one of --bill and --project. A corner piece takes one page with every segment.\n"
+         "Each page: the piece to scale on A4 or A3 landscape with the scale printed, dimension lines\n"
+         "for the length, margins, bays, column positions, standpipe or glass positions and punch\n"
+         "positions, the stored caption and a table of the bill's cuts.\n"
+         "Prints: {\"file\": FILE, \"pages\": N}\n" +
+             exitCodes("written",
+                       "no such bill, project or user, no bills, or the file cannot be written (one line\n"
+                       "     on stderr)"),
+         cmdDiagram},
     };
 }
 

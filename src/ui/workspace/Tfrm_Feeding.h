@@ -6,6 +6,7 @@
 // The bill editors call back after saving: loadDetailBill(CurrentProjectID),
 // then DBGrid3CellClick(), so that the workspace shows the new state.
 #include "ui/shell/FileDialogs.h"
+#include "ui/workspace/DiagramPrinting.h"
 
 #include <functional>
 #include <QImage>
@@ -46,6 +47,11 @@ public:
     void editFeedingClick();      // 修改
     void deleteFeedingClick();    // 删除
     void exportDiagramClick();    // 导出分栏图
+    // 打印分栏图 / 导出PDF: the dimensioned diagrams of the selected bills, or
+    // of every bill of the current project.
+    void printDiagramsClick(bool wholeProject);
+    void exportDiagramPdfClick(bool wholeProject);
+    DiagramPrinting& diagramPrinting() { return m_diagramPrinting; }
     void handrailSplitClick();    // 面管（扶手）拆分
     void summaryBindClick();      // 汇总主材绑定配件
     void directBindClick();       // 直接绑定配件: the bill binding dialog of the current bill
@@ -82,6 +88,8 @@ private:
     // Empty results, bindings and diagram, with their plain captions.
     void clearBillPanes();
     bool projectSelected() const;
+    // The bills selected in the grid (the current one when none is), by key.
+    QList<int> selectedBills() const;
     QString m_sheetFolder;
     std::function<bool(const QUrl&)> m_openWorkbook;
 
@@ -99,4 +107,5 @@ private:
     QImage m_diagram;
     QtFileDialogs m_desktopDialogs;
     FileDialogs* m_fileDialogs = &m_desktopDialogs;
+    DiagramPrinting m_diagramPrinting;
 };
