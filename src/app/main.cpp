@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"
+#include "work/StoreFolder.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/MessageBoxPrompt.h"
 #include "ui/shell/Startup.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     TDM dm(&prompt);
     openDataModule(dm, config, prompt);
 
-    AppContext ctx{dm, prompt, session, config, [config] { return makeFileStore(config.ftp); }};
+    AppContext ctx{dm, prompt, session, config, [config] { return makeStoreFor(config); }};
     if (!runLogin(ctx))
         return 0;
 

@@ -2,7 +2,6 @@
 #include "Ctl.h"
 
 #include "data/Lookups.h"
-#include "data/Users.h"
 #include "work/DiagramExport.h"
 
 #include <QFileInfo>
@@ -16,10 +15,8 @@ int cmdDiagram(CtlContext& ctx, const CtlArgs& a)
     const QString out = a.required("out");
     if (out.trimmed().isEmpty())
         throw CtlUsageError(QStringLiteral("--out must name a file"));
+    // The acting user is signed in and holds the project's right (authorize).
     TDM& dm = ctx.dm();
-    const QString login = a.required("user");
-    if (!userIDOfLogin(dm, login))
-        throw CtlError(QStringLiteral("no user %1").arg(login));
     QList<DiagramPage> pages;
     if (a.has("bill")) {
         const int bill = a.intValue("bill");

@@ -3,6 +3,7 @@
 #include "FileStore.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -33,6 +34,25 @@ QString FileStore::safeFileName(const QString& name)
 }
 
 namespace StoreNames {
+
+QString billDiagramName(int detailBillID)
+{
+    return QStringLiteral("BillID_%1.bmp").arg(detailBillID);
+}
+
+std::optional<int> billOfDiagram(const QString& fileName)
+{
+    // The digits after the prefix; the name must then be exactly the one
+    // billDiagramName gives, whatever its ending.
+    static const QRegularExpression digits(QStringLiteral("^BillID_([1-9][0-9]{0,8})\\D"));
+    const QRegularExpressionMatch m = digits.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int id = m.captured(1).toInt();
+    if (billDiagramName(id) != fileName)
+        return std::nullopt;
+    return id;
+}
 
 bool checkFileName(const QString& name, QString* error)
 {
@@ -70,7 +90,13 @@ bool checkFolderStaysInside(const QString& folder, QString* error)
 
 QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& folder)
 {
-    const QByteArray joined = workingDirectory + '/' + folder;
+    // libcurl drops "." segments from a URL but a DELE sends the path as it
+    // is: without them the upload and the delete name the same file.
+    QByteArray kept;
+    for (const QByteArray& segment : folder.split('/'))
+        if (!segment.isEmpty() && segment != ".")
+            kept += '/' + segment;
+    const QByteArray joined = workingDirectory + kept;
     QByteArray path;
     path.reserve(joined.size());
     for (char c : joined)
@@ -78,7 +104,7 @@ QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& fo
             path += c;
     if (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
-    return path;
+    return path.isEmpty() ? QByteArray("/") : path;
 }
 
 bool copyAtomically(const QString& from, const QString& to, QString* error)

@@ -4,8 +4,16 @@
 // a local file.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace StoreNames {
+
+// The stored name of a bill's diagram. This is the one place that decides
+// it: everything that stores, fetches, lists or sweeps diagrams asks here.
+QString billDiagramName(int detailBillID);
+// The bill a stored file name is the diagram of; nothing for a name that is
+// not a diagram name (a document, a check file, a half-written temporary).
+std::optional<int> billOfDiagram(const QString& fileName);
 
 // A file name (no folders): not empty, not "." or "..", no path separator,
 // no control character (a CR/LF would end an FTP command early).
@@ -19,7 +27,9 @@ bool checkFolderStaysInside(const QString& folder, QString* error);
 // after login (the PWD reply) and the setting joined by exactly one "/".
 // The setting is relative to the working directory whether or not it starts
 // with "/"; an empty setting is the working directory itself. Runs of "/"
-// count as one and a trailing "/" is dropped (the root stays "/").
+// count as one, "." segments of the setting are dropped and so is a trailing
+// "/" (the root stays "/"). A ".." segment is the caller's to refuse
+// (checkFolderStaysInside).
 // Bytes, not text: the PWD reply is passed on as the server sent it and the
 // setting comes already encoded (UTF-8 or GBK). Neither encoding has "/"
 // inside a multi-byte character, so no character is cut.

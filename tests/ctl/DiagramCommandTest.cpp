@@ -8,6 +8,7 @@
 
 #include "data/FeedingBill.h"
 #include "work/DiagramExport.h"
+#include "work/Rights.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -43,8 +44,9 @@ protected:
         iniPath = tempDir.filePath("Config.ini");
         writeConfigIni(config, iniPath);
         dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"li", "x", "li"});
-        dm->run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)",
-                {QStringLiteral("一号楼"), dm->scalar("SELECT userID FROM projectuser WHERE logname = 'li'")});
+        userID = dm->scalar("SELECT userID FROM projectuser WHERE logname = 'li'").toInt();
+        setTestPassword(*dm, userID);
+        dm->run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)", {QStringLiteral("一号楼"), userID});
         projectID = dm->scalar("SELECT MAX(projectID) FROM mainProject").toInt();
     }
 
@@ -53,13 +55,13 @@ protected:
     {
         const CtlResult r = runGuardrailctlWithInput(
             {"--config", iniPath, command, "add", "--project", QString::number(projectID), "--user", "li"},
-            lines.join('\n').toUtf8() + '\n');
+            lines.join('\n').toUtf8() + '\n', withPassword());
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
     }
 
     CtlResult diagram(const QStringList& args)
     {
-        CtlResult r = runGuardrailctl(QStringList{"--config", iniPath, "diagram"} + args);
+        CtlResult r = runGuardrailctl(QStringList{"--config", iniPath, "diagram"} + args, withPassword());
         EXPECT_TRUE(r.finished);
         return r;
     }
@@ -95,6 +97,7 @@ protected:
     }
 
     QString iniPath;
+    int userID = 0;
     int projectID = 0;
 };
 
@@ -180,9 +183,9 @@ TEST_P(DiagramCommandTest, RefusalsSayWhyInOneLine)
         {{"--bill", bill, "--project", project, "--user", "li", "--out", "x.pdf"}, 2,
          "give exactly one of --bill and --project"},
         {{"--user", "li", "--out", "x.pdf"}, 2, "give exactly one of --bill and --project"},
-        {{"--bill", "999999", "--user", "li", "--out", tempDir.filePath("a.pdf")}, 1, "no bill 999999"},
-        {{"--project", "999999", "--user", "li", "--out", tempDir.filePath("a.pdf")}, 1, "no project 999999"},
-        {{"--bill", bill, "--user", "nobody", "--out", tempDir.filePath("a.pdf")}, 1, "no user nobody"},
+        {{"--bill", "999999", "--user", "li", "--out", tempDir.filePath("a.pdf")}, 1, "no bill with ID 999999"},
+        {{"--project", "999999", "--user", "li", "--out", tempDir.filePath("a.pdf")}, 1, "no project with ID 999999"},
+        {{"--bill", bill, "--user", "nobody", "--out", tempDir.filePath("a.pdf")}, 1, kWrongLoginText},
         {{"--bill", bill, "--user", "li", "--out", tempDir.filePath("a.png")}, 1, kDiagramSuffixText},
         {{"--bill", bill, "--user", "li", "--out", tempDir.filePath("no/such/a.pdf")}, 1, {}},
     };
@@ -195,7 +198,7 @@ TEST_P(DiagramCommandTest, RefusalsSayWhyInOneLine)
         EXPECT_FALSE(QFileInfo::exists(tempDir.filePath("a.pdf")));
     }
     // A project without bills has nothing to draw.
-    dm->run("INSERT INTO mainProject (proJectName, userID) VALUES ('e', 1)");
+    dm->run("INSERT INTO mainProject (proJectName, userID) VALUES ('e', ?)", {userID});
     const QString empty = dm->scalar("SELECT MAX(projectID) FROM mainProject").toString();
     const CtlResult r = diagram({"--project", empty, "--user", "li", "--out", tempDir.filePath("e.pdf")});
     EXPECT_EQ(r.exitCode, 1);
