@@ -29,6 +29,7 @@ template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& ar
     return runSheetCommand(ctx, args, run);
 }
 int cmdCutplan(CtlContext& ctx, const CtlArgs& args);
+int cmdDiagram(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -339,6 +340,21 @@ QList<CtlCommand> makeCommands()
                    "a line gave an error (its output line says why), or FILE cannot be read"),
          cmdCutplan,
          {Right::Project, "project", true}},
+        {"diagram", "write the dimensioned division diagrams of a bill or a project (.pdf or .svg)",
+         {{"bill", "ID", "a DetailBillID: its page (a corner row: the whole piece)"},
+          {"project", "ID", "every bill of the project, one page each, in order-number order"},
+          {"user", "LOGIN", "the same as --as: the acting user"},
+          {"out", "FILE", "the file to write: FILE.pdf, or FILE.svg (pages one under the other)", true}},
+         "Exactly one of --bill and --project. A corner piece takes one page with every segment.\n"
+         "Each page: the piece to scale on A4 or A3 landscape with the scale printed, dimension lines\n"
+         "for the length, margins, bays, column positions, standpipe or glass positions and punch\n"
+         "positions, the stored caption and a table of the bill's cuts.\n"
+         "Prints: {\"file\": FILE, \"pages\": N}\n" +
+             exitCodes("written",
+                       "no such bill or project, no right to it, no bills, or the file cannot be written\n"
+                       "     (one line on stderr)"),
+         cmdDiagram,
+         {Right::Project, {}, true}},
     };
 }
 

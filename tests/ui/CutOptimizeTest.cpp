@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -430,6 +431,32 @@ TEST_P(CutOptimizeTest, Screenshots)
     EXPECT_FALSE(saveScreenshot(&d, "cut-optimize").isEmpty());
     Tfrm_remnantStock w(*ctx);
     EXPECT_FALSE(saveScreenshot(&w, "remnant-stock", QSize(900, 560)).isEmpty());
+}
+
+TEST_P(CutOptimizeTest, PatternListShowsCountAndOrderNumbersBesideTheWholePlanText)
+{
+    // Many handrail lengths give long plan texts.
+    for (int i = 0; i < 12; ++i)
+        insertTestBill(*dm, projectID,
+                       TestBill(QString::number(100 + i), "3000", "1100", {}, QString::number(700 + 37 * i), "1"));
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    d.resize(1000, 700);
+    d.show();
+    compute(d);
+    QTableWidget* t = d.patternTable();
+    ASSERT_GT(t->rowCount(), 0);
+    QApplication::processEvents();
+    // 支数 and 序号 lie inside the list, not scrolled off to its right.
+    EXPECT_LE(t->horizontalHeader()->sectionViewportPosition(2) + t->columnWidth(2), t->viewport()->width());
+    EXPECT_GT(t->columnWidth(1), 0);
+    EXPECT_GT(t->columnWidth(2), 0);
+    // Each plan text wraps into its row instead of being cut.
+    const QFontMetrics metrics(t->font());
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QString text = t->item(r, 0)->text();
+        const QRect need = metrics.boundingRect(QRect(0, 0, t->columnWidth(0) - 8, 100000), Qt::TextWordWrap, text);
+        EXPECT_GE(t->rowHeight(r), need.height()) << text.toStdString();
+    }
 }
 
 INSTANTIATE_DB_TEST(CutOptimizeTest);

@@ -8,6 +8,7 @@
 #include "sheets/XlsxWriter.h"
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
+#include "work/CutPlanPrint.h"
 #include "work/CutPlanReport.h"
 #include "work/SheetExport.h"
 
@@ -20,7 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -191,6 +192,12 @@ QWidget* Tfrm_cutOptimize::buildResults()
     connect(m_groups, &QTableWidget::cellClicked, this, [this](int row, int) { groupClicked(row); });
     auto* lower = new QSplitter(Qt::Horizontal, split);
     m_patterns = makeTable({QStringLiteral("方案"), QStringLiteral("支数"), QStringLiteral("序号")}, lower);
+    // The plan and order-number texts wrap in their columns rather than push
+    // 支数 and 序号 out of sight.
+    m_patterns->setWordWrap(true);
+    m_patterns->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_patterns->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_patterns->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     auto* scroll = new QScrollArea(lower);
     m_bars = new CutBarView(scroll);
     scroll->setWidget(m_bars);
@@ -410,7 +417,7 @@ void Tfrm_cutOptimize::groupClicked(int row)
     for (size_t i = 0; i < patterns.size(); ++i)
         setRowTexts(m_patterns, int(i),
                     {patternText(patterns[i]), QString::number(patterns[i].count), patternLabels(patterns[i])});
-    m_patterns->resizeColumnsToContents();
+    m_patterns->resizeRowsToContents();
     m_bars->setPatterns(patterns, m_input.settings);
 }
 
@@ -471,64 +478,21 @@ void Tfrm_cutOptimize::printClick()
 {
     if (!havePlan())
         return;
+    // Painted on the full page at the printer's own resolution; A4 landscape
+    // unless the user picks otherwise in the preview.
     QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    const auto print = [this](QPrinter* p) { printCutPlan(*p, m_plan, m_projectName, m_input.settings); };
     if (!m_printFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_printFile);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
+        print(&printer);
+        return;
     }
-    printPlan(printer);
-}
-
-// Page by page: the title, then per group its figures and its bars, a new
-// page whenever the next row would not fit.
-void Tfrm_cutOptimize::printPlan(QPrinter& printer)
-{
-    QPainter p(&printer);
-    const double dots = printer.resolution() / 96.0;   // lay out in screen pixels
-    p.scale(dots, dots);
-    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size() / dots);
-    double y = 0;
-    const auto need = [&](double height) {
-        if (y + height > page.height() && y > 0) {
-            printer.newPage();
-            y = 0;
-        }
-    };
-    const auto line = [&](const QString& text, bool bold = false) {
-        need(22);
-        QFont f = p.font();
-        f.setBold(bold);
-        p.setFont(f);
-        p.drawText(QRectF(0, y, page.width(), 22), Qt::AlignLeft | Qt::AlignVCenter, text);
-        y += 22;
-    };
-    line(QStringLiteral("%1：%2").arg(kCutPlanTitle, m_projectName), true);
-    line(QStringLiteral("锯缝 %1 mm    端头切除 %2 mm    最短余料 %3 mm")
-             .arg(lengthText(m_input.settings.kerf), lengthText(m_input.settings.trim),
-                  lengthText(m_input.settings.minRemnant)));
-    const QStringList& header = cutGroupHeader();
-    for (size_t i = 0; i < m_plan.plans.size(); ++i) {
-        y += 10;
-        const QStringList cells = cutGroupCells(m_plan.groups[i], m_plan.plans[i]);
-        QStringList parts;
-        for (int c = 0; c < cells.size(); ++c)
-            if (!cells[c].isEmpty())
-                parts << (c < 3 ? cells[c] : header[c] + ' ' + cells[c]);
-        line(parts.join(QStringLiteral("  ")), true);
-        const auto& patterns = m_plan.plans[i].patterns;
-        const double scaleLength = longestStock(patterns);
-        for (const auto& pattern : patterns) {
-            need(kCutRowHeight);
-            paintCutPattern(p, QRectF(0, y, page.width(), kCutRowHeight - 8), pattern, m_input.settings, scaleLength);
-            y += kCutRowHeight;
-        }
-    }
-    if (!m_plan.complete())
-        line(kCutPlanIncompleteText, true);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, print);
+    preview.exec();
 }
 
 void Tfrm_cutOptimize::remnantsClick()

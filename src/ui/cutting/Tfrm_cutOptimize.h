@@ -15,7 +15,6 @@ class CutBarView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -69,7 +68,6 @@ private:
     void showPlan();
     void setRunning(bool running);
     bool havePlan();
-    void printPlan(QPrinter& printer);
 
     AppContext& m_ctx;
     bool m_settingsEditable;

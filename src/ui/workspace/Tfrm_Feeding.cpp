@@ -87,6 +87,7 @@ Tfrm_Feeding::Tfrm_Feeding(AppContext& ctx, QWidget* parent)
     , m_diagramTab(new QTabWidget(this))
     , m_diagramArea(new QScrollArea(this))
     , m_diagramLabel(new QLabel(this))
+    , m_diagramPrinting(ctx, this)
 {
     setWindowTitle(QStringLiteral("辅助下料"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -170,8 +171,25 @@ QWidget* Tfrm_Feeding::buildBillsPage()
     connect(bar->addAction(QStringLiteral("删除")), &QAction::triggered, this, &Tfrm_Feeding::deleteFeedingClick);
     connect(bar->addAction(QStringLiteral("转角下料")), &QAction::triggered, this, &Tfrm_Feeding::addCornerFeedingClick);
     connect(bar->addAction(QStringLiteral("导出分栏图")), &QAction::triggered, this, &Tfrm_Feeding::exportDiagramClick);
+    // Each offers the selected bills or the whole project.
+    const std::pair<QString, void (Tfrm_Feeding::*)(bool)> diagramActions[] = {
+        {QStringLiteral("打印分栏图"), &Tfrm_Feeding::printDiagramsClick},
+        {QStringLiteral("导出PDF"), &Tfrm_Feeding::exportDiagramPdfClick},
+    };
+    for (const auto& [caption, slot] : diagramActions) {
+        auto* menu = new QMenu(page);
+        connect(menu->addAction(QStringLiteral("所选下料单")), &QAction::triggered, this,
+                [this, slot = slot] { (this->*slot)(false); });
+        connect(menu->addAction(QStringLiteral("整个工程")), &QAction::triggered, this,
+                [this, slot = slot] { (this->*slot)(true); });
+        QAction* action = bar->addAction(caption);
+        action->setMenu(menu);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
 
     m_bills->setColumns(billColumns(true));
+    m_bills->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_bills->setRowColor([](const RecordSet& rs, int row) {
         return isCornerBill(rs.value(row, "conerSetNum")) ? QColor(Qt::red) : QColor(Qt::black);
     });
@@ -540,6 +558,35 @@ void Tfrm_Feeding::exportDiagramClick()
         return;
     }
     m_ctx.prompt.information(kExportedTo + QDir::toNativeSeparators(path));
+}
+
+QList<int> Tfrm_Feeding::selectedBills() const
+{
+    QList<int> bills;
+    for (const QModelIndex& index : m_bills->selectionModel()->selectedRows())
+        bills << m_bills->records().value(index.row(), "DetailBillID").toInt();
+    if (bills.isEmpty() && m_bills->currentRecord() >= 0)
+        bills << m_bills->currentValue("DetailBillID").toInt();
+    return bills;
+}
+
+void Tfrm_Feeding::printDiagramsClick(bool wholeProject)
+{
+    if (!m_bills->isLoaded() || m_bills->rowCount() == 0) {
+        m_ctx.prompt.information(kNoRecord);
+        return;
+    }
+    m_diagramPrinting.print(wholeProject ? QList<int>() : selectedBills(), m_ctx.session.CurrentProjectID);
+}
+
+void Tfrm_Feeding::exportDiagramPdfClick(bool wholeProject)
+{
+    if (!m_bills->isLoaded() || m_bills->rowCount() == 0) {
+        m_ctx.prompt.information(kNoRecord);
+        return;
+    }
+    m_diagramPrinting.exportPdf(wholeProject ? QList<int>() : selectedBills(), m_ctx.session.CurrentProjectID,
+                                *m_fileDialogs);
 }
 
 void Tfrm_Feeding::handrailSplitClick()
