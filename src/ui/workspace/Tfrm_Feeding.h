@@ -8,6 +8,7 @@
 #include "ui/shell/FileDialogs.h"
 
 #include <functional>
+#include <optional>
 #include <QImage>
 #include <QWidget>
 
@@ -81,6 +82,11 @@ private:
     void showDiagram();
     // Empty results, bindings and diagram, with their plain captions.
     void clearBillPanes();
+    // The message of deleting the current row (empty: all went well), or
+    // nothing when the user cancelled.
+    std::optional<QString> deleteCurrentBill();
+    std::optional<QString> deleteCornerRow(int detailBillID, const QString& conerSetNum);
+    int rowsOfPiece(const QString& conerSetNum) const;
     bool projectSelected() const;
     QString m_sheetFolder;
     std::function<bool(const QUrl&)> m_openWorkbook;
