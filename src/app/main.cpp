@@ -12,6 +12,7 @@
 #include "ui/shell/Startup.h"
 #include "ui/shell/Tfrm_main.h"
 #include "ui/shell/Translations.h"
+#include "ui/shell/WheelGuard.h"
 
 #include <QApplication>
 
@@ -20,10 +21,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("guardrail");
     QCoreApplication::setOrganizationName("Talvik");
-    QApplication::setApplicationDisplayName(QStringLiteral("Talvik智能护栏系统"));
+    // No display name: the platform would append it to every window title,
+    // which already names what the window is.
     installFontSubstitutions();
     installUiFont();
     installQtTranslations();
+    installWheelGuard(app);
 
     MessageBoxPrompt prompt;
     Session session;

@@ -66,6 +66,8 @@ std::optional<int> projectOfBill(TDM& dm, int detailBillID);
 // (PartsTypeName); with a name filter only names containing it (trimmed).
 // Throws DbError.
 RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter = {});
+// The same over the parts of every type.
+RecordSet partsOfAnyType(TDM& dm, const QString& nameFilter);
 
 // Trimmed craftworkValue texts of the category "主材下料工艺", the crafts a
 // project binding can name; throws DbError.

@@ -427,7 +427,7 @@ TEST_P(BillCommandTest, CornerAddStoresOnePiecePerLineAndNamesTheSegmentOfARefus
     EXPECT_EQ(out[1].value("segment").toInt(), 1);
     EXPECT_EQ(out[2].value("error").toString(), QStringLiteral("第三段：请选择转角类型！"));
     EXPECT_EQ(out[2].value("segment").toInt(), 3);
-    EXPECT_EQ(out[3].value("error").toString(), QStringLiteral("公用转角立柱不能为空，确实没有输入0"));
+    EXPECT_EQ(out[3].value("error").toString(), QStringLiteral("公用立柱数量不能为空，确实没有输入0"));
     EXPECT_EQ(out[3].value("segment").toInt(), 0);
     EXPECT_TRUE(out[4].value("error").toString().contains("ColumnWidth"));
     EXPECT_TRUE(out[5].contains("error"));

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -155,8 +156,14 @@ TEST_P(CutOptimizeTest, PlansInTheWorkerAndConfirmsIntoTheOffcutStockOnce)
     EXPECT_EQ(cellText(d.patternTable(), 0, 1), "16");
     EXPECT_EQ(cellText(d.patternTable(), 0, 2), "1,2");
     EXPECT_EQ(d.barView()->patterns().size(), 1u);
+    // The plan texts show whole: the list's pane is as wide as its columns.
+    d.resize(1000, 700);
+    d.show();
+    QApplication::processEvents();
     d.groupClicked(0);
     EXPECT_GE(d.patternTable()->rowCount(), 2);
+    EXPECT_LE(d.patternTable()->horizontalHeader()->length(), d.patternTable()->viewport()->width());
+    EXPECT_EQ(d.patternTable()->item(0, 0)->toolTip(), cellText(d.patternTable(), 0, 0));
 
     prompt.answers = {false};
     d.confirmClick();

@@ -25,6 +25,12 @@ public:
         ++asked;
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     }
+    QString saveFileNameIn(QWidget* parent, const QString& directory, const QString& filter,
+                           const QString& defaultSuffix) override
+    {
+        saveDirectory = directory;
+        return saveFileName(parent, filter, defaultSuffix);
+    }
     QString openFileName(QWidget*, const QString&) override
     {
         ++asked;
@@ -34,6 +40,7 @@ public:
     QStringList openPaths;
     QString saveFilter;
     QString saveSuffix;
+    QString saveDirectory; // where the dialog opened, with a suggested name
     int asked = 0;
 };
 

@@ -30,6 +30,8 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <algorithm>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
@@ -50,7 +52,23 @@ QTableWidgetItem* readOnly(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setToolTip(text); // a text wider than its pane reads in full
     return item;
+}
+
+// The table's pane of its splitter as wide as its columns (up to three
+// fifths of the splitter), so that long plan texts show whole.
+void widenPaneToColumns(QTableWidget* t)
+{
+    auto* split = qobject_cast<QSplitter*>(t->parentWidget());
+    if (!split || split->count() != 2 || split->indexOf(t) != 0)
+        return;
+    const int wanted =
+        t->horizontalHeader()->length() + 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width();
+    const int total = split->width() - split->handleWidth();
+    const int pane = std::min(wanted, total * 3 / 5);
+    if (split->sizes().value(0) < pane)
+        split->setSizes({pane, total - pane});
 }
 
 void setRowTexts(QTableWidget* t, int row, const QStringList& texts)
@@ -417,7 +435,9 @@ void Tfrm_cutOptimize::groupClicked(int row)
     for (size_t i = 0; i < patterns.size(); ++i)
         setRowTexts(m_patterns, int(i),
                     {patternText(patterns[i]), QString::number(patterns[i].count), patternLabels(patterns[i])});
+    m_patterns->resizeColumnsToContents();
     m_patterns->resizeRowsToContents();
+    widenPaneToColumns(m_patterns);
     m_bars->setPatterns(patterns, m_input.settings);
 }
 

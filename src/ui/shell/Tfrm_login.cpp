@@ -96,9 +96,12 @@ bool Tfrm_login::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // On a button Enter presses it; elsewhere it moves on (wrapping).
+            // On a button Enter presses it; in the password box it logs in,
+            // as people expect; elsewhere it moves on (wrapping).
             if (auto* button = qobject_cast<QPushButton*>(watched))
                 button->click();
+            else if (watched == Edit2)
+                BitBtn1->click();
             else
                 focusNextChild();
             return true;

@@ -95,6 +95,11 @@ private:
     void showDiagram();
     // Empty results, bindings and diagram, with their plain captions.
     void clearBillPanes();
+    // The message of deleting the current row (empty: all went well), or
+    // nothing when the user cancelled.
+    std::optional<QString> deleteCurrentBill();
+    std::optional<QString> deleteCornerRow(int detailBillID, const QString& conerSetNum);
+    int rowsOfPiece(const QString& conerSetNum) const;
     bool projectSelected() const;
     // The bills selected in the grid (the current one when none is), by key.
     QList<int> selectedBills() const;
