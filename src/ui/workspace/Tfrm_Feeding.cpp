@@ -3,6 +3,7 @@
 #include "prompt/Prompt.h"
 #include "data/Workspace.h"
 #include "store/StoreMessages.h"
+#include "store/StoreNames.h"
 #include "ui/feeding/FeedingDialogs.h"
 #include "ui/cutting/Tfrm_cutOptimize.h"
 #include "ui/feeding/Tfrm_HandRailSplit.h"
