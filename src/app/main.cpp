@@ -6,11 +6,13 @@
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"
+#include "work/StoreFolder.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/MessageBoxPrompt.h"
 #include "ui/shell/Startup.h"
 #include "ui/shell/Tfrm_main.h"
 #include "ui/shell/Translations.h"
+#include "ui/shell/WheelGuard.h"
 
 #include <QApplication>
 
@@ -19,10 +21,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("guardrail");
     QCoreApplication::setOrganizationName("Talvik");
-    QApplication::setApplicationDisplayName(QStringLiteral("Talvik智能护栏系统"));
+    // No display name: the platform would append it to every window title,
+    // which already names what the window is.
     installFontSubstitutions();
     installUiFont();
     installQtTranslations();
+    installWheelGuard(app);
 
     MessageBoxPrompt prompt;
     Session session;
@@ -33,7 +37,7 @@ int main(int argc, char** argv)
     TDM dm(&prompt);
     openDataModule(dm, config, prompt);
 
-    AppContext ctx{dm, prompt, session, config, [config] { return makeFileStore(config.ftp); }};
+    AppContext ctx{dm, prompt, session, config, [config] { return makeStoreFor(config); }};
     if (!runLogin(ctx))
         return 0;
 

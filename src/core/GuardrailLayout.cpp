@@ -413,6 +413,10 @@ LayoutStatus checkLayoutInput(const LayoutInput& in)
         return mustBePositive("Guardraillen");
     if (!(in.GuardrailHeight > 0))
         return mustBePositive("GuardrailHeight");
+    // The handrail is cut to the piece: a longer one is a slip, typically a
+    // length changed with the handrail length left as it was.
+    if (in.HandrailHas && in.handrailLength && *in.handrailLength > in.Guardraillen)
+        return refuseBox(QStringLiteral("handrailLength"), QStringLiteral("不能大于长度（mm）"));
     return LayoutStatus::ok();
 }
 

@@ -12,6 +12,7 @@
 #include "data/MaterialPicks.h"
 #include "store/BatchStore.h"
 #include "store/FileStore.h"
+#include "work/StoreFolder.h"
 #include "work/CornerSave.h"
 
 #include <QFileInfo>
@@ -243,7 +244,7 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     const BatchCatalogue catalogue(dm);
     CornerBatch batch;
     // One store login for the whole batch instead of one per piece.
-    const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
+    const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
     const int failures = runJsonLines(
         [&](const QJsonObject& o) {
             try {

@@ -122,17 +122,44 @@ bool billIDExists(TDM& dm, int detailBillID)
            0;
 }
 
-RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter)
+std::optional<int> projectOfBill(TDM& dm, int detailBillID)
+{
+    const QVariant project =
+        dm.scalar(QStringLiteral("select projectID from DetailBill where DetailBillID = ?"), {detailBillID});
+    if (!project.isValid() || project.isNull())
+        return std::nullopt;
+    return project.toInt();
+}
+
+namespace {
+// The parts with their type name, of one type (0: of every type), whose
+// name contains the filter.
+RecordSet partsWithTypeName(TDM& dm, int partsTypeID, const QString& nameFilter)
 {
     QString sql = QStringLiteral("select a.*, b.PartsTypeName from PartsTab a, PartsType b "
-                                 "where a.PartsTypeID = b.PartsTypeID and a.PartsTypeID = ?");
-    QVariantList params{partsTypeID};
+                                 "where a.PartsTypeID = b.PartsTypeID");
+    QVariantList params;
+    if (partsTypeID != 0) {
+        sql += QStringLiteral(" and a.PartsTypeID = ?");
+        params << partsTypeID;
+    }
     const QString name = nameFilter.trimmed();
     if (!name.isEmpty()) {
         sql += QStringLiteral(" and a.partsName like ?");
         params << '%' + name + '%';
     }
     return RecordSet::read(dm, sql + QStringLiteral(" order by a.partsID"), params);
+}
+} // namespace
+
+RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter)
+{
+    return partsWithTypeName(dm, partsTypeID, nameFilter);
+}
+
+RecordSet partsOfAnyType(TDM& dm, const QString& nameFilter)
+{
+    return partsWithTypeName(dm, 0, nameFilter);
 }
 
 QStringList cuttingCraftNames(TDM& dm)

@@ -61,11 +61,15 @@ QList<int> bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs
 bool partIDExists(TDM& dm, int partsID);
 bool projectIDExists(TDM& dm, int projectID);
 bool billIDExists(TDM& dm, int detailBillID);
+// The project a bill belongs to; nothing when there is no such bill. Throws DbError.
+std::optional<int> projectOfBill(TDM& dm, int detailBillID);
 
 // The parts of one type in partsID order, with their type's name
 // (PartsTypeName); with a name filter only names containing it (trimmed).
 // Throws DbError.
 RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter = {});
+// The same over the parts of every type.
+RecordSet partsOfAnyType(TDM& dm, const QString& nameFilter);
 
 // Trimmed craftworkValue texts of the category "主材下料工艺", the crafts a
 // project binding can name; throws DbError.

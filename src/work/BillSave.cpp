@@ -9,6 +9,7 @@
 #include "data/TextLimits.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "store/StoreMessages.h"
 
 #include <QDir>
@@ -154,7 +155,7 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     if (r.billID == 0)
         r.billID = bill.DetailBillID;
 
-    const QString name = billDiagramName(r.billID);
+    const QString name = StoreNames::billDiagramName(r.billID);
     const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
     // The temp copy only carries the diagram to the store: one per saved
     // bill would pile up for ever.

@@ -10,6 +10,7 @@
 #include "data/TextLimits.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "store/StoreMessages.h"
 
 #include <QDir>
@@ -248,7 +249,7 @@ public:
 
     bool send(const QString& localPath, int billID)
     {
-        const QString name = billDiagramName(billID);
+        const QString name = StoreNames::billDiagramName(billID);
         // Kept before the upload: a failed transfer may leave half a file.
         m_before.append({name, m_mode == BillMode::Edit ? m_store.downloadftpfile(name) : std::nullopt});
         return m_store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp);

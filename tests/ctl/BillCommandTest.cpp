@@ -1,3 +1,4 @@
+#include "support/CtlRunner.h"
 #include "support/ExtremeInputs.h"
 #include "support/TestDb.h"
 #include "data/FeedingParams.h"
@@ -25,6 +26,7 @@ protected:
         dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)",
                 {"li", "x", QStringLiteral("李工")});
         userID = dm->scalar("SELECT userID FROM projectuser WHERE logname = ?", {"li"}).toString();
+        setTestPassword(*dm, userID.toInt());
         dm->run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)", {QStringLiteral("一号楼"), userID});
         projectID = dm->scalar("SELECT MAX(projectID) FROM mainProject").toInt();
     }
@@ -51,6 +53,7 @@ protected:
                            const QString& command = "bill")
     {
         QProcess p;
+        p.setProcessEnvironment(withPassword());
         p.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl",
                 {"--config", ini, command, "add", "--project", QString::number(projectID), "--user", user});
         EXPECT_TRUE(p.waitForStarted());
@@ -425,7 +428,7 @@ TEST_P(BillCommandTest, CornerAddStoresOnePiecePerLineAndNamesTheSegmentOfARefus
     EXPECT_EQ(out[1].value("segment").toInt(), 1);
     EXPECT_EQ(out[2].value("error").toString(), QStringLiteral("第三段：请选择转角类型！"));
     EXPECT_EQ(out[2].value("segment").toInt(), 3);
-    EXPECT_EQ(out[3].value("error").toString(), QStringLiteral("公用转角立柱不能为空，确实没有输入0"));
+    EXPECT_EQ(out[3].value("error").toString(), QStringLiteral("公用立柱数量不能为空，确实没有输入0"));
     EXPECT_EQ(out[3].value("segment").toInt(), 0);
     EXPECT_TRUE(out[4].value("error").toString().contains("ColumnWidth"));
     EXPECT_TRUE(out[5].contains("error"));

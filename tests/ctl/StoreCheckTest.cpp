@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,6 +17,13 @@ protected:
     {
         ASSERT_TRUE(work.isValid());
         env.insert("XDG_DATA_HOME", work.filePath("data"));
+        // store check is the administrator's: the first user of the default
+        // database (no [Database] section) is made here, then signs in.
+        const CtlResult admin = runGuardrailctl({"--config", writeConfig({}), "user", "add", "--login", "admin",
+                                                 "--password-stdin", "--name", "admin"},
+                                                env, 60000, kTestPassword.toUtf8() + '\n');
+        ASSERT_EQ(admin.exitCode, 0) << admin.err.toStdString();
+        env = withPassword(kTestPassword, env);
     }
 
     QString writeConfig(const FtpConfig& ftp)
@@ -34,7 +42,7 @@ protected:
 
     CtlResult check(const FtpConfig& ftp)
     {
-        return runGuardrailctl({"--config", writeConfig(ftp), "store", "check"}, env);
+        return runGuardrailctl({"--config", writeConfig(ftp), "--as", "admin", "store", "check"}, env);
     }
 
     static void expectOneFailureLine(const CtlResult& r, const QString& mentions)
@@ -140,8 +148,15 @@ TEST_F(StoreCheckTest, LocalStoreInTheUsersDataFolder)
     const CtlResult r = check(FtpConfig{{}, {}, {}, {}, "billbmp", "docs"});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString root = work.filePath("data") + "/Talvik/guardrail/store";
-    EXPECT_TRUE(r.out.contains("store: local folder " + root + '\n')) << r.out.toStdString();
+    // The folder of the default database, named from it.
+    const QString data = work.filePath("data") + "/Talvik/guardrail";
+    const QRegularExpressionMatch m =
+        QRegularExpression("store: local folder (" + QRegularExpression::escape(data)
+                           + "/stores/sqlite-GuardrailProject.sqlite-[0-9a-f]{12})\n")
+            .match(r.out);
+    ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
+    const QString root = m.captured(1);
+    EXPECT_TRUE(r.out.contains("database: sqlite:" + data + "/GuardrailProject.sqlite\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("-> " + root + "/billbmp\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("billIDbmpPath folder: " + root + "/billbmp\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("store check passed\n"));
@@ -153,7 +168,7 @@ TEST_F(StoreCheckTest, LocalStoreThatCannotBeCreatedFails)
 {
     const QString parent = work.filePath("data") + "/Talvik/guardrail";
     ASSERT_TRUE(QDir().mkpath(parent));
-    QFile blocker(parent + "/store");
+    QFile blocker(parent + "/stores");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     expectOneFailureLine(check(FtpConfig{}), "cannot connect");

@@ -1,3 +1,4 @@
+#include "store/StoreNames.h"
 #include "support/ExtremeInputs.h"
 #include "support/RecordingStore.h"
 #include "support/TestDb.h"
@@ -153,8 +154,8 @@ TEST_P(FeedingBillSaveTest, AddStoresBillResultsAndDiagram)
     const BillSaveResult r = save(BillMode::Add, sampleBill(4, "1"));
     ASSERT_TRUE(r.succeeded) << r.message.toStdString();
     EXPECT_EQ(r.message, kProcOkText);
-    EXPECT_EQ(store.calls, QStringList({"init", "send " + billDiagramName(r.billID)}));
-    EXPECT_EQ(store.files.value(billDiagramName(r.billID)), "BM");
+    EXPECT_EQ(store.calls, QStringList({"init", "send " + StoreNames::billDiagramName(r.billID)}));
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(r.billID)), "BM");
     EXPECT_EQ(bills(), 1);
     EXPECT_EQ(results(), 5);
     const auto back = readStraightBill(*dm, r.billID);
@@ -205,7 +206,7 @@ TEST_P(FeedingBillSaveTest, SavedOrRefusedBillLeavesNoTempDiagram)
 {
     const BillSaveResult stored = save(BillMode::Add, sampleBill(4, "1"));
     ASSERT_TRUE(stored.succeeded) << stored.message.toStdString();
-    EXPECT_FALSE(QFile::exists(QDir(AppConfig::tempFolder()).filePath(billDiagramName(stored.billID))));
+    EXPECT_FALSE(QFile::exists(QDir(AppConfig::tempFolder()).filePath(StoreNames::billDiagramName(stored.billID))));
 
     store.uploadFails = true;
     const BillSaveResult failed = save(BillMode::Add, sampleBill(4, "2"));
@@ -281,7 +282,7 @@ TEST_P(FeedingBillSaveTest, FailedUploadOfAnEditKeepsTheOldBill)
 {
     const BillSaveResult added = save(BillMode::Add, sampleBill(4, "1"));
     ASSERT_TRUE(added.succeeded);
-    const QByteArray oldDiagram = store.files.value(billDiagramName(added.billID));
+    const QByteArray oldDiagram = store.files.value(StoreNames::billDiagramName(added.billID));
     StraightBill b = sampleBill(4, "1");
     b.DetailBillID = added.billID;
     b.Guardraillen = "3000";
@@ -296,7 +297,7 @@ TEST_P(FeedingBillSaveTest, FailedUploadOfAnEditKeepsTheOldBill)
                   .toString(),
               "2400");
     EXPECT_EQ(results(), 5);
-    EXPECT_EQ(store.files.value(billDiagramName(added.billID)), oldDiagram);
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.billID)), oldDiagram);
 }
 
 // The real stores: a bill folder that cannot be created (a file stands in
@@ -352,7 +353,7 @@ TEST_P(FeedingBillSaveTest, EditReplacesBillAndResultsWithoutDuplicateTest)
                          {added.billID, "50x50"})
                   .toString(),
               "3000");
-    EXPECT_TRUE(store.files.contains(billDiagramName(added.billID)));
+    EXPECT_TRUE(store.files.contains(StoreNames::billDiagramName(added.billID)));
 }
 
 INSTANTIATE_DB_TEST(FeedingBillSaveTest);
@@ -501,7 +502,7 @@ TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
     ASSERT_TRUE(fresh.exportBmp(dir.filePath("expected.bmp"), 3600));
     QFile expected(dir.filePath("expected.bmp"));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
-    EXPECT_EQ(store.files.value(billDiagramName(r.billID)), expected.readAll());
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(r.billID)), expected.readAll());
 }
 
 // Boxes the computation cannot use are refused by name and nothing is written.

@@ -1,3 +1,4 @@
+#include "store/StoreNames.h"
 #include "support/BillFixture.h"
 #include "support/CornerSample.h"
 #include "support/ExtremeInputs.h"
@@ -113,7 +114,7 @@ protected:
     {
         QStringList names;
         for (int id : ids)
-            names << billDiagramName(id);
+            names << StoreNames::billDiagramName(id);
         return names;
     }
 
@@ -431,14 +432,14 @@ TEST_P(CornerSaveTest, EditRoundTripReplacesRowsResultsAndDiagrams)
     // An edit whose third diagram fails keeps the stored rows as they were,
     // and the diagrams already replaced get their old content back.
     const QMap<QString, QByteArray> diagrams = store.files;
-    store.files[billDiagramName(added.DetailBillIDs[2])] = "old";
+    store.files[StoreNames::billDiagramName(added.DetailBillIDs[2])] = "old";
     loaded->segments[1].inputLen = "2500";
     store.uploadsBeforeFailure = 2;
     EXPECT_FALSE(save(BillMode::Edit, *loaded).succeeded);
     EXPECT_EQ(rows().at(1).inputLen, "3000");
-    EXPECT_EQ(store.files.value(billDiagramName(added.DetailBillIDs[0])),
-              diagrams.value(billDiagramName(added.DetailBillIDs[0])));
-    EXPECT_EQ(store.files.value(billDiagramName(added.DetailBillIDs[2])), "old");
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.DetailBillIDs[0])),
+              diagrams.value(StoreNames::billDiagramName(added.DetailBillIDs[0])));
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.DetailBillIDs[2])), "old");
 }
 
 TEST_P(CornerSaveTest, PieceLoadsInTheTextOrderOfItsNumbers)
@@ -467,8 +468,8 @@ TEST_P(CornerSaveTest, DeletingOneRowKeepsTheRestOfThePiece)
     EXPECT_EQ(d.message, "");
     EXPECT_EQ(count("DetailBill"), 2);
     EXPECT_EQ(count("subfieldMaterResult"), 10);
-    EXPECT_FALSE(store.files.contains(billDiagramName(r.DetailBillIDs[1])));
-    EXPECT_TRUE(store.files.contains(billDiagramName(r.DetailBillIDs[0])));
+    EXPECT_FALSE(store.files.contains(StoreNames::billDiagramName(r.DetailBillIDs[1])));
+    EXPECT_TRUE(store.files.contains(StoreNames::billDiagramName(r.DetailBillIDs[0])));
 }
 
 // The extremes table through 保存 of the corner add window: refused by box,

@@ -17,6 +17,7 @@ public:
     void information(const QString& text) override;
     void error(const QString& text) override;
     bool question(const QString& text) override;
+    int choose(const QString& text, const QStringList& buttons) override;
 
 private:
     QWidget* parentWindow() const;
