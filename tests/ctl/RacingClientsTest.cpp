@@ -2,6 +2,7 @@
 // same moment: each check finds nothing, yet one row is stored, one client is
 // told it changed something and the others get the answer of a repeat.
 #include "support/BillFixture.h"
+#include "support/CtlRunner.h"
 #include "support/TestDb.h"
 
 #include <QJsonDocument>
@@ -27,7 +28,10 @@ protected:
         DbTest::SetUp();
         iniPath = tempDir.filePath("Config.ini");
         writeConfigIni(config, iniPath);
+        // The clients act as the project's owner, who also manages rights.
         const int owner = insertTestUser(*dm, "owner", QStringLiteral("甲"));
+        setTestPassword(*dm, owner);
+        dm->run("INSERT INTO userFunAuth (userID, FunID) VALUES (?, ?)", {owner, 6});
         insertTestUser(*dm, "bob", QStringLiteral("乙"));
         project = insertTestProject(*dm, owner, "P");
         bill = insertTestBill(*dm, project, {"1"});
@@ -41,7 +45,8 @@ protected:
         std::vector<std::unique_ptr<QProcess>> running;
         for (int i = 0; i < clients; ++i) {
             auto p = std::make_unique<QProcess>();
-            p->start(program, QStringList{"--config", iniPath} + args);
+            p->setProcessEnvironment(withPassword());
+            p->start(program, QStringList{"--config", iniPath, "--as", "owner"} + args);
             running.push_back(std::move(p));
         }
         std::vector<ClientRun> runs;
