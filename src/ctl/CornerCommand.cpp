@@ -78,6 +78,8 @@ CornerPieceInput readPiece(const QJsonObject& o, QSet<QString> ownKeys = {})
     if (!segments.isArray())
         throw JsonInputError{QStringLiteral("segments must be an array")};
     const QJsonArray rows = segments.toArray();
+    if (rows.isEmpty())
+        throw JsonInputError{QStringLiteral("segments must hold at least one segment")};
     if (rows.size() > kCornerSegmentCount)
         throw JsonInputError{QStringLiteral("a corner piece has at most %1 segments").arg(kCornerSegmentCount)};
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -114,6 +116,10 @@ QJsonObject cornerPiece(const QJsonObject& o, CornerBatch& batch)
     } catch (const SegmentInputError& e) {
         return cornerError(e.segment, e.message);
     }
+    // The window computes nothing without the first length either; an answer
+    // without segments and without an error would read as success.
+    if (!in.segments[0].isFilled())
+        return cornerError(1, kLengthEmptyText);
     batch.reset(); // each line on its own, whatever came before
     const CornerPassResult r = batch.BatchCornerFeed(in);
     QJsonArray segments;

@@ -10,6 +10,7 @@
 #include "ui/shell/AppContext.h"
 #include "work/CutPlanPrint.h"
 #include "work/CutPlanReport.h"
+#include "work/ProjectCutting.h"
 #include "work/SheetExport.h"
 
 #include <QCheckBox>
@@ -300,6 +301,7 @@ bool Tfrm_cutOptimize::saveSettings()
         return false;
 
     QList<std::pair<int, QList<StockLengthRow>>> stock;
+    QList<double> allLengths, allPrices;
     for (int row = 0; row < m_stock->rowCount(); ++row) {
         const int model = m_stock->item(row, kStockModel)->data(Qt::UserRole).toInt();
         const auto lengths = numberList(m_stock->item(row, kStockLengths)->text());
@@ -314,6 +316,17 @@ bool Tfrm_cutOptimize::saveSettings()
         for (int i = 0; i < lengths->size(); ++i)
             rows.append({model, lengths->at(i), prices->isEmpty() ? std::nullopt : std::optional(prices->at(i))});
         stock.append({model, rows});
+        allLengths += *lengths;
+        allPrices += *prices;
+    }
+    QString box;
+    if (const QString problem = cutSettingsProblem(*kerf, *trim, allLengths, allPrices, &box); !problem.isEmpty()) {
+        m_ctx.prompt.information(problem);
+        if (box == QLatin1String("kerf"))
+            m_kerf->setFocus();
+        else if (box == QLatin1String("trim"))
+            m_trim->setFocus();
+        return false;
     }
     try {
         Transaction tx(m_ctx.dm);
