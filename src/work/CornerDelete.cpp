@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ bool removeDiagrams(const QList<int>& ids, const StoreFactory& makeStore)
         return false;
     bool all = true;
     for (int id : ids)
-        all = store->DeleteFtpFile(billDiagramName(id), FileStore::Folder::BillBmp) && all;
+        all = store->DeleteFtpFile(StoreNames::billDiagramName(id), FileStore::Folder::BillBmp) && all;
     return all;
 }
 
