@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 
 #include <algorithm>
 
