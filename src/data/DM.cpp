@@ -80,8 +80,9 @@ bool TDM::open(const DatabaseConfig& config)
             // A first start creates the folder of the database file too.
             QDir().mkpath(QFileInfo(config.database).absolutePath());
             db.setDatabaseName(config.database);
-            // Another client may hold the write lock for a moment.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            // Another client may hold the write lock for a while: a batch, or a
+            // sign-in hashing its password on a loaded machine.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
         }
         if (!db.open()) {
             m_lastError = db.lastError().text();
