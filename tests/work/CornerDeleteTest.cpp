@@ -1,3 +1,4 @@
+#include "store/StoreNames.h"
 #include "support/BillFixture.h"
 #include "support/CornerSample.h"
 #include "support/RecordingStore.h"
@@ -105,8 +106,8 @@ TEST_P(CornerDeleteTest, ASegmentDeletedLeavesThePieceEnteredWithoutIt)
         QStringList expectedCalls = {"init"};
         for (int k = 0; k < 3; ++k)
             if (k != gone)
-                expectedCalls << "send " + billDiagramName(ids[k]);
-        expectedCalls << "init" << "delete " + billDiagramName(ids[gone]);
+                expectedCalls << "send " + StoreNames::billDiagramName(ids[k]);
+        expectedCalls << "init" << "delete " + StoreNames::billDiagramName(ids[gone]);
         EXPECT_EQ(store.calls, expectedCalls);
     }
 }
@@ -133,8 +134,8 @@ TEST_P(CornerDeleteTest, ARestThatDoesNotComputeLeavesThePieceForAWholeDelete)
     EXPECT_TRUE(r.deleted);
     EXPECT_TRUE(rowsOf(project).isEmpty());
     EXPECT_EQ(countRows(*dm, "DetailBill", "projectID", project), 0);
-    EXPECT_EQ(store.calls, (QStringList{"init", "delete " + billDiagramName(ids[0]), "delete " + billDiagramName(ids[1]),
-                                        "delete " + billDiagramName(ids[2])}));
+    EXPECT_EQ(store.calls, (QStringList{"init", "delete " + StoreNames::billDiagramName(ids[0]), "delete " + StoreNames::billDiagramName(ids[1]),
+                                        "delete " + StoreNames::billDiagramName(ids[2])}));
 
     // The last segment of a piece goes like a bill.
     QList<int> lone;
