@@ -423,7 +423,7 @@ TEST_P(ProjectWindowsTest, AddProjectRefusesControlCharactersAndOverlongTexts)
         QString message;
     } cases[] = {
         {"NUL in the name", &Tfrm_addProject::nameEdit, QStringLiteral("御景") + QChar(0) + QStringLiteral("湾"),
-         QStringLiteral("工程名称不能包含控制字符")},
+         QStringLiteral("工程名称不能包含空字符（NUL）")},
         {"long name", &Tfrm_addProject::nameEdit, QString(201, QChar(0x697C)), QStringLiteral("工程名称不能超过200个字符")},
         {"long remark", &Tfrm_addProject::remarkEdit, QString(2001, 'x'), QStringLiteral("备注不能超过2000个字符")},
     };
