@@ -530,7 +530,7 @@ TEST_P(CornerWindowsTest, EveryBoxFitsA1366x768ScreenWithoutScrolling)
         EXPECT_GT(inputs.size(), 100);
         for (QWidget* x : inputs)
             EXPECT_TRUE(wholeInSight(x)) << x->objectName().toStdString();
-        EXPECT_GE(w->widget<QScrollArea>("diagramScroll")->height(), 100) << "the diagram keeps a view";
+        EXPECT_GE(w->widget<QScrollArea>("diagramScroll")->height(), 80) << "the diagram keeps a view";
     }
 }
 

@@ -444,6 +444,7 @@ TEST_P(FeedingEditorTest, ClosingAChangedEditWindowAsksToSave)
         Tfrm_editFeeding w(*ctx, id);
         w.show();
         type(w, "Guardraillen", "2000", false);
+        EXPECT_EQ(w.box("handrailLength")->text(), "2000") << "the handrail follows the length";
         prompt.clear();
         prompt.choices = {c.choice};
         click(w, "BitBtn2");
@@ -451,7 +452,7 @@ TEST_P(FeedingEditorTest, ClosingAChangedEditWindowAsksToSave)
         EXPECT_EQ(prompt.log.front().text, QStringLiteral("是否保存修改？"));
         EXPECT_EQ(prompt.chosenFrom.front(),
                   (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
-        EXPECT_EQ(w.isVisible(), c.open);
+        EXPECT_EQ(w.isVisible(), c.open) << prompt.texts().join("|").toStdString();
         EXPECT_EQ(storedLength(), c.stored);
     }
 }

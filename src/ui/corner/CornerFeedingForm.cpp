@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -164,7 +165,7 @@ QWidget* CornerFeedingForm::buildDiagramPage()
         diagramPage(this, [this]() -> const QImage& { return m_batch.diagram().picture(); }, &m_diagramView);
     tabs->setMaximumHeight(320 + 50);
     // Low enough that the boxes below fit a 1366 x 768 screen.
-    tabs->setMinimumHeight(130);
+    tabs->setMinimumHeight(110);
     return tabs;
 }
 
@@ -243,6 +244,11 @@ QWidget* CornerFeedingForm::buildRightSide()
     auto* close = editorButton(QStringLiteral("关闭"), "BitBtn2", buttonBar);
     buttons->addWidget(save);
     buttons->addWidget(close);
+    // As high as the tabs, so that they show whole beside them.
+    const int barHeight = tabs->tabBar()->sizeHint().height();
+    buttons->setContentsMargins(0, 0, 0, 0);
+    save->setFixedHeight(barHeight - 2);
+    close->setFixedHeight(barHeight - 2);
     tabs->setCornerWidget(buttonBar, Qt::TopRightCorner);
     pl->addWidget(tabs);
     layout->addWidget(params);

@@ -1,5 +1,6 @@
 #include "WheelGuard.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +11,14 @@ namespace {
 bool takesWheelOnlyWithFocus(const QObject* o)
 {
     return qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o);
+}
+
+QAbstractScrollArea* scrollAreaAround(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p))
+            return area;
+    return nullptr;
 }
 
 class WheelGuard : public QObject {
@@ -25,8 +34,9 @@ protected:
         if (event->type() == QEvent::Polish) {
             box->setFocusPolicy(Qt::StrongFocus);
         } else if (event->type() == QEvent::Wheel && !box->hasFocus()) {
-            // Ignored and filtered: the application hands it to the parent.
-            event->ignore();
+            // The panel around the box scrolls instead.
+            if (QAbstractScrollArea* area = scrollAreaAround(box))
+                QCoreApplication::sendEvent(area->viewport(), event);
             return true;
         }
         return false;

@@ -4,7 +4,7 @@
 // passes over keeps its choice. One filter on the application serves every
 // window: each such box gets Qt::StrongFocus when it is first polished (the
 // wheel no longer gives it the focus), and a wheel event over an unfocused
-// one is passed on to the widgets around it.
+// one scrolls the scroll area around it instead.
 class QApplication;
 
 void installWheelGuard(QApplication& app);
