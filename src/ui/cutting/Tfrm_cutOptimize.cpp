@@ -217,6 +217,8 @@ QWidget* Tfrm_cutOptimize::buildResults()
     m_patterns->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_patterns->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_patterns->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Rows follow their wrapped texts whenever the pane or its columns change width.
+    m_patterns->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* scroll = new QScrollArea(lower);
     m_bars = new CutBarView(scroll);
     scroll->setWidget(m_bars);
