@@ -43,8 +43,7 @@ int bindToProject(CtlContext& ctx, const CtlArgs& args, int part)
     const BindOutcome outcome = bindPartToProject(dm, b, &id);
     if (outcome != BindOutcome::Bound)
         throw CtlError(bindOutcomeMessage(outcome));
-    printLine("{\"mountBindPartsID\": " + QByteArray::number(id) + ", \"UseCount\": " + QByteArray::number(*total) +
-              "}");
+    printJson({{"mountBindPartsID", id}, {"UseCount", qint64(*total)}});
     return 0;
 }
 
@@ -63,7 +62,7 @@ int bindToBill(CtlContext& ctx, const CtlArgs& args, int part)
     if (billBindingExists(dm, bill, part))
         throw CtlError(QStringLiteral("part %1 is already bound to bill %2").arg(part).arg(bill));
     bindPartsToBill(dm, bill, {part});
-    printLine("{\"DetailBillID\": " + QByteArray::number(bill) + ", \"partsID\": " + QByteArray::number(part) + "}");
+    printJson({{"DetailBillID", bill}, {"partsID", part}});
     return 0;
 }
 

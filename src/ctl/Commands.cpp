@@ -68,13 +68,15 @@ CtlCommand authCommand(const QString& verb, const QString& summary, CtlHandler r
              {"project", "ID", "a projectID of mainProject"}},
             "Exactly one of --function and --project. Other users' grants are never touched; the\n"
             "last user holding function 6 cannot lose it, and a project is not granted to its creator.\n"
-            "Prints: {\"userID\": id, \"function\"|\"project\": id, \"changed\": true|false} (false: it\n"
+            "Prints: {\"changed\": true|false, \"function\"|\"project\": id, \"userID\": id} (false: it\n"
             "was already so).\n" +
                 exitCodes("done, or it was already so",
                           "refused (unknown user, function or project; the last administrator; the\n"
                           "     creator) or a database failure (one line on stderr)"),
-            run};
+            run, false};
 }
+
+const QString kFileOperand = QStringLiteral("[FILE]");
 
 const QString kNoRows = QStringLiteral("the project has no bills or no rows (no file)");
 
@@ -85,9 +87,9 @@ CtlCommand sheetCommand(const QString& kind, const QString& what, const QString&
     return {"sheet " + kind, "write " + what + " (.xlsx)",
             {{"project", "ID", "the project's ID", true},
              {"user", "LOGIN", "login name of the user the sheet is made for (header picture, powder rate)", true},
-             {"out", "FILE.xlsx", "the workbook to write", true}},
+             {"out", "FILE.xlsx", "the workbook to write (a file: a workbook is no stream)", true}},
             "Reads: " + reads + ".\n"
-            "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
+            "Prints: {\"complete\": true|false, \"file\": FILE} when a workbook was written.\n"
             "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
                 exitCodes("the sheet was written",
                           stops + ";\n     the file cannot be written; or no such project or user. The message on stderr"),
@@ -103,28 +105,31 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"ok\": true}\n" +
          exitCodes("the schema is ready",
                    "the database cannot be opened (one line on stderr)"),
-         cmdInit},
+         cmdInit, false},
         {"layout", "straight-piece layouts: JSON Lines in, one result per line out", {},
-         "Reads: JSON Lines on stdin, one straight piece per line, with the keys\n" + kLayoutKeys +
+         "Reads: JSON Lines from FILE (default -, standard input), one straight piece per line, with\n"
+         "the keys\n" + kLayoutKeys +
              "Prints: one compact JSON object per non-blank line, in input order:\n" + kLayoutResult +
              ",\n\"summary\" (five rows [title, model, size, count]) and \"caption\";\n"
              "or {\"error\": \"...\"} for a line that cannot be laid out.\n" +
-             exitCodes("all lines were read (errors of single lines are in the output)"),
-         cmdLayout},
+             exitCodes("every line was laid out",
+                       "a line gave an error (its output line says why), or FILE cannot be read"),
+         cmdLayout, true, kFileOperand},
         {"corner", "corner pieces: JSON Lines in, one result per line out", {},
-         QStringLiteral("Reads: JSON Lines on stdin, one corner piece per line: the keys of layout shared by all\n"
-                        "segments, and \"segments\", an array of at most %1 objects with the keys SuitOrderNum,\n"
+         QStringLiteral("Reads: JSON Lines from FILE (default -, standard input), one corner piece per line: the\n"
+                        "keys of layout shared by all segments, and \"segments\", an array of at most %1 objects with the keys SuitOrderNum,\n"
                         "inputLen, LeftValue, Rightvalue, TopValue, lowerValue, cornerMode, handrailSize,\n"
                         "columnMargin, crosspieceMargin (texts or numbers); \"diagram\" as in layout.\n")
                  .arg(kCornerSegmentCount) +
              "Prints: one compact JSON object per non-blank line, in input order:\n"
              "{\"segments\": [...], \"error\": null | {\"segment\": k, \"message\": \"...\"}}; each segment has the\n"
              "keys of a layout result and segment, layoutLength, startX, summary, caption.\n" +
-             exitCodes("all lines were read (errors of single lines are in the output)"),
-         cmdCorner},
+             exitCodes("every piece was laid out",
+                       "a line gave an error (its output line says why), or FILE cannot be read"),
+         cmdCorner, true, kFileOperand},
         {"bill add", "save straight bills from JSON Lines into a project",
          {project, {"user", "LOGIN", "login name of the user the bills are saved for", true}},
-         "Reads: JSON Lines on stdin, one straight bill per line: the keys of layout except the\n"
+         "Reads: JSON Lines from FILE (default -, standard input), one straight bill per line: the keys of layout except the\n"
          "model widths (HandrailWidth, ColumnWidth, CrosspieceWidth, standpipeWidth), plus\n"
          "SuitOrderNum, GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
          "the models handrail, column, crosspiece, standpipe as {\"model\": ..., \"shape\": ...} and\n"
@@ -136,22 +141,23 @@ QList<CtlCommand> makeCommands()
                    "a line was not stored: a refused bill or a line that is not a JSON object (its\n"
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
-         cmdBillAdd},
+         cmdBillAdd, true, kFileOperand},
         {"corner add", "save corner pieces from JSON Lines into a project",
          {project, {"user", "LOGIN", "login name of the user the pieces are saved for", true}},
-         "Reads: JSON Lines on stdin, one corner piece per line: the input of corner, plus\n"
+         "Reads: JSON Lines from FILE (default -, standard input), one corner piece per line: the\n"
+         "input of corner, plus\n"
          "GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
          "sharedColumnCount (公用立柱数量, required: 0 when no column is shared) and the models as in\n"
          "bill add. A parameter key left out takes the user's saved parameter. Each piece is computed\n"
          "and saved as the corner add window saves it: one bill per segment under one conerSetNum,\n"
          "with the piece's diagram stored once per bill.\n"
-         "Prints: one line per piece: {\"conerSetNum\": n, \"DetailBillIDs\": [...]} or\n"
+         "Prints: one line per piece: {\"DetailBillIDs\": [...], \"conerSetNum\": n} or\n"
          "{\"error\": \"...\", \"segment\": k} (k = 0: not tied to one segment).\n" +
          exitCodes("every piece was saved",
                    "a line was not stored: a refused piece or a line that is not a JSON object (its\n"
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
-         cmdCornerAdd},
+         cmdCornerAdd, true, kFileOperand},
         {"project add", "create a project",
          {{"user", "LOGIN", "login name of the project's owner", true},
           {"name", "N", "the project's name", true},
@@ -162,7 +168,7 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"projectID\": id}\n" +
              exitCodes("the project was created",
                        "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
-         cmdProjectAdd},
+         cmdProjectAdd, false},
         {"bind", "bind a part to a project (per group) or to one bill",
          {{"project", "ID", "project binding: the project's ID"},
           {"bill", "ID", "bill binding: the bill's DetailBillID"},
@@ -173,12 +179,12 @@ QList<CtlCommand> makeCommands()
          "A project binding (--project, --nodes, --per-node) stores UseCount = N x M in the group;\n"
          "a project holds one binding per part and group. A bill binding (--bill) binds the part\n"
          "once to the bill; the parts sheets count it once per set of the bill.\n"
-         "Prints: {\"mountBindPartsID\": id, \"UseCount\": total} or {\"DetailBillID\": id, \"partsID\": id}\n" +
+         "Prints: {\"UseCount\": total, \"mountBindPartsID\": id} or {\"DetailBillID\": id, \"partsID\": id}\n" +
              exitCodes("the part was bound",
                        "refused, nothing written: the part is already bound there (for a project:\n"
                        "     \"已经存在该配件，可以解除绑定后更改数量！\"), no such project, bill or part, or a\n"
                        "     database failure; one line on stderr"),
-         cmdBind},
+         cmdBind, false},
         {"store check", "try the configured file store (upload, download, delete)", {},
          "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
          "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
@@ -186,7 +192,7 @@ QList<CtlCommand> makeCommands()
          "delete of a diagram and of a document, then \"store check passed\".\n" +
              exitCodes("the check passed",
                        "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
-         cmdStoreCheck},
+         cmdStoreCheck, false},
         sheetCommand("packing", "the main-material production packing sheet",
                      "the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title",
                      "the project has no bills, a block has no rows (the workbook holds what came\n"
@@ -216,7 +222,7 @@ QList<CtlCommand> makeCommands()
          "getBayTotal, getCrosspiecePieces, getHoleTotal, getStandpipeTotal.\n" +
          exitCodes("printed",
                    "no such project, or the database cannot be opened (one line on stderr)"),
-         cmdTotals},
+         cmdTotals, false},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
           {"password-stdin", "", "read the password as one line from standard input"},
@@ -230,26 +236,26 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"userID\": id}\n" +
          exitCodes("the user was created",
                    "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),
-         cmdUserAdd},
+         cmdUserAdd, false},
         {"user list", "list the users (never their passwords)", {},
          "Prints: one JSON object per line and user, in userID order: userID, logname, username,\n"
          "email, telphone and functions (the granted FunIDs).\n" +
          exitCodes("listed", "the database cannot be read (one line on stderr)"),
-         cmdUserList},
+         cmdUserList, false},
         authCommand("grant", "grant a user a function or another user's project", cmdUserGrant),
         authCommand("revoke", "withdraw a function or a project from a user", cmdUserRevoke),
         {"backup", "write a backup of the database to a file",
-         {{"out", "FILE", "the backup file to write", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         {{"out", "FILE", "the backup file to write (-: standard output)", true}},
+         "Prints: {\"file\": FILE, \"ok\": true}; with --out - the backup itself instead.\n" +
          exitCodes("written",
                    "failed (one line on stderr)"),
-         cmdBackup},
+         cmdBackup, false},
         {"restore", "replace the database with a backup file",
-         {{"from", "FILE", "the backup file to read", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         {{"from", "FILE", "the backup file to read (-: standard input)", true}},
+         "Prints: {\"file\": FILE, \"ok\": true}\n" +
          exitCodes("restored",
                    "failed (one line on stderr)"),
-         cmdRestore},
+         cmdRestore, false},
         {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
          {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
           {"project", "ID", "plan the project's pieces instead, one group per model and colour"},
@@ -281,25 +287,8 @@ QList<CtlCommand> makeCommands()
          "  in tooLong, never cut. A group that cannot be planned: {\"group\": \"...\", \"error\": \"...\"}.\n" +
          exitCodes("every group was planned",
                    "a line gave an error (its output line says why), or FILE cannot be read"),
-         cmdCutplan},
+         cmdCutplan, false},
     };
-}
-
-// Two columns, the second aligned.
-QString columns(const QList<std::pair<QString, QString>>& rows)
-{
-    qsizetype width = 0;
-    for (const auto& [left, right] : rows)
-        width = std::max(width, left.size());
-    QString text;
-    for (const auto& [left, right] : rows)
-        text += "  " + left.leftJustified(width + 2) + right + '\n';
-    return text;
-}
-
-QString optionSyntax(const CtlOption& o)
-{
-    return "--" + o.name + (o.valueName.isEmpty() ? QString() : ' ' + o.valueName);
 }
 
 } // namespace
@@ -310,44 +299,64 @@ const QList<CtlCommand>& ctlCommands()
     return table;
 }
 
+CliCommand cliCommand(const CtlCommand& c)
+{
+    return {c.name, c.summary, c.options, c.details, c.operand};
+}
+
+const CliProgram& ctlProgram()
+{
+    static const CliProgram program = [] {
+        CliProgram p;
+        p.name = kProgram;
+        p.summary = QStringLiteral("command-line tool of the Talvik guardrail system");
+        p.description = QStringLiteral(
+            "guardrailctl runs the layout computation, saves bills, makes projects, users, sheets, cutting "
+            "plans and backups on the database named by Config.ini, as the windows of guardrail(1) do, for "
+            "scripts and administrators.\n\n"
+            "Output is JSON Lines: one compact JSON object per line, written by Qt's QJsonDocument, so the keys "
+            "of an object are sorted by their UTF-16 code units (capitals before small letters: "
+            "\"UseCount\" before \"mountBindPartsID\"). Numbers are printed as the windows show them: rounded "
+            "as the computation rounds them, otherwise in the shortest form that reads back as the same number.\n\n"
+            "A FILE a command reads may be - for standard input; an --out FILE that is a stream may be - for "
+            "standard output. A failure is one line on standard error; details go to the log file.");
+        p.options = {{"config", "FILE", "the Config.ini to use (default: /etc/guardrail/Config.ini, else the one beside the program)"},
+                     {"help", "", "show this help"},
+                     {"version", "", "print the version"}};
+        for (const CtlCommand& c : ctlCommands())
+            p.commands << cliCommand(c);
+        p.exitStatus = QStringLiteral(
+            "0: the command did what it was asked.\n\n"
+            "1: it failed, or a line of its input failed (JSON Lines commands write an error line for it and "
+            "go on with the next line); one line on standard error.\n\n"
+            "2: the command line is wrong (unknown command or option, a missing or malformed option value); "
+            "the message and the usage on standard error.");
+        p.files = QStringLiteral(
+            "/etc/guardrail/Config.ini\tthe configuration of a shared installation, read first\n"
+            "/usr/lib/guardrail/Config.ini\tread when /etc/guardrail has none (older installations)\n"
+            "~/.local/state/Talvik/guardrail/guardrail.log\tthe log (XDG_STATE_HOME), kept to a few MB\n"
+            "~/.local/share/Talvik/guardrail/GuardrailProject.sqlite\tthe default database (XDG_DATA_HOME)");
+        return p;
+    }();
+    return program;
+}
+
 QString commandUsage(const CtlCommand& command)
 {
-    QString line = "usage: " + kProgram + " [--config FILE] " + command.name;
-    for (const CtlOption& o : command.options)
-        line += ' ' + (o.required ? optionSyntax(o) : '[' + optionSyntax(o) + ']');
-    QList<std::pair<QString, QString>> rows;
-    for (const CtlOption& o : command.options)
-        rows.emplaceBack(optionSyntax(o), o.help + (o.required ? " (required)" : ""));
-    rows.emplaceBack("-h, --help", "show this help");
-    return line + "\n\nOptions:\n" + columns(rows);
+    return commandUsage(ctlProgram(), cliCommand(command));
 }
 
 QString commandHelp(const CtlCommand& command)
 {
-    return command.name + ": " + command.summary + "\n\n" + commandUsage(command) + '\n' + command.details;
+    return commandHelp(ctlProgram(), cliCommand(command));
 }
 
 QString globalHelp()
 {
-    QList<std::pair<QString, QString>> commands;
-    for (const CtlCommand& c : ctlCommands())
-        commands.emplaceBack(c.name, c.summary);
-    commands.emplaceBack("help [COMMAND]", "this help, or the help of COMMAND");
-    return "usage: " + kProgram + " [--config FILE] COMMAND [options]\n\nGlobal options:\n" +
-           columns({{"--config FILE", "the Config.ini to use (default: the one beside the program)"},
-                    {"-h, --help", "show this help"},
-                    {"--version", "print the version"}}) +
-           "\nCommands:\n" + columns(commands) + "\n" + kProgram +
-           " COMMAND --help shows what a command reads, prints and its exit codes.\n";
+    return programHelp(ctlProgram());
 }
 
 QString groupHelp(const QString& group)
 {
-    QList<std::pair<QString, QString>> commands;
-    for (const CtlCommand& c : ctlCommands()) {
-        if (c.name.startsWith(group + ' '))
-            commands.emplaceBack(c.name, c.summary);
-    }
-    return "usage: " + kProgram + " [--config FILE] " + group + " COMMAND [options]\n\nCommands:\n" +
-           columns(commands);
+    return groupHelp(ctlProgram(), group);
 }

@@ -1,8 +1,15 @@
 #include "Ctl.h"
+#include "CtlLog.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <iostream>
 #include <QMap>
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcCtl, "guardrail.ctl")
 
 const AppConfig& CtlContext::config()
 {
@@ -25,18 +32,6 @@ TDM& CtlContext::dm()
     return *m_dm;
 }
 
-QString parseErrorText(const QCommandLineParser& parser, const QStringList& args)
-{
-    const QStringList unknown = parser.unknownOptionNames();
-    if (unknown.isEmpty())
-        return parser.errorText();
-    for (const QString& a : args) {
-        if (a == "--" + unknown.first() || a.startsWith("--" + unknown.first() + '='))
-            return QStringLiteral("unknown option: --%1").arg(unknown.first());
-    }
-    return QStringLiteral("unknown option: -%1").arg(unknown.first());
-}
-
 CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
 {
     QCommandLineParser parser;
@@ -47,8 +42,11 @@ CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
     // parse() takes the program name first.
     if (!parser.parse(QStringList{"guardrailctl"} + args))
         throw CtlUsageError(parseErrorText(parser, args));
-    if (!parser.positionalArguments().isEmpty())
-        throw CtlUsageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    QStringList operands = parser.positionalArguments();
+    if (!command.operand.isEmpty() && !operands.isEmpty())
+        m_operand = operands.takeFirst();
+    if (!operands.isEmpty())
+        throw CtlUsageError(QStringLiteral("unexpected argument: %1").arg(operands.first()));
     m_help = parser.isSet(help);
     for (const CtlOption& o : command.options) {
         if (!parser.isSet(o.name))
@@ -90,6 +88,67 @@ int CtlArgs::intValue(const QString& name) const
     if (!ok)
         throw CtlUsageError(QStringLiteral("--%1 must be a whole number").arg(name));
     return v;
+}
+
+InputLines::InputLines(const QString& source) : m_in(&std::cin)
+{
+    if (source == QLatin1String("-"))
+        return;
+    // A folder opens as a stream that reads nothing: that is no input.
+    if (QFileInfo(source).isDir())
+        throw CtlError(QStringLiteral("cannot read %1").arg(source));
+    m_file.open(QFile::encodeName(source).toStdString());
+    if (!m_file)
+        throw CtlError(QStringLiteral("cannot read %1").arg(source));
+    m_in = &m_file;
+}
+
+bool InputLines::next(QByteArray& line)
+{
+    std::string text;
+    if (!std::getline(*m_in, text))
+        return false;
+    line = QByteArray::fromStdString(text).trimmed();
+    return true;
+}
+
+OutputStream::OutputStream(const QString& target) : m_stdout(target == QLatin1String("-"))
+{
+    m_out = m_stdout ? stdout : std::fopen(QFile::encodeName(target).constData(), "wb");
+    if (!m_out)
+        throw CtlError(QStringLiteral("cannot write %1").arg(target));
+}
+
+bool OutputStream::write(const QByteArray& bytes)
+{
+    m_ok = m_ok && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out) == size_t(bytes.size());
+    return m_ok;
+}
+
+bool OutputStream::finish()
+{
+    if (!m_out)
+        return m_ok;
+    m_ok = std::fflush(m_out) == 0 && m_ok;
+    if (!m_stdout)
+        m_ok = std::fclose(m_out) == 0 && m_ok;
+    m_out = nullptr;
+    return m_ok;
+}
+
+QDate CtlArgs::dateValue(const QString& name, const QDate& fallback) const
+{
+    if (!has(name))
+        return fallback;
+    const QDate d = QDate::fromString(value(name).trimmed(), Qt::ISODate);
+    if (!d.isValid())
+        throw CtlUsageError(QStringLiteral("--%1 must be a date YYYY-MM-DD").arg(name));
+    return d;
+}
+
+void printJson(const QJsonObject& object)
+{
+    printLine(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void printLine(const QByteArray& line)

@@ -2,13 +2,18 @@
 // guardrailctl: shared pieces of the subcommands. A failure prints one line
 // on stderr and exits 1; a wrong command line prints the usage after its
 // line and exits 2.
+#include "cli/CommandLine.h"
 #include "work/Config.h"
 #include "data/DM.h"
 #include "prompt/Prompt.h"
 
+#include <QDate>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -40,12 +45,7 @@ struct CtlUsageError : std::runtime_error {
 };
 
 // One option of a command: --name VALUE, or a bare flag when valueName is empty.
-struct CtlOption {
-    QString name;
-    QString valueName;
-    QString help;
-    bool required = false;
-};
+using CtlOption = CliOption;
 
 struct CtlCommand;
 class QCommandLineParser;
@@ -60,11 +60,17 @@ public:
     QString required(const QString& name) const;
     bool has(const QString& name) const;
     int intValue(const QString& name) const;
+    // A date YYYY-MM-DD; `fallback` when the option is absent.
+    QDate dateValue(const QString& name, const QDate& fallback) const;
     bool helpRequested() const { return m_help; }
+    // The operand of a command that takes one ("-" when none was given:
+    // standard input).
+    QString operand() const { return m_operand; }
 
 private:
     QMap<QString, QString> m_values;
     QStringList m_flags;
+    QString m_operand = QStringLiteral("-");
     bool m_help = false;
 };
 
@@ -77,15 +83,20 @@ struct CtlCommand {
     QList<CtlOption> options;
     QString details;       // what it reads, what it prints, its exit codes
     CtlHandler run;
+    // Needs a GUI application: it draws diagrams or pictures (fonts, images).
+    // The others run on a plain core application.
+    bool draws = true;
+    QString operand = {};  // "[FILE]": a file to read instead of stdin ("-" is stdin)
 };
 
 const QList<CtlCommand>& ctlCommands();
+// The command line of guardrailctl: global options and every command, from
+// which --help, the manual page and the completion are made.
+const CliProgram& ctlProgram();
+CliCommand cliCommand(const CtlCommand& command);
 
 // "usage: guardrailctl [--config FILE] NAME OPTIONS..." and the option list.
 QString commandUsage(const CtlCommand& command);
-// The message of a failed QCommandLineParser::parse: for an unknown option
-// "unknown option: --name" as typed.
-QString parseErrorText(const QCommandLineParser& parser, const QStringList& args);
 
 // The usage, the summary and the details: the text of COMMAND --help.
 QString commandHelp(const CtlCommand& command);
@@ -94,5 +105,37 @@ QString globalHelp();
 // The commands under a group word ("bill"), with their summaries.
 QString groupHelp(const QString& group);
 
+// The lines of a file the command reads, or of standard input for "-".
+class InputLines {
+public:
+    // Throws CtlError when the file cannot be read.
+    explicit InputLines(const QString& source);
+    // The next line, trimmed; false at the end.
+    bool next(QByteArray& line);
+
+private:
+    std::ifstream m_file;
+    std::istream* m_in;
+};
+
+// Where a command writes its stream: a file, or standard output for "-".
+// Throws CtlError when the file cannot be created.
+class OutputStream {
+public:
+    explicit OutputStream(const QString& target);
+    bool isStdout() const { return m_stdout; }
+    bool write(const QByteArray& bytes);
+    // Flushes and closes; false when anything could not be written.
+    bool finish();
+
+private:
+    std::FILE* m_out = nullptr;
+    bool m_stdout = false;
+    bool m_ok = true;
+};
+
 // Writes one line of UTF-8 to stdout.
 void printLine(const QByteArray& line);
+// Writes one JSON object as one compact line (keys in QJsonObject's order:
+// sorted by their UTF-16 code units, capitals before small letters).
+void printJson(const QJsonObject& object);

@@ -52,8 +52,11 @@ void checkWritable(const QString& out)
 // sheet KIND --project ID --user LOGIN --out FILE: the handler of every kind.
 int runSheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
 {
-    const sheets::SheetRequest req = request(ctx, a);
     const QString out = a.required("out");
+    // A workbook is a zip archive written by seeking: it cannot be a stream.
+    if (out == QLatin1String("-"))
+        throw CtlUsageError(QStringLiteral("--out - is not possible for a sheet: name a file"));
+    const sheets::SheetRequest req = request(ctx, a);
     checkWritable(out);
     return finish(run(ctx.dm(), ctx.prompt(), req, out), out);
 }
