@@ -12,8 +12,8 @@
 // key that is missing, of the wrong type or unknown.
 cutting::Group readCutGroup(const QJsonObject& o);
 
-// {"group", "bars", "lowerBound", "optimal", "patterns": [{"stock", "count",
-// "cuts", "remnant"}], "tooLong": [{"length", "count", "label"}], "seconds"},
+// {"bars", "group", "lowerBound", "optimal", "patterns": [{"count", "cuts",
+// "remnant", "stock"}], "seconds", "tooLong": [{"count", "label", "length"}]},
 // or {"group", "error"} for a group that could not be planned; one compact
 // line without the newline, keys sorted as every JSON line of guardrailctl.
 QByteArray cutPlanLine(const cutting::Plan& plan);

@@ -65,7 +65,6 @@ TEST_P(ProjectCommandTest, RefusedInputsWriteNothing)
     } cases[] = {
         {{"--user", "nobody", "--name", "X"}, "unknown user: nobody"},
         {{"--user", "alice", "--name", "  "}, QStringLiteral("工程名称不能为空")},
-        {{"--user", "alice", "--name", "X", "--start", "2026-13-01"}, "--start must be a date YYYY-MM-DD"},
         {{"--user", "alice", "--name", "X", "--start", "2026-05-02", "--end", "2026-05-01"},
          QStringLiteral("工程发货日期不能早于工程下单日期")},
     };
@@ -82,6 +81,7 @@ TEST_P(ProjectCommandTest, RefusedInputsWriteNothing)
     } usage[] = {
         {{"--user", "alice"}, "--name is required"},
         {{"--user", "alice", "--name", "X", "--colour", "red"}, "unknown option: --colour"},
+        {{"--user", "alice", "--name", "X", "--start", "2026-13-01"}, "--start must be a date YYYY-MM-DD"},
     };
     for (const auto& c : usage) {
         const CtlResult r = ctl(QStringList{"project", "add"} + c.args);

@@ -45,11 +45,11 @@ pkg=$root/pkg
 # Debian's own checks: any error or warning fails (overrides would need a
 # reason in docs/decisions-package.md; there are none).
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/packages.sh)"
-lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$root_lintian" 2>&1 \
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$root_lintian" 2>&1 \
   || fail "lintian: $(cat "$root_lintian")"
 # Hardening shows only as information; a hardened build must have none of it.
 if [ "$hardened" = ON ]; then
-  lintian -I --no-tag-display-limit "$deb" >"$root_lintian" 2>&1 || true
+  lintian -I --tag-display-limit 0 "$deb" >"$root_lintian" 2>&1 || true
   if grep -E 'hardening-no-|binary-has-unneeded-section' "$root_lintian"; then
     fail "the hardened package lacks hardening"
   fi
