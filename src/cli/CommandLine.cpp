@@ -39,6 +39,8 @@ QCommandLineOption parserOption(const CliOption& o)
 // command; help and version stand alone.
 QString globalSyntax(const CliProgram& program)
 {
+    if (!program.globalUsage.isEmpty())
+        return ' ' + program.globalUsage;
     QString text;
     for (const CliOption& o : program.options) {
         if (!o.valueName.isEmpty())
@@ -124,6 +126,16 @@ QString roffCommand(const CliProgram& program, const CliCommand& c)
     if (!c.options.isEmpty())
         text += ".RS\n" + roffOptionList(c.options) + ".RE\n";
     return text + roffVerbatim(c.details);
+}
+
+// "NAME\tmeaning" lines as a tagged list, the names in bold (B) or italic (I).
+QString roffTable(const QString& lines, const char* font)
+{
+    QString text;
+    for (const QString& line : lines.split('\n', Qt::SkipEmptyParts))
+        text += ".TP\n." + QLatin1String(font) + ' ' + roffText(line.section('\t', 0, 0)) + '\n' +
+                roffText(line.section('\t', 1)) + '\n';
+    return text;
 }
 
 // --- bash ----------------------------------------------------------------
@@ -272,11 +284,10 @@ QString manPage(const CliProgram& program, const QString& version)
     }
     if (!program.exitStatus.isEmpty())
         page += ".SH \"EXIT STATUS\"\n" + roffParagraphs(program.exitStatus);
-    if (!program.files.isEmpty()) {
-        page += ".SH FILES\n";
-        for (const QString& line : program.files.split('\n', Qt::SkipEmptyParts))
-            page += ".TP\n.I " + roffText(line.section('\t', 0, 0)) + '\n' + roffText(line.section('\t', 1)) + '\n';
-    }
+    if (!program.environment.isEmpty())
+        page += ".SH ENVIRONMENT\n" + roffTable(program.environment, "B");
+    if (!program.files.isEmpty())
+        page += ".SH FILES\n" + roffTable(program.files, "I");
     page += ".SH \"SEE ALSO\"\n";
     page += program.name == QLatin1String("guardrailctl") ? ".BR guardrail (1)\n" : ".BR guardrailctl (1)\n";
     return page;

@@ -33,7 +33,11 @@ struct CliProgram {
     QString description;   // paragraphs of the manual page, blank-line separated
     QList<CliOption> options;
     QList<CliCommand> commands;
+    // What usage lines show before a command ("[--config FILE]"); empty: every
+    // global option that takes a value.
+    QString globalUsage;
     QString exitStatus;    // the EXIT STATUS section
+    QString environment;   // the ENVIRONMENT section: "NAME\tmeaning" lines
     QString files;         // the FILES section: "PATH\tmeaning" lines
 };
 

@@ -73,10 +73,29 @@ CtlCommand authCommand(const QString& verb, const QString& summary, CtlHandler r
                 exitCodes("done, or it was already so",
                           "refused (unknown user, function or project; the last administrator; the\n"
                           "     creator) or a database failure (one line on stderr)"),
-            run, false};
+            run,
+            {Right::System},
+            false};
+}
+
+// JSON Lines come from the FILE operand, standard input when it is "-".
+bool readsStandardInput(const CtlArgs& args)
+{
+    return args.operand() == QLatin1String("-");
+}
+
+bool restoreReadsStdin(const CtlArgs& args)
+{
+    return args.value("from") == QLatin1String("-");
 }
 
 const QString kFileOperand = QStringLiteral("[FILE]");
+
+// The new user's password comes from standard input unless --password gives it.
+bool userAddReadsStdin(const CtlArgs& args)
+{
+    return !args.has("password");
+}
 
 const QString kNoRows = QStringLiteral("the project has no bills or no rows (no file)");
 
@@ -84,16 +103,17 @@ const QString kNoRows = QStringLiteral("the project has no bills or no rows (no 
 CtlCommand sheetCommand(const QString& kind, const QString& what, const QString& reads, const QString& stops,
                         CtlHandler run)
 {
-    return {"sheet " + kind, "write " + what + " (.xlsx)",
+    return {"sheet " + kind, "write " + what + " (.xlsx, or PDF when FILE ends in .pdf)",
             {{"project", "ID", "the project's ID", true},
-             {"user", "LOGIN", "login name of the user the sheet is made for (header picture, powder rate)", true},
-             {"out", "FILE.xlsx", "the workbook to write (a file: a workbook is no stream)", true}},
+             {"user", "LOGIN", "the same as --as: the user the sheet is made for (header picture, powder rate)"},
+             {"out", "FILE.xlsx|FILE.pdf", "the workbook or PDF to write (a file: neither is a stream)", true}},
             "Reads: " + reads + ".\n"
             "Prints: {\"complete\": true|false, \"file\": FILE} when a workbook was written.\n"
             "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
                 exitCodes("the sheet was written",
                           stops + ";\n     the file cannot be written; or no such project or user. The message on stderr"),
-            run};
+            run,
+            {Right::Project, {}, true}};
 }
 
 QList<CtlCommand> makeCommands()
@@ -105,7 +125,9 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"ok\": true}\n" +
          exitCodes("the schema is ready",
                    "the database cannot be opened (one line on stderr)"),
-         cmdInit, false},
+         cmdInit,
+         {Right::None},
+         false},
         {"layout", "straight-piece layouts: JSON Lines in, one result per line out", {},
          "Reads: JSON Lines from FILE (default -, standard input), one straight piece per line, with\n"
          "the keys\n" + kLayoutKeys +
@@ -114,7 +136,10 @@ QList<CtlCommand> makeCommands()
              "or {\"error\": \"...\"} for a line that cannot be laid out.\n" +
              exitCodes("every line was laid out",
                        "a line gave an error (its output line says why), or FILE cannot be read"),
-         cmdLayout, true, kFileOperand},
+         cmdLayout,
+         {Right::None},
+         true,
+         kFileOperand},
         {"corner", "corner pieces: JSON Lines in, one result per line out", {},
          QStringLiteral("Reads: JSON Lines from FILE (default -, standard input), one corner piece per line: the\n"
                         "keys of layout shared by all segments, and \"segments\", an array of at most %1 objects with the keys SuitOrderNum,\n"
@@ -126,9 +151,12 @@ QList<CtlCommand> makeCommands()
              "keys of a layout result and segment, layoutLength, startX, summary, caption.\n" +
              exitCodes("every piece was laid out",
                        "a line gave an error (its output line says why), or FILE cannot be read"),
-         cmdCorner, true, kFileOperand},
+         cmdCorner,
+         {Right::None},
+         true,
+         kFileOperand},
         {"bill add", "save straight bills from JSON Lines into a project",
-         {project, {"user", "LOGIN", "login name of the user the bills are saved for", true}},
+         {project, {"user", "LOGIN", "the same as --as: the user the bills are saved for"}},
          "Reads: JSON Lines from FILE (default -, standard input), one straight bill per line: the keys of layout except the\n"
          "model widths (HandrailWidth, ColumnWidth, CrosspieceWidth, standpipeWidth), plus\n"
          "SuitOrderNum, GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
@@ -141,9 +169,12 @@ QList<CtlCommand> makeCommands()
                    "a line was not stored: a refused bill or a line that is not a JSON object (its\n"
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
-         cmdBillAdd, true, kFileOperand},
+         cmdBillAdd,
+         {Right::Project, {}, true, false, readsStandardInput},
+         true,
+         kFileOperand},
         {"corner add", "save corner pieces from JSON Lines into a project",
-         {project, {"user", "LOGIN", "login name of the user the pieces are saved for", true}},
+         {project, {"user", "LOGIN", "the same as --as: the user the pieces are saved for"}},
          "Reads: JSON Lines from FILE (default -, standard input), one corner piece per line: the\n"
          "input of corner, plus\n"
          "GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
@@ -157,9 +188,12 @@ QList<CtlCommand> makeCommands()
                    "a line was not stored: a refused piece or a line that is not a JSON object (its\n"
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
-         cmdCornerAdd, true, kFileOperand},
+         cmdCornerAdd,
+         {Right::Project, {}, true, false, readsStandardInput},
+         true,
+         kFileOperand},
         {"project add", "create a project",
-         {{"user", "LOGIN", "login name of the project's owner", true},
+         {{"user", "LOGIN", "the same as --as: the project's owner (creator)"},
           {"name", "N", "the project's name", true},
           {"start", "YYYY-MM-DD", "start date (default today)"},
           {"end", "YYYY-MM-DD", "end date (default today)"},
@@ -168,7 +202,9 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"projectID\": id}\n" +
              exitCodes("the project was created",
                        "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
-         cmdProjectAdd, false},
+         cmdProjectAdd,
+         {Right::SignedIn, {}, true},
+         false},
         {"bind", "bind a part to a project (per group) or to one bill",
          {{"project", "ID", "project binding: the project's ID"},
           {"bill", "ID", "bill binding: the bill's DetailBillID"},
@@ -184,7 +220,9 @@ QList<CtlCommand> makeCommands()
                        "refused, nothing written: the part is already bound there (for a project:\n"
                        "     \"已经存在该配件，可以解除绑定后更改数量！\"), no such project, bill or part, or a\n"
                        "     database failure; one line on stderr"),
-         cmdBind, false},
+         cmdBind,
+         {Right::Project},
+         false},
         {"store check", "try the configured file store (upload, download, delete)", {},
          "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
          "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
@@ -192,7 +230,9 @@ QList<CtlCommand> makeCommands()
          "delete of a diagram and of a document, then \"store check passed\".\n" +
              exitCodes("the check passed",
                        "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
-         cmdStoreCheck, false},
+         cmdStoreCheck,
+         {Right::System},
+         false},
         sheetCommand("packing", "the main-material production packing sheet",
                      "the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title",
                      "the project has no bills, a block has no rows (the workbook holds what came\n"
@@ -222,7 +262,9 @@ QList<CtlCommand> makeCommands()
          "getBayTotal, getCrosspiecePieces, getHoleTotal, getStandpipeTotal.\n" +
          exitCodes("printed",
                    "no such project, or the database cannot be opened (one line on stderr)"),
-         cmdTotals, false},
+         cmdTotals,
+         {Right::Project},
+         false},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
           {"password-stdin", "", "read the password as one line from standard input"},
@@ -231,17 +273,23 @@ QList<CtlCommand> makeCommands()
           {"email", "E", "e-mail address"},
           {"tel", "T", "telephone number"},
           {"all-functions", "", "grant all functions"}},
-         "Reads: the password from standard input with --password-stdin; without it and without\n"
-         "--password, asks for it on the terminal without echo.\n"
+         "Reads: the new user's password from standard input with --password-stdin; without it and\n"
+         "without --password, asks for it on the terminal without echo.\n"
+         "The first user of an empty database is made without a signed-in user: he is the\n"
+         "administrator and always gets 系统管理维护 (function 6), every function with --all-functions.\n"
          "Prints: {\"userID\": id}\n" +
          exitCodes("the user was created",
                    "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),
-         cmdUserAdd, false},
+         cmdUserAdd,
+         {Right::System, {}, false, true, userAddReadsStdin},
+         false},
         {"user list", "list the users (never their passwords)", {},
          "Prints: one JSON object per line and user, in userID order: userID, logname, username,\n"
          "email, telphone and functions (the granted FunIDs).\n" +
          exitCodes("listed", "the database cannot be read (one line on stderr)"),
-         cmdUserList, false},
+         cmdUserList,
+         {Right::System},
+         false},
         authCommand("grant", "grant a user a function or another user's project", cmdUserGrant),
         authCommand("revoke", "withdraw a function or a project from a user", cmdUserRevoke),
         {"backup", "write a backup of the database to a file",
@@ -249,17 +297,21 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"file\": FILE, \"ok\": true}; with --out - the backup itself instead.\n" +
          exitCodes("written",
                    "failed (one line on stderr)"),
-         cmdBackup, false},
+         cmdBackup,
+         {Right::System},
+         false},
         {"restore", "replace the database with a backup file",
          {{"from", "FILE", "the backup file to read (-: standard input)", true}},
          "Prints: {\"file\": FILE, \"ok\": true}\n" +
          exitCodes("restored",
                    "failed (one line on stderr)"),
-         cmdRestore, false},
+         cmdRestore,
+         {Right::System, {}, false, false, restoreReadsStdin},
+         false},
         {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
          {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
           {"project", "ID", "plan the project's pieces instead, one group per model and colour"},
-          {"user", "LOGIN", "with --project: the user, who must own the project or be granted it"},
+          {"user", "LOGIN", "with --project: the same as --as"},
           {"kerf", "K", "with --project: saw kerf in mm instead of the stored setting"},
           {"trim", "T", "with --project: trim per bar in mm instead of the stored setting"},
           {"stock", "L1,L2", "with --project: new bar lengths for every model instead of the stored ones"},
@@ -287,7 +339,9 @@ QList<CtlCommand> makeCommands()
          "  in tooLong, never cut. A group that cannot be planned: {\"group\": \"...\", \"error\": \"...\"}.\n" +
          exitCodes("every group was planned",
                    "a line gave an error (its output line says why), or FILE cannot be read"),
-         cmdCutplan, false},
+         cmdCutplan,
+         {Right::Project, "project", true},
+         false},
     };
 }
 
@@ -299,9 +353,34 @@ const QList<CtlCommand>& ctlCommands()
     return table;
 }
 
+// The command's options, with --as and --password-file where it signs in.
+QList<CtlOption> shownOptions(const CtlCommand& command)
+{
+    QList<CtlOption> options = command.options;
+    if (command.access.right != Right::None)
+        options += actingUserOptions();
+    return options;
+}
+
+// Who may run the command, and what signing in answers.
+QString accessText(const CtlAccess& a)
+{
+    if (a.right == Right::None)
+        return QStringLiteral("Needs: no signed-in user.\n");
+    QString text = "Needs: signing in as a user (--as LOGIN" + QString(a.userIsActing ? " or --user LOGIN" : "") +
+                   ")" + (a.onlyWith.isEmpty() ? QString() : " with --" + a.onlyWith + " (without it: nobody)") +
+                   "; right: " + rightDescription(a.right) + ".\n";
+    if (a.firstUserFree)
+        text += "  The first user of an empty database needs nobody.\n";
+    return text + "  The password: --password-file FILE (- : standard input), else the environment variable\n"
+                  "  GUARDRAIL_PASSWORD, else asked on the terminal; never an option's value. A wrong login or\n"
+                  "  password exits 1 with \"用户名或密码不正确\", a missing right exits 1 with its message,\n"
+                  "  both before anything is written; no user or no password to read exits 2.\n";
+}
+
 CliCommand cliCommand(const CtlCommand& c)
 {
-    return {c.name, c.summary, c.options, c.details, c.operand};
+    return {c.name, c.summary, shownOptions(c), c.details + accessText(c.access), c.operand};
 }
 
 const CliProgram& ctlProgram()
@@ -313,16 +392,20 @@ const CliProgram& ctlProgram()
         p.description = QStringLiteral(
             "guardrailctl runs the layout computation, saves bills, makes projects, users, sheets, cutting "
             "plans and backups on the database named by Config.ini, as the windows of guardrail(1) do, for "
-            "scripts and administrators.\n\n"
+            "scripts and administrators. A command that touches stored data signs its user in first "
+            "(--as LOGIN, the password from --password-file, GUARDRAIL_PASSWORD or the terminal) and checks "
+            "his rights.\n\n"
             "Output is JSON Lines: one compact JSON object per line, written by Qt's QJsonDocument, so the keys "
             "of an object are sorted by their UTF-16 code units (capitals before small letters: "
             "\"UseCount\" before \"mountBindPartsID\"). Numbers are printed as the windows show them: rounded "
             "as the computation rounds them, otherwise in the shortest form that reads back as the same number.\n\n"
             "A FILE a command reads may be - for standard input; an --out FILE that is a stream may be - for "
             "standard output. A failure is one line on standard error; details go to the log file.");
-        p.options = {{"config", "FILE", "the Config.ini to use (default: /etc/guardrail/Config.ini, else the one beside the program)"},
-                     {"help", "", "show this help"},
-                     {"version", "", "print the version"}};
+        p.options = {{"config", "FILE",
+                      "the Config.ini to use (default: /etc/guardrail/Config.ini, else the one beside the program)"}};
+        p.options += actingUserOptions();
+        p.options += {{"help", "", "show this help"}, {"version", "", "print the version"}};
+        p.globalUsage = QStringLiteral("[--config FILE]");
         for (const CtlCommand& c : ctlCommands())
             p.commands << cliCommand(c);
         p.exitStatus = QStringLiteral(
@@ -331,6 +414,10 @@ const CliProgram& ctlProgram()
             "go on with the next line); one line on standard error.\n\n"
             "2: the command line is wrong (unknown command or option, a missing or malformed option value); "
             "the message and the usage on standard error.");
+        p.environment = QStringLiteral(
+            "GUARDRAIL_PASSWORD\tthe password of the user a command signs in as, when --password-file is not given\n"
+            "XDG_STATE_HOME\twhere the log folder is (default ~/.local/state)\n"
+            "XDG_RUNTIME_DIR\tQt's runtime folder; when unset, a private folder under the temp folder is used");
         p.files = QStringLiteral(
             "/etc/guardrail/Config.ini\tthe configuration of a shared installation, read first\n"
             "/usr/lib/guardrail/Config.ini\tread when /etc/guardrail has none (older installations)\n"

@@ -32,12 +32,31 @@ TDM& CtlContext::dm()
     return *m_dm;
 }
 
-CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
+const SignedInUser& CtlContext::user() const
+{
+    if (!m_user)
+        throw std::logic_error("guardrailctl: a command that needs a user ran without one");
+    return *m_user;
+}
+
+const QList<CtlOption>& actingUserOptions()
+{
+    static const QList<CtlOption> options{
+        {"as", "LOGIN", "the user the command acts as, with his rights"},
+        {"password-file", "FILE", "read that user's password from the first line of FILE (- : standard input)"},
+    };
+    return options;
+}
+
+CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args, const QMap<QString, QString>& global)
+    : m_values(global)
 {
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{"h", "help"});
     parser.addOption(help);
     for (const CtlOption& o : command.options)
+        parser.addOption(QCommandLineOption(o.name, o.help, o.valueName));
+    for (const CtlOption& o : actingUserOptions())
         parser.addOption(QCommandLineOption(o.name, o.help, o.valueName));
     // parse() takes the program name first.
     if (!parser.parse(QStringList{"guardrailctl"} + args))
@@ -48,6 +67,14 @@ CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
     if (!operands.isEmpty())
         throw CtlUsageError(QStringLiteral("unexpected argument: %1").arg(operands.first()));
     m_help = parser.isSet(help);
+    for (const CtlOption& o : actingUserOptions()) {
+        if (!parser.isSet(o.name))
+            continue;
+        const QString value = parser.value(o.name);
+        if (global.contains(o.name) && global.value(o.name).trimmed() != value.trimmed())
+            throw CtlUsageError(QStringLiteral("--%1 is given twice with different values").arg(o.name));
+        m_values[o.name] = value;
+    }
     for (const CtlOption& o : command.options) {
         if (!parser.isSet(o.name))
             continue;
@@ -61,7 +88,23 @@ CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
     for (const CtlOption& o : command.options) {
         if (o.required)
             required(o.name);
+        checkValue(o);
     }
+}
+
+// Values whose form the table states are checked before anything runs (no
+// sign-in, no database): a malformed one is a wrong command line.
+void CtlArgs::checkValue(const CtlOption& o) const
+{
+    if (!m_values.contains(o.name))
+        return;
+    const QString v = m_values.value(o.name).trimmed();
+    if (o.valueName == QLatin1String("ID"))
+        intValue(o.name);
+    else if (o.valueName == QLatin1String("YYYY-MM-DD"))
+        dateValue(o.name, {});
+    else if (o.valueName.startsWith(QLatin1String("FILE.")) && v == QLatin1String("-"))
+        throw CtlUsageError(QStringLiteral("--%1 - is not possible: %2 is no stream, name a file").arg(o.name, o.valueName));
 }
 
 QString CtlArgs::value(const QString& name, const QString& fallback) const

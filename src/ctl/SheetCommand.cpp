@@ -13,15 +13,9 @@ namespace {
 
 sheets::SheetRequest request(CtlContext& ctx, const CtlArgs& a)
 {
-    TDM& dm = ctx.dm();
-    const int project = a.intValue("project");
-    if (getProjectName(dm, project).isEmpty())
-        throw CtlError(QStringLiteral("no project %1").arg(project));
-    const QString login = a.required("user");
-    const std::optional<int> user = userIDOfLogin(dm, login);
-    if (!user)
-        throw CtlError(QStringLiteral("no user %1").arg(login));
-    return {project, *user, ctx.config().companyName, QCoreApplication::applicationDirPath()};
+    // authorize() has checked that the project exists and is the user's.
+    return {a.intValue("project"), ctx.user().userID, ctx.config().companyName,
+            QCoreApplication::applicationDirPath()};
 }
 
 // The sheet's messages are already on stderr (the context's prompt); exit 1
@@ -52,10 +46,7 @@ void checkWritable(const QString& out)
 // sheet KIND --project ID --user LOGIN --out FILE: the handler of every kind.
 int runSheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
 {
-    const QString out = a.required("out");
-    // A workbook is a zip archive written by seeking: it cannot be a stream.
-    if (out == QLatin1String("-"))
-        throw CtlUsageError(QStringLiteral("--out - is not possible for a sheet: name a file"));
+    const QString out = a.required("out");   // "-" was refused with the command line: no stream
     const sheets::SheetRequest req = request(ctx, a);
     checkWritable(out);
     return finish(run(ctx.dm(), ctx.prompt(), req, out), out);

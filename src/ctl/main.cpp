@@ -104,16 +104,18 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool d
     return app;
 }
 
-int runCommand(const CtlCommand& command, const QStringList& rest, const QString& configPath)
+int runCommand(const CtlCommand& command, const QStringList& rest, const QString& configPath,
+               const QMap<QString, QString>& acting)
 {
     try {
-        const CtlArgs args(command, rest);
+        const CtlArgs args(command, rest, acting);
         if (args.helpRequested()) {
             printText(stdout, commandHelp(command));
             return 0;
         }
         qCInfo(lcCtl).noquote() << "running" << command.name;
         CtlContext ctx(configPath);
+        authorize(ctx, command, args);
         return command.run(ctx, args);
     } catch (const CtlUsageError& e) {
         return usageError(QString::fromUtf8(e.what()), commandUsage(command));
@@ -156,7 +158,11 @@ int main(int argc, char** argv)
     if (r.command) {
         const auto app = makeApplication(argc, argv, r.command->draws);
         installLogFile(QStringLiteral("guardrailctl"), LogEcho::None);
-        return runCommand(*r.command, words.mid(r.words), line.values.value("config"));
+        QMap<QString, QString> acting;
+        for (const CtlOption& o : actingUserOptions())
+            if (line.values.contains(o.name))
+                acting[o.name] = line.values.value(o.name);
+        return runCommand(*r.command, words.mid(r.words), line.values.value("config"), acting);
     }
     if (!r.group.isEmpty()) {
         if (words.size() == 1)

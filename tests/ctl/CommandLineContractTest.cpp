@@ -43,12 +43,21 @@ protected:
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
         env.insert("TMPDIR", work.filePath("tmp"));
+        env.insert("GUARDRAIL_PASSWORD", "pw");   // the password of li, who signs in
         QDir().mkpath(work.filePath("tmp"));
     }
 
     CtlResult ctl(const QStringList& args, const QByteArray& input = {})
     {
         return runGuardrailctlWithInput(QStringList{"--config", iniPath} + args, input, env);
+    }
+
+    // The schema and li, the first user (who needs nobody to sign in).
+    void initWithUser()
+    {
+        ASSERT_EQ(ctl({"init"}).exitCode, 0);
+        const CtlResult r = ctl({"user", "add", "--login", "li", "--password", "pw", "--name", "李", "--all-functions"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -79,7 +88,7 @@ QStringList outputLines(const CtlResult& r)
 
 TEST_F(CommandLineContractTest, ExitCodesOfStreamsValuesAndFailedLines)
 {
-    ASSERT_EQ(ctl({"init"}).exitCode, 0);
+    initWithUser();
     const QString pieces = writeFile("pieces.jsonl", kPiece + '\n');
     const struct {
         QStringList args;
@@ -100,15 +109,18 @@ TEST_F(CommandLineContractTest, ExitCodesOfStreamsValuesAndFailedLines)
         {{"layout"}, kPiece + "\nnot json\n", 1, 2},
         {{"corner"}, R"({"segments":[{"inputLen":"x"}]})" "\n", 1, 1},
         {{"cutplan", "--pieces", "-"}, kGroup + "\n{}\n", 1, 2},
-        // A malformed option value is a wrong command line.
-        {{"project", "add", "--user", "u", "--name", "n", "--start", "2026-13-01"}, {}, 2, 0},
-        {{"project", "add", "--user", "u", "--name", "n", "--end", "2026-02-30"}, {}, 2, 0},
-        {{"project", "add", "--user", "u", "--name", "n", "--start", "today"}, {}, 2, 0},
-        {{"totals", "--project", "1.5"}, {}, 2, 0},
-        // A workbook is no stream.
-        {{"sheet", "packing", "--project", "1", "--user", "u", "--out", "-"}, {}, 2, 0},
+        // A malformed option value is a wrong command line, told before
+        // anybody signs in (nobody could not).
+        {{"project", "add", "--user", "nobody", "--name", "n", "--start", "2026-13-01"}, {}, 2, 0},
+        {{"project", "add", "--user", "nobody", "--name", "n", "--end", "2026-02-30"}, {}, 2, 0},
+        {{"project", "add", "--user", "li", "--name", "n", "--start", "today"}, {}, 2, 0},
+        {{"--as", "nobody", "totals", "--project", "1.5"}, {}, 2, 0},
+        {{"--as", "nobody", "bind", "--part", "x", "--bill", "1"}, {}, 2, 0},
+        // A workbook or PDF is no stream.
+        {{"sheet", "packing", "--project", "1", "--user", "nobody", "--out", "-"}, {}, 2, 0},
         // A well-formed command that fails is 1.
         {{"project", "add", "--user", "nobody", "--name", "n", "--start", "2026-01-31"}, {}, 1, 0},
+        {{"project", "add", "--user", "li", "--name", "n", "--start", "2026-01-31"}, {}, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -126,23 +138,24 @@ TEST_F(CommandLineContractTest, ExitCodesOfStreamsValuesAndFailedLines)
 
 TEST_F(CommandLineContractTest, BackupToStandardOutputRestoresFromStandardInput)
 {
-    ASSERT_EQ(ctl({"init"}).exitCode, 0);
-    ASSERT_EQ(ctl({"project", "add", "--user", "nobody", "--name", "x"}).exitCode, 1);
+    initWithUser();
     QProcess backup;
     backup.setProcessEnvironment(env);
     backup.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl",
-                 {"--config", iniPath, "backup", "--out", "-"});
+                 {"--config", iniPath, "--as", "li", "backup", "--out", "-"});
     ASSERT_TRUE(backup.waitForFinished(60000));
     EXPECT_EQ(backup.exitCode(), 0) << backup.readAllStandardError().toStdString();
     const QByteArray bytes = backup.readAllStandardOutput();
     EXPECT_TRUE(bytes.startsWith("SQLite format 3")) << bytes.left(40).toStdString();
     EXPECT_TRUE(backup.readAllStandardError().isEmpty());
 
-    const CtlResult restore = ctl({"restore", "--from", "-"}, bytes);
+    const CtlResult restore = ctl({"--as", "li", "restore", "--from", "-"}, bytes);
     EXPECT_EQ(restore.exitCode, 0) << restore.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(restore.out.toUtf8()).object().value("file").toString(), "-");
-    const CtlResult foreign = ctl({"restore", "--from", "-"}, "not a backup");
+    const CtlResult foreign = ctl({"--as", "li", "restore", "--from", "-"}, "not a backup");
     EXPECT_EQ(foreign.exitCode, 1);
+    // The password cannot come from standard input too.
+    EXPECT_EQ(ctl({"--as", "li", "--password-file", "-", "restore", "--from", "-"}, bytes).exitCode, 2);
 }
 
 // cron, sudo and services start without XDG_RUNTIME_DIR; Qt's warning about it
@@ -151,14 +164,16 @@ TEST_F(CommandLineContractTest, NothingOnStderrOnSuccessWithoutARuntimeFolder)
 {
     const QString diagram = work.filePath("piece.bmp");
     const QByteArray drawn = QByteArray(kPiece).chopped(1) + R"(,"diagram":")" + diagram.toUtf8() + "\"}\n";
+    initWithUser();
     const struct {
         QStringList args;
         QByteArray input;
     } cases[] = {
         {{"init"}, {}},
         {{"layout"}, drawn},   // draws: a GUI application on the offscreen platform
-        {{"project", "add", "--user", "nobody", "--name", "x", "--help"}, {}},
-        {{"user", "list"}, {}},
+        {{"project", "add", "--user", "li", "--name", "x"}, {}},
+        {{"project", "add", "--help"}, {}},
+        {{"--as", "li", "user", "list"}, {}},
         {{"cutplan", "--pieces", "-"}, kGroup + '\n'},
         {{"--version"}, {}},
         {{"--help"}, {}},
@@ -177,8 +192,9 @@ TEST_F(CommandLineContractTest, JsonLinesAreCompactWithSortedKeysAndShownNumbers
 {
     const CtlResult init = ctl({"init"});
     EXPECT_EQ(init.out, "{\"ok\":true}\n");
-    const CtlResult user = ctl({"user", "add", "--login", "li", "--password", "pw", "--name", "李"});
+    const CtlResult user = ctl({"user", "add", "--login", "li", "--password", "pw", "--name", "李", "--all-functions"});
     ASSERT_EQ(user.exitCode, 0) << user.err.toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^\{"userID":\d+\}\n$)").match(user.out).hasMatch()) << user.out.toStdString();
     const CtlResult project = ctl({"project", "add", "--user", "li", "--name", "p", "--start", "2026-01-02"});
     ASSERT_EQ(project.exitCode, 0) << project.err.toStdString();
     EXPECT_TRUE(QRegularExpression(R"(^\{"projectID":\d+\}\n$)").match(project.out).hasMatch()) << project.out.toStdString();
@@ -194,7 +210,7 @@ TEST_F(CommandLineContractTest, JsonLinesAreCompactWithSortedKeysAndShownNumbers
     for (const QString& line : outputLines(added))
         EXPECT_TRUE(QRegularExpression(R"(^\{"DetailBillID":\d+\}$)").match(line).hasMatch()) << line.toStdString();
 
-    const CtlResult totals = ctl({"totals", "--project", QString::number(projectID)});
+    const CtlResult totals = ctl({"--as", "li", "totals", "--project", QString::number(projectID)});
     ASSERT_EQ(totals.exitCode, 0) << totals.err.toStdString();
     EXPECT_FALSE(totals.out.contains(' ')) << totals.out.toStdString();
     // No number carries the error of adding up doubles (15 digits at most).
