@@ -301,7 +301,8 @@ TEST(StartWithoutDatabase, RetryReadsTheConfigurationAgain)
     QTemporaryDir dir;
     ScriptedPrompt prompt;
     TDM dm(&prompt);
-    RetryAnswers box{{true}};
+    RetryAnswers box;
+    box.answers = {true};
     int reads = 0;
     const auto readConfig = [&] {
         if (++reads == 1)
