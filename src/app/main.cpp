@@ -9,11 +9,13 @@
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"
+#include "work/StoreFolder.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/MessageBoxPrompt.h"
 #include "ui/shell/Startup.h"
 #include "ui/shell/Tfrm_main.h"
 #include "ui/shell/Translations.h"
+#include "ui/shell/WheelGuard.h"
 
 #include <QApplication>
 
@@ -26,11 +28,13 @@ int main(int argc, char** argv)
 
     ensureRuntimeFolder();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Talvik智能护栏系统"));
+    // No display name: the platform would append it to every window title,
+    // which already names what the window is.
     installLogFile(QStringLiteral("guardrail"), LogEcho::Warnings);
     installFontSubstitutions();
     installUiFont();
     installQtTranslations();
+    installWheelGuard(app);
 
     MessageBoxPrompt prompt;
     Session session;
@@ -43,7 +47,7 @@ int main(int argc, char** argv)
         return 0;
     session.CompanyTitle = config->companyName;
 
-    AppContext ctx{dm, prompt, session, *config, [store = config->ftp] { return makeFileStore(store); }};
+    AppContext ctx{dm, prompt, session, *config, [opened = *config] { return makeStoreFor(opened); }};
     if (!runLogin(ctx))
         return 0;
 

@@ -96,7 +96,9 @@ void installLogFile(const QString& program, LogEcho echo)
         g_echo = echo;
         g_program = program.toUtf8();
     }
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // The categories of the layers show only warnings where no log is
+    // installed (tests, benchmarks); the log takes their information too.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nguardrail.*.info=true"));
     qInstallMessageHandler(handler);
 }
 

@@ -15,7 +15,9 @@ enum class LogEcho {
 QString logFilePath();
 
 // Installs the handler; each line names `program`. Messages below info are
-// not written unless QT_LOGGING_RULES asks for them.
+// not written unless QT_LOGGING_RULES asks for them. The categories of the
+// layers are declared with warnings as their default (QtWarningMsg), so
+// programs without this log (tests, benchmarks) print no information lines.
 void installLogFile(const QString& program, LogEcho echo);
 
 // Rotation: a log over this size is renamed to guardrail.log.1 (the older

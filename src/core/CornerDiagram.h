@@ -3,6 +3,7 @@
 // 20000 × 320 picture, each drawn by the straight diagram's parts shifted to
 // its start and 250 mm down, with a corner marker where a segment turns.
 #include "core/DiagramCanvas.h"
+#include "core/DivisionDiagram.h"
 #include "core/GuardrailLayout.h"
 
 #include <QImage>
@@ -11,6 +12,11 @@
 // Added to every y of the corner drawing, in millimetres.
 inline constexpr double CornerDiagramTop = 250;
 inline constexpr int kCornerCaptionPointSize = 6;
+
+// A segment's geometry at `scale` millimetres per unit: a segment always has
+// its handrail, single columns, and columns reaching the foot of the piece
+// rather than their cut length.
+DiagramGeometry cornerSegmentGeometry(const LayoutInput& segment, const GuardrailLayout& g, int scale = DrawScale);
 
 class CornerDiagram {
 public:

@@ -10,6 +10,7 @@
 #include "data/MaterialPicks.h"
 #include "store/BatchStore.h"
 #include "store/FileStore.h"
+#include "work/StoreFolder.h"
 #include "work/BillSave.h"
 #include "work/StraightWork.h"
 
@@ -105,7 +106,7 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const BatchCatalogue catalogue(ctx.dm());
     const auto canvas = std::make_shared<DiagramCanvas>();
     // One store login for the whole batch instead of one per bill.
-    const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
+    const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
     // Every failed line counts, a malformed one too: 0 only when all were stored.
     const int failures = runJsonLines(opts.operand(), [&](const QJsonObject& o) {
         try {

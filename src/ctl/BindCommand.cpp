@@ -55,10 +55,11 @@ int bindToBill(CtlContext& ctx, const CtlArgs& args, int part)
     TDM& dm = ctx.dm();
     if (!partIDExists(dm, part))
         throw CtlError(QStringLiteral("no part with ID %1").arg(part));
-    // The dialog offers only unbound parts; a script is told instead.
-    if (billBindingExists(dm, bill, part))
-        throw CtlError(QStringLiteral("part %1 is already bound to bill %2").arg(part).arg(bill));
-    bindPartsToBill(dm, bill, {part});
+    // The dialog offers only unbound parts; a script is told instead, also
+    // when another client bound the part since the check.
+    const QString alreadyBound = QStringLiteral("part %1 is already bound to bill %2").arg(part).arg(bill);
+    if (billBindingExists(dm, bill, part) || !bindPartsToBill(dm, bill, {part}).isEmpty())
+        throw CtlError(alreadyBound);
     printJson({{"DetailBillID", bill}, {"partsID", part}});
     return 0;
 }

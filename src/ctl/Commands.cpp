@@ -20,6 +20,7 @@ int cmdUserGrant(CtlContext& ctx, const CtlArgs& args);
 int cmdUserRevoke(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
+int cmdStoreSweep(CtlContext& ctx, const CtlArgs& args);
 int runSheetCommand(CtlContext& ctx, const CtlArgs& args, const SheetExport& run);
 
 // One handler per sheet kind, all through runSheetCommand.
@@ -28,6 +29,7 @@ template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& ar
     return runSheetCommand(ctx, args, run);
 }
 int cmdCutplan(CtlContext& ctx, const CtlArgs& args);
+int cmdDiagram(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -82,11 +84,6 @@ CtlCommand authCommand(const QString& verb, const QString& summary, CtlHandler r
 bool readsStandardInput(const CtlArgs& args)
 {
     return args.operand() == QLatin1String("-");
-}
-
-bool restoreReadsStdin(const CtlArgs& args)
-{
-    return args.value("from") == QLatin1String("-");
 }
 
 const QString kFileOperand = QStringLiteral("[FILE]");
@@ -224,8 +221,10 @@ QList<CtlCommand> makeCommands()
          {Right::Project},
          false},
         {"store check", "try the configured file store (upload, download, delete)", {},
-         "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
-         "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
+         "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store,\n"
+         "one folder per database) and the [Database] settings (whose folder it is).\n"
+         "Prints: \"store: ...\" (local: and \"database: ...\"), \"working directory: ...\",\n"
+         "\"billIDbmpPath: ...\",\n"
          "\"projectMapDocumentPath: ...\", one \"<step> <path>: ok\" line per upload, download and\n"
          "delete of a diagram and of a document, then \"store check passed\".\n" +
              exitCodes("the check passed",
@@ -292,22 +291,47 @@ QList<CtlCommand> makeCommands()
          false},
         authCommand("grant", "grant a user a function or another user's project", cmdUserGrant),
         authCommand("revoke", "withdraw a function or a project from a user", cmdUserRevoke),
-        {"backup", "write a backup of the database to a file",
-         {{"out", "FILE", "the backup file to write (-: standard output)", true}},
-         "Prints: {\"file\": FILE, \"ok\": true}; with --out - the backup itself instead.\n" +
+        {"backup", "write the database, every diagram and every document into one archive",
+         {{"out", "FILE", "the backup file to write", true}},
+         "Writes a tar: manifest.json (schema version, time, database kind, every file with its\n"
+         "size and SHA-256, the SHA-256 of the dump), manifest.sha256, database.dump, diagrams/NAME,\n"
+         "documents/NAME and archive.sha256 (the SHA-256 of all before it). Fetching prints\n"
+         "\"fetching N/TOTAL NAME\" on stderr.\n"
+         "Prints: {\"ok\": true, \"file\": FILE, \"diagrams\": n, \"documents\": n, \"missing\": [...]}\n"
+         "(missing: files of rows the store did not have; the backup goes on without them).\n" +
          exitCodes("written",
-                   "failed (one line on stderr)"),
+                   "failed: the database or the store cannot be read, or FILE cannot be written\n"
+                   "     (one line on stderr)"),
          cmdBackup,
          {Right::System},
          false},
-        {"restore", "replace the database with a backup file",
-         {{"from", "FILE", "the backup file to read (-: standard input)", true}},
-         "Prints: {\"file\": FILE, \"ok\": true}\n" +
+        {"restore", "replace the database and the stored files with a backup",
+         {{"from", "FILE", "the backup file to read", true}},
+         "Checks the manifest and every file's SHA-256 before anything is touched, then puts the\n"
+         "files back into the store (\"storing N/TOTAL NAME\" on stderr) and restores the database;\n"
+         "when either fails both stay as they were. A database-only backup of an earlier version\n"
+         "restores the database and says on stderr that files were not included.\n"
+         "Prints: {\"ok\": true, \"file\": FILE, \"filesIncluded\": true|false, \"diagrams\": n,\n"
+         "\"documents\": n, \"billsWithoutDiagram\": n} (-1: the store could not be listed).\n" +
          exitCodes("restored",
-                   "failed (one line on stderr)"),
+                   "refused or failed, nothing changed (one line on stderr)"),
          cmdRestore,
-         {Right::System, {}, false, false, restoreReadsStdin},
+         {Right::System},
          false},
+        {"store sweep", "list diagrams without a bill, bills without a diagram, documents without a file",
+         {{"delete", "", "remove the stored files no row names"},
+          {"redraw", "", "draw and store the missing diagrams from the bills' stored inputs"}},
+         "Prints: one JSON object per finding, with \"kind\" one of\n"
+         "  diagramWithoutBill  {\"file\"} (+ \"deleted\" with --delete)\n"
+         "  billWithoutDiagram  {\"file\", \"DetailBillID\", \"projectID\", \"SuitOrderNum\"} (+ \"redrawn\")\n"
+         "  documentWithoutFile {\"file\", \"mapDocumentID\", \"projectID\"}\n"
+         "  fileWithoutDocument {\"file\"} (+ \"deleted\" with --delete)\n"
+         "and \"error\" where a delete or redraw failed. Nothing printed: nothing found.\n" +
+         exitCodes("listed (and every delete or redraw asked for done)",
+                   "the store or the database cannot be read, or a delete or redraw failed\n"
+                   "     (one line on stderr)"),
+         cmdStoreSweep,
+         {Right::System}},
         {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
          {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
           {"project", "ID", "plan the project's pieces instead, one group per model and colour"},
@@ -342,6 +366,21 @@ QList<CtlCommand> makeCommands()
          cmdCutplan,
          {Right::Project, "project", true},
          false},
+        {"diagram", "write the dimensioned division diagrams of a bill or a project (.pdf or .svg)",
+         {{"bill", "ID", "a DetailBillID: its page (a corner row: the whole piece)"},
+          {"project", "ID", "every bill of the project, one page each, in order-number order"},
+          {"user", "LOGIN", "the same as --as: the acting user"},
+          {"out", "FILE", "the file to write: FILE.pdf, or FILE.svg (pages one under the other)", true}},
+         "Exactly one of --bill and --project. A corner piece takes one page with every segment.\n"
+         "Each page: the piece to scale on A4 or A3 landscape with the scale printed, dimension lines\n"
+         "for the length, margins, bays, column positions, standpipe or glass positions and punch\n"
+         "positions, the stored caption and a table of the bill's cuts.\n"
+         "Prints: {\"file\": FILE, \"pages\": N}\n" +
+             exitCodes("written",
+                       "no such bill or project, no right to it, no bills, or the file cannot be written\n"
+                       "     (one line on stderr)"),
+         cmdDiagram,
+         {Right::Project, {}, true}},
     };
 }
 

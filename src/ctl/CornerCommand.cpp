@@ -12,6 +12,7 @@
 #include "data/MaterialPicks.h"
 #include "store/BatchStore.h"
 #include "store/FileStore.h"
+#include "work/StoreFolder.h"
 #include "work/CornerSave.h"
 
 #include <QFileInfo>
@@ -77,6 +78,8 @@ CornerPieceInput readPiece(const QJsonObject& o, QSet<QString> ownKeys = {})
     if (!segments.isArray())
         throw JsonInputError{QStringLiteral("segments must be an array")};
     const QJsonArray rows = segments.toArray();
+    if (rows.isEmpty())
+        throw JsonInputError{QStringLiteral("segments must hold at least one segment")};
     if (rows.size() > kCornerSegmentCount)
         throw JsonInputError{QStringLiteral("a corner piece has at most %1 segments").arg(kCornerSegmentCount)};
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -113,6 +116,10 @@ QJsonObject cornerPiece(const QJsonObject& o, CornerBatch& batch)
     } catch (const SegmentInputError& e) {
         return cornerError(e.segment, e.message);
     }
+    // The window computes nothing without the first length either; an answer
+    // without segments and without an error would read as success.
+    if (!in.segments[0].isFilled())
+        return cornerError(1, kLengthEmptyText);
     batch.reset(); // each line on its own, whatever came before
     const CornerPassResult r = batch.BatchCornerFeed(in);
     QJsonArray segments;
@@ -237,7 +244,7 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     const BatchCatalogue catalogue(dm);
     CornerBatch batch;
     // One store login for the whole batch instead of one per piece.
-    const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
+    const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
     const int failures = runJsonLines(
         opts.operand(),
         [&](const QJsonObject& o) {

@@ -9,7 +9,7 @@
 #include <QMap>
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcCtl, "guardrail.ctl")
+Q_LOGGING_CATEGORY(lcCtl, "guardrail.ctl", QtWarningMsg)
 
 const AppConfig& CtlContext::config()
 {
@@ -153,30 +153,6 @@ bool InputLines::next(QByteArray& line)
         return false;
     line = QByteArray::fromStdString(text).trimmed();
     return true;
-}
-
-OutputStream::OutputStream(const QString& target) : m_stdout(target == QLatin1String("-"))
-{
-    m_out = m_stdout ? stdout : std::fopen(QFile::encodeName(target).constData(), "wb");
-    if (!m_out)
-        throw CtlError(QStringLiteral("cannot write %1").arg(target));
-}
-
-bool OutputStream::write(const QByteArray& bytes)
-{
-    m_ok = m_ok && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out) == size_t(bytes.size());
-    return m_ok;
-}
-
-bool OutputStream::finish()
-{
-    if (!m_out)
-        return m_ok;
-    m_ok = std::fflush(m_out) == 0 && m_ok;
-    if (!m_stdout)
-        m_ok = std::fclose(m_out) == 0 && m_ok;
-    m_out = nullptr;
-    return m_ok;
 }
 
 QDate CtlArgs::dateValue(const QString& name, const QDate& fallback) const

@@ -148,22 +148,6 @@ private:
     std::istream* m_in;
 };
 
-// Where a command writes its stream: a file, or standard output for "-".
-// Throws CtlError when the file cannot be created.
-class OutputStream {
-public:
-    explicit OutputStream(const QString& target);
-    bool isStdout() const { return m_stdout; }
-    bool write(const QByteArray& bytes);
-    // Flushes and closes; false when anything could not be written.
-    bool finish();
-
-private:
-    std::FILE* m_out = nullptr;
-    bool m_stdout = false;
-    bool m_ok = true;
-};
-
 // One line of standard input without its line end.
 QString readStdinLine();
 // Asks on the terminal (standard input) with the echo off, so the answer is

@@ -29,11 +29,16 @@ namespace {
 
 using Setter = std::function<void(LayoutInput&, const QString& key, const QJsonValue&)>;
 
+// A check box of the windows: true/false or 0/1, nothing else (a 2 or a 5
+// would be stored as typed and read differently by each reader).
 bool flagOf(const QString& key, const QJsonValue& v)
 {
     if (v.isBool())
         return v.toBool();
-    return jsonNumber(key, v) != 0;
+    const double d = jsonNumber(key, v);
+    if (d != 0 && d != 1)
+        throw JsonInputError{QStringLiteral("%1 must be 0 or 1 (or false/true)").arg(key)};
+    return d == 1;
 }
 
 Setter number(double LayoutInput::*field)

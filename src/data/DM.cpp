@@ -3,6 +3,7 @@
 
 #include "Procedures.h"
 #include "Schema.h"
+#include "TextLimits.h"
 #include "TypedResults.h"
 #include "prompt/Prompt.h"
 
@@ -12,7 +13,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-Q_LOGGING_CATEGORY(lcData, "guardrail.data")
+Q_LOGGING_CATEGORY(lcData, "guardrail.data", QtWarningMsg)
 
 namespace {
 QAtomicInt g_connectionSerial;
@@ -46,6 +47,9 @@ bool DbError::isBusy() const
 
 QString DbError::userText() const
 {
+    // A refused text says itself what is wrong with it.
+    if (isTextRefused())
+        return text;
     return isBusy() ? kDbBusyText : kDbErrorText;
 }
 
@@ -111,6 +115,8 @@ bool TDM::open(const DatabaseConfig& config)
         m_kept.clear();
         if (upgrade.unconverted > 0 && m_prompt)
             m_prompt->information(kUnconvertedValuesText.arg(upgrade.unconverted));
+        if (upgrade.duplicates > 0 && m_prompt)
+            m_prompt->information(kDuplicateRowsText.arg(upgrade.duplicates));
     } catch (const DbError& e) {
         m_lastError = e.text;
         qCWarning(lcData).noquote() << "cannot set up" << describe(config) + ':' << m_lastError;
@@ -172,6 +178,15 @@ QSqlQuery TDM::run(const QString& sql, const QVariantList& params)
 
 void TDM::execPrepared(QSqlQuery& q, const QVariantList& params)
 {
+    // The last guard for texts no column can keep, whatever path they took:
+    // otherwise PostgreSQL answers with a connection-like error and SQLite
+    // keeps a cut text or bytes that are no UTF-8.
+    for (const QVariant& v : params) {
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        if (const QString reason = unstorableTextReason(v.toString()); !reason.isEmpty())
+            throw DbError(QStringLiteral("文本") + reason, kTextRefusedCode);
+    }
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (!q.exec()) {

@@ -67,7 +67,13 @@ bool isCornerBill(const QVariant& conerSetNum)
     return !conerSetNum.isNull() && !conerSetNum.toString().isEmpty();
 }
 
-QString billDiagramName(int detailBillID)
+
+QList<BillRef> allBills(TDM& dm)
 {
-    return QStringLiteral("BillID_%1.bmp").arg(detailBillID);
+    QSqlQuery q = dm.run(QStringLiteral("SELECT DetailBillID, projectID, SuitOrderNum, conerSetNum FROM DetailBill"
+                                        " ORDER BY DetailBillID"));
+    QList<BillRef> bills;
+    while (q.next())
+        bills.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()});
+    return bills;
 }

@@ -4,7 +4,7 @@
 #include "LocalFolderStore.h"
 #include "StoreLog.h"
 
-Q_LOGGING_CATEGORY(lcStore, "guardrail.store")
+Q_LOGGING_CATEGORY(lcStore, "guardrail.store", QtWarningMsg)
 
 std::unique_ptr<FileStore> makeFileStore(const FtpConfig& config)
 {

@@ -117,3 +117,23 @@ bool LocalFolderStore::DeleteFtpFile(const QString& remoteName, Folder folder)
         return fail(QStringLiteral("cannot delete %1: %2").arg(target, file.errorString()));
     return true;
 }
+
+std::optional<QStringList> LocalFolderStore::listFiles(Folder folder)
+{
+    m_error.clear();
+    if (!m_connected) {
+        fail(QStringLiteral("the store is not set up (InitFtpClient)"));
+        return std::nullopt;
+    }
+    const QString& dir = folder == Folder::BillBmp ? m_billBmpFolder : m_projectDocFolder;
+    if (!StoreNames::checkFolderStaysInside(dir, &m_error))
+        return std::nullopt;
+    const QDir where(QDir::cleanPath(m_root + u'/' + dir));
+    if (!where.exists())
+        return QStringList();
+    if (!where.isReadable()) {
+        fail(QStringLiteral("cannot read the folder %1").arg(where.path()));
+        return std::nullopt;
+    }
+    return where.entryList(QDir::Files, QDir::Name);
+}

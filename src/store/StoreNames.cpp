@@ -3,6 +3,7 @@
 #include "FileStore.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -33,6 +34,25 @@ QString FileStore::safeFileName(const QString& name)
 }
 
 namespace StoreNames {
+
+QString billDiagramName(int detailBillID)
+{
+    return QStringLiteral("BillID_%1.bmp").arg(detailBillID);
+}
+
+std::optional<int> billOfDiagram(const QString& fileName)
+{
+    // The digits after the prefix; the name must then be exactly the one
+    // billDiagramName gives, whatever its ending.
+    static const QRegularExpression digits(QStringLiteral("^BillID_([1-9][0-9]{0,8})\\D"));
+    const QRegularExpressionMatch m = digits.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int id = m.captured(1).toInt();
+    if (billDiagramName(id) != fileName)
+        return std::nullopt;
+    return id;
+}
 
 bool checkFileName(const QString& name, QString* error)
 {

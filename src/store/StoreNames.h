@@ -4,8 +4,16 @@
 // a local file.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace StoreNames {
+
+// The stored name of a bill's diagram. This is the one place that decides
+// it: everything that stores, fetches, lists or sweeps diagrams asks here.
+QString billDiagramName(int detailBillID);
+// The bill a stored file name is the diagram of; nothing for a name that is
+// not a diagram name (a document, a check file, a half-written temporary).
+std::optional<int> billOfDiagram(const QString& fileName);
 
 // A file name (no folders): not empty, not "." or "..", no path separator,
 // no control character (a CR/LF would end an FTP command early).

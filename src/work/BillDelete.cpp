@@ -3,6 +3,7 @@
 #include "data/DM.h"
 #include "data/Workspace.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 
 BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeStore)
 {
@@ -18,7 +19,7 @@ BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeS
     // a bill without its diagram is not.
     std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
     if (!store || !store->InitFtpClient()
-        || !store->DeleteFtpFile(billDiagramName(detailBillID), FileStore::Folder::BillBmp))
+        || !store->DeleteFtpFile(StoreNames::billDiagramName(detailBillID), FileStore::Folder::BillBmp))
         r.message = kBillDiagramNotRemovedText;
     return r;
 }

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-Q_LOGGING_CATEGORY(lcWork, "guardrail.work")
+Q_LOGGING_CATEGORY(lcWork, "guardrail.work", QtWarningMsg)
 
 namespace {
 

@@ -136,28 +136,6 @@ TEST_F(CommandLineContractTest, ExitCodesOfStreamsValuesAndFailedLines)
     }
 }
 
-TEST_F(CommandLineContractTest, BackupToStandardOutputRestoresFromStandardInput)
-{
-    initWithUser();
-    QProcess backup;
-    backup.setProcessEnvironment(env);
-    backup.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl",
-                 {"--config", iniPath, "--as", "li", "backup", "--out", "-"});
-    ASSERT_TRUE(backup.waitForFinished(60000));
-    EXPECT_EQ(backup.exitCode(), 0) << backup.readAllStandardError().toStdString();
-    const QByteArray bytes = backup.readAllStandardOutput();
-    EXPECT_TRUE(bytes.startsWith("SQLite format 3")) << bytes.left(40).toStdString();
-    EXPECT_TRUE(backup.readAllStandardError().isEmpty());
-
-    const CtlResult restore = ctl({"--as", "li", "restore", "--from", "-"}, bytes);
-    EXPECT_EQ(restore.exitCode, 0) << restore.err.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(restore.out.toUtf8()).object().value("file").toString(), "-");
-    const CtlResult foreign = ctl({"--as", "li", "restore", "--from", "-"}, "not a backup");
-    EXPECT_EQ(foreign.exitCode, 1);
-    // The password cannot come from standard input too.
-    EXPECT_EQ(ctl({"--as", "li", "--password-file", "-", "restore", "--from", "-"}, bytes).exitCode, 2);
-}
-
 // cron, sudo and services start without XDG_RUNTIME_DIR; Qt's warning about it
 // must not break the one-line contract of stderr.
 TEST_F(CommandLineContractTest, NothingOnStderrOnSuccessWithoutARuntimeFolder)

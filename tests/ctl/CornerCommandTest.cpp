@@ -109,3 +109,22 @@ TEST(CornerCommand, PassesPerLineInOrder)
     EXPECT_EQ(out[5]["segments"].toArray().size(), 2);
     EXPECT_EQ(out[5]["segments"][1]["CrosspieceHoleNum"].toInt(), 0);
 }
+
+// A piece without its first length computes nothing: said so, not answered
+// with an empty success.
+TEST(CornerCommand, APieceWithoutSegmentsIsRefused)
+{
+    const QByteArray shared = QByteArray(kShared).replace('\n', ' ');
+    const QList<QJsonObject> out = runCorner({
+        "{" + shared + R"(, "segments": [{}]})",
+        "{" + shared + R"(, "segments": []})",
+        "{" + shared + R"(, "segments": [{"SuitOrderNum": "1*1"}, {"inputLen": "1500"}]})",
+    });
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0]["error"].toObject()["message"].toString(), QStringLiteral("长度不能为空"));
+    EXPECT_EQ(out[0]["error"].toObject()["segment"].toInt(), 1);
+    EXPECT_EQ(out[1]["error"].toObject()["message"].toString(), "segments must hold at least one segment");
+    EXPECT_EQ(out[2]["error"].toObject()["segment"].toInt(), 1);
+    for (const QJsonObject& o : out)
+        EXPECT_TRUE(o["segments"].toArray().isEmpty());
+}

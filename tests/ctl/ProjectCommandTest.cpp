@@ -37,7 +37,7 @@ TEST_P(ProjectCommandTest, AddPrintsTheNewProjectID)
     const CtlResult r = ctl({"project", "add", "--user", "alice", "--name", QStringLiteral(" 阳光花园 'B' "), "--start",
                           "2026-03-01", "--end", "2026-04-15", "--desc", QStringLiteral("二期"), "--remark", "R"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QRegularExpressionMatch m = QRegularExpression(R"(^\{"projectID": (\d+)\}$)").match(r.out);
+    const QRegularExpressionMatch m = QRegularExpression(R"(^\{"projectID":(\d+)\}$)").match(r.out);
     ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
     const int id = m.captured(1).toInt();
     auto q = dm->run("select proJectName, userID, startDate, endDate, projectDesc, remark from mainProject "

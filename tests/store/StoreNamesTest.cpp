@@ -47,3 +47,22 @@ TEST(StoreNames, RemoteFolderKeepsTheBytesOfBothParts)
     const QByteArray folder = gbk.encode(QStringLiteral("/图纸/"));
     EXPECT_EQ(StoreNames::remoteFolder(home, folder), home + '/' + folder.mid(1, folder.size() - 2));
 }
+
+// A diagram name and the bill it belongs to go both ways; anything else in
+// the diagram folder (documents, check files, half-written copies) belongs
+// to no bill.
+TEST(StoreNames, DiagramNamesNameTheirBill)
+{
+    for (int id : {1, 57, 123456789}) {
+        const QString name = StoreNames::billDiagramName(id);
+        EXPECT_EQ(StoreNames::billOfDiagram(name), id) << name.toStdString();
+    }
+    EXPECT_EQ(StoreNames::billDiagramName(57), QStringLiteral("BillID_57.bmp"));
+    const QString kept = StoreNames::billDiagramName(5);
+    for (const QString& other : {QStringLiteral("BillID_0.bmp"), QStringLiteral("BillID_05.bmp"),
+                                 QStringLiteral("BillID_.bmp"), QStringLiteral("BillID_5"),
+                                 QString(kept + ".tmp1234"), QString("x" + kept), QStringLiteral("billid_5.bmp"),
+                                 QStringLiteral("BillID_99999999999.bmp"),
+                                 QStringLiteral("guardrail-store-check-1700000000000.bmp")})
+        EXPECT_FALSE(StoreNames::billOfDiagram(other).has_value()) << other.toStdString();
+}

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -95,8 +96,14 @@ TEST_P(LoginTest, AnyNumberOfTriesThenSuccess)
         EXPECT_FALSE(login.BitBtn1Click());
     }
     EXPECT_EQ(prompt.texts(), QStringList({kWrongLogin, kWrongLogin, kWrongLogin}));
-    login.Edit2->setText("pw");
-    EXPECT_TRUE(login.BitBtn1Click());
+    // Typed as a user does: the password, then Enter in its box.
+    login.show();
+    login.Edit2->setFocus();
+    login.Edit2->clear();
+    QTest::keyClicks(login.Edit2, "pw");
+    QTest::keyClick(login.Edit2, Qt::Key_Return);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(session.CurrentUser.userID, QString::number(id));
 }
 
@@ -131,13 +138,15 @@ TEST_P(LoginTest, WindowCaptionKeysAndMaskedPassword)
     EXPECT_EQ(login.BitBtn1->text(), QStringLiteral("登录"));
     EXPECT_EQ(login.BitBtn2->text(), QStringLiteral("退出"));
 
-    // Enter in an edit moves to the next control; on a button it presses it.
+    // Enter in the name box moves to the password; Enter there logs in; on a
+    // button it presses it.
     login.Edit1->setFocus();
     pressKey(login.Edit1, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), login.Edit2);
     pressKey(login.Edit2, Qt::Key_Enter);
-    EXPECT_EQ(QApplication::focusWidget(), login.BitBtn1);
-    EXPECT_TRUE(prompt.log.empty()) << "Enter in the password box does not log in by itself";
+    EXPECT_EQ(prompt.texts(), QStringList{kWrongLogin});
+    EXPECT_TRUE(login.isVisible());
+    prompt.clear();
     pressKey(login.BitBtn1, Qt::Key_Return);
     EXPECT_EQ(prompt.texts(), QStringList{kWrongLogin});
     EXPECT_TRUE(login.isVisible());

@@ -84,6 +84,32 @@ TEST(MessageBoxPrompt, RetryOrQuit)
         EXPECT_EQ(title, QStringLiteral("错误"));
         EXPECT_EQ(text, message);
         EXPECT_EQ(defaultButton, QStringLiteral("重试"));
+
+// A choice offers its own buttons in order; Escape is the last one.
+TEST(MessageBoxPrompt, ChoiceAnswersTheButtonClickedOrEscape)
+{
+    const QStringList buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
+    MessageBoxPrompt prompt;
+    for (int press = 0; press <= 3; ++press) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                shown << b->text();
+            if (press == 3) {
+                box->reject(); // Escape
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == buttons.at(press))
+                    b->click();
+        });
+        EXPECT_EQ(prompt.choose(QStringLiteral("是否保存修改？"), buttons), std::min(press, 2)) << press;
+        shown.sort();
+        QStringList expected = buttons;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
     }
 }
 

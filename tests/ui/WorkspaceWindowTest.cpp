@@ -1,3 +1,4 @@
+#include "store/StoreNames.h"
 #include "UiFixture.h"
 #include "Screenshot.h"
 #include "support/TestStore.h"
@@ -72,7 +73,7 @@ protected:
     {
         auto store = makeFileStore(storeConfig.ftp);
         EXPECT_TRUE(store->InitFtpClient()) << store->lastError().toStdString();
-        return store->downloadftpfile(billDiagramName(detailBillID)).has_value();
+        return store->downloadftpfile(StoreNames::billDiagramName(detailBillID)).has_value();
     }
 
     int projectID = 0;

@@ -1,5 +1,7 @@
+#include "store/StoreNames.h"
 #include "support/BillFixture.h"
 #include "support/CornerSample.h"
+#include "support/ExtremeInputs.h"
 #include "support/RecordingStore.h"
 #include "support/TestDb.h"
 #include "support/TestStore.h"
@@ -20,6 +22,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <map>
 #include <thread>
 
 namespace {
@@ -111,7 +114,7 @@ protected:
     {
         QStringList names;
         for (int id : ids)
-            names << billDiagramName(id);
+            names << StoreNames::billDiagramName(id);
         return names;
     }
 
@@ -429,14 +432,14 @@ TEST_P(CornerSaveTest, EditRoundTripReplacesRowsResultsAndDiagrams)
     // An edit whose third diagram fails keeps the stored rows as they were,
     // and the diagrams already replaced get their old content back.
     const QMap<QString, QByteArray> diagrams = store.files;
-    store.files[billDiagramName(added.DetailBillIDs[2])] = "old";
+    store.files[StoreNames::billDiagramName(added.DetailBillIDs[2])] = "old";
     loaded->segments[1].inputLen = "2500";
     store.uploadsBeforeFailure = 2;
     EXPECT_FALSE(save(BillMode::Edit, *loaded).succeeded);
     EXPECT_EQ(rows().at(1).inputLen, "3000");
-    EXPECT_EQ(store.files.value(billDiagramName(added.DetailBillIDs[0])),
-              diagrams.value(billDiagramName(added.DetailBillIDs[0])));
-    EXPECT_EQ(store.files.value(billDiagramName(added.DetailBillIDs[2])), "old");
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.DetailBillIDs[0])),
+              diagrams.value(StoreNames::billDiagramName(added.DetailBillIDs[0])));
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.DetailBillIDs[2])), "old");
 }
 
 TEST_P(CornerSaveTest, PieceLoadsInTheTextOrderOfItsNumbers)
@@ -465,8 +468,47 @@ TEST_P(CornerSaveTest, DeletingOneRowKeepsTheRestOfThePiece)
     EXPECT_EQ(d.message, "");
     EXPECT_EQ(count("DetailBill"), 2);
     EXPECT_EQ(count("subfieldMaterResult"), 10);
-    EXPECT_FALSE(store.files.contains(billDiagramName(r.DetailBillIDs[1])));
-    EXPECT_TRUE(store.files.contains(billDiagramName(r.DetailBillIDs[0])));
+    EXPECT_FALSE(store.files.contains(StoreNames::billDiagramName(r.DetailBillIDs[1])));
+    EXPECT_TRUE(store.files.contains(StoreNames::billDiagramName(r.DetailBillIDs[0])));
+}
+
+// The extremes table through 保存 of the corner add window: refused by box,
+// nothing written. The largest counts store their product in 64 bits.
+TEST_P(CornerSaveTest, ExtremesAreRefusedByTheirBox)
+{
+    const std::map<QString, QString CornerBill::*> boxes = {
+        {"GuardrailPin", &CornerBill::GuardrailPin},     {"sharedColumnCount", &CornerBill::sharedColumnCount},
+        {"ColumnMaxSpace", &CornerBill::ColumnMaxSpace}, {"StandPipeSpace", &CornerBill::StandPipeSpace},
+        {"GuardrailColor", &CornerBill::GuardrailColor}, {"remark", &CornerBill::remark},
+    };
+    for (const ExtremeInput& e : extremeInputs()) {
+        if (!e.corner)
+            continue;
+        SCOPED_TRACE(std::string(e.key) + " = " + e.json);
+        CornerBill c = threeSegments(project);
+        const QString key = QString::fromLatin1(e.key);
+        if (key == QLatin1String("SuitOrderNum"))
+            c.segments[0].SuitOrderNum = extremeText(e);
+        else
+            c.*(boxes.at(key)) = extremeText(e);
+        const CornerSaveResult r = save(BillMode::Add, c);
+        EXPECT_FALSE(r.succeeded);
+        // The spacings are refused by the pass, which names the segment.
+        if (r.field.isEmpty())
+            EXPECT_EQ(r.segment, 1);
+        else
+            EXPECT_EQ(r.field, key);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(e.message))) << r.message.toStdString();
+    }
+    EXPECT_EQ(count("DetailBill"), 0);
+    EXPECT_TRUE(store.files.isEmpty());
+
+    CornerBill largest = threeSegments(project);
+    largest.GuardrailPin = "10000";
+    largest.sharedColumnCount = "10000";
+    const CornerSaveResult r = save(BillMode::Add, largest);
+    ASSERT_TRUE(r.succeeded) << r.message.toStdString();
+    EXPECT_EQ(rows().first().publicColumns, "100000000");
 }
 
 INSTANTIATE_DB_TEST(CornerSaveTest);

@@ -1,6 +1,7 @@
 #include "MessageBoxPrompt.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -64,4 +65,20 @@ bool MessageBoxPrompt::question(const QString& text)
     return QMessageBox::question(parentWindow(), kInfoTitle, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+int MessageBoxPrompt::choose(const QString& text, const QStringList& buttons)
+{
+    NormalCursor cursor;
+    QMessageBox box(QMessageBox::Question, kInfoTitle, text, QMessageBox::NoButton, parentWindow());
+    QList<QAbstractButton*> added;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool last = i == buttons.size() - 1;
+        added << box.addButton(buttons.at(i), last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (!added.isEmpty())
+        box.setEscapeButton(added.last());
+    box.exec();
+    const int chosen = int(added.indexOf(box.clickedButton()));
+    return chosen < 0 ? int(buttons.size()) - 1 : chosen;
 }

@@ -14,7 +14,7 @@
 #include <QFont>
 #include <QLineEdit>
 
-Q_LOGGING_CATEGORY(lcUi, "guardrail.ui")
+Q_LOGGING_CATEGORY(lcUi, "guardrail.ui", QtWarningMsg)
 
 namespace {
 // Only a reachable, empty user table asks for the administrator; an

@@ -7,6 +7,7 @@
 #include "data/Workspace.h"
 #include "prompt/Prompt.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "store/StoreMessages.h"
 #include "data/BaseData.h"
 #include "ui/basedata/BaseDataUi.h"
@@ -357,7 +358,7 @@ void Tfrm_addSummaryBindParts::billClick()
         return;
     }
     const std::optional<QByteArray> bytes =
-        store->downloadftpfile(billDiagramName(m_bills->currentValue("DetailBillID").toInt()));
+        store->downloadftpfile(StoreNames::billDiagramName(m_bills->currentValue("DetailBillID").toInt()));
     QImage image;
     if (!bytes || !image.loadFromData(*bytes)) {
         m_diagram->clear();
@@ -442,10 +443,11 @@ void Tfrm_addSummaryBindParts::updateTotal(Tab t)
 void Tfrm_addSummaryBindParts::searchClick(Tab t)
 {
     GroupTab& g = m_tabs[t];
-    if (t == Other && g.partsTypeID == 0)
-        return;   // no type clicked yet: nothing to search in
+    // On 其他 before a type is chosen the search runs over the parts of every type.
+    const bool everyType = t == Other && g.partsTypeID == 0;
     try {
-        g.parts->setRecords(partsOfType(m_ctx.dm, g.partsTypeID, g.search->text()));
+        g.parts->setRecords(everyType ? partsOfAnyType(m_ctx.dm, g.search->text())
+                                      : partsOfType(m_ctx.dm, g.partsTypeID, g.search->text()));
     } catch (const DbError&) {
         g.parts->clearRecords();
         m_ctx.prompt.error(kDbErrorText);
