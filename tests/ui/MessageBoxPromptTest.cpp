@@ -84,6 +84,8 @@ TEST(MessageBoxPrompt, RetryOrQuit)
         EXPECT_EQ(title, QStringLiteral("错误"));
         EXPECT_EQ(text, message);
         EXPECT_EQ(defaultButton, QStringLiteral("重试"));
+    }
+}
 
 // A choice offers its own buttons in order; Escape is the last one.
 TEST(MessageBoxPrompt, ChoiceAnswersTheButtonClickedOrEscape)
