@@ -14,6 +14,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-openpyxl
   dpkg-dev file binutils    # the .deb: dpkg-shlibdeps and file for cpack, readelf for its test
+  lintian                   # the package test checks the .deb as Debian does
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -13,10 +13,6 @@
 
 namespace {
 
-void printJson(const QJsonObject& o)
-{
-    printLine(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 
 // One line per file on stderr, so a long fetch from an FTP server shows
 // where it is without mixing into the JSON on stdout.

@@ -108,7 +108,7 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     // One store login for the whole batch instead of one per bill.
     const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
     // Every failed line counts, a malformed one too: 0 only when all were stored.
-    const int failures = runJsonLines([&](const QJsonObject& o) {
+    const int failures = runJsonLines(opts.operand(), [&](const QJsonObject& o) {
         try {
             return addBill(ctx, line, withUserParams(o, params), catalogue, canvas, *batchStore);
         } catch (const DbError& e) {

@@ -42,8 +42,7 @@ int bindToProject(CtlContext& ctx, const CtlArgs& args, int part)
     const BindOutcome outcome = bindPartToProject(dm, b, &id);
     if (outcome != BindOutcome::Bound)
         throw CtlError(bindOutcomeMessage(outcome));
-    printLine("{\"mountBindPartsID\": " + QByteArray::number(id) + ", \"UseCount\": " + QByteArray::number(*total) +
-              "}");
+    printJson({{"mountBindPartsID", id}, {"UseCount", qint64(*total)}});
     return 0;
 }
 
@@ -61,7 +60,7 @@ int bindToBill(CtlContext& ctx, const CtlArgs& args, int part)
     const QString alreadyBound = QStringLiteral("part %1 is already bound to bill %2").arg(part).arg(bill);
     if (billBindingExists(dm, bill, part) || !bindPartsToBill(dm, bill, {part}).isEmpty())
         throw CtlError(alreadyBound);
-    printLine("{\"DetailBillID\": " + QByteArray::number(bill) + ", \"partsID\": " + QByteArray::number(part) + "}");
+    printJson({{"DetailBillID", bill}, {"partsID", part}});
     return 0;
 }
 

@@ -246,6 +246,7 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     // One store login for the whole batch instead of one per piece.
     const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
     const int failures = runJsonLines(
+        opts.operand(),
         [&](const QJsonObject& o) {
             try {
                 return addCornerPiece(dm, catalogue, target, withUserParams(o, params), batch, *batchStore);
@@ -257,10 +258,11 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     return failures == 0 ? 0 : 1;
 }
 
-int cmdCorner(CtlContext&, const CtlArgs&)
+int cmdCorner(CtlContext&, const CtlArgs& args)
 {
     CornerBatch batch; // one canvas for all lines, as a window keeps one
-    runJsonLines([&batch](const QJsonObject& o) { return cornerPiece(o, batch); },
-                 [](const QString& message) { return cornerError(0, message); });
-    return 0;
+    return runJsonLines(args.operand(), [&batch](const QJsonObject& o) { return cornerPiece(o, batch); },
+                 [](const QString& message) { return cornerError(0, message); }) == 0
+               ? 0
+               : 1;
 }

@@ -171,14 +171,14 @@ QJsonObject errorJson(const QString& message)
     return {{"error", message}};
 }
 
-int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
+int runJsonLines(const QString& source, const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError)
 {
     const auto failed = [&lineError](const QString& message) { return lineError ? lineError(message) : errorJson(message); };
     int failures = 0;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QByteArray bytes = QByteArray::fromStdString(line).trimmed();
+    InputLines input(source);
+    QByteArray bytes;
+    while (input.next(bytes)) {
         if (bytes.isEmpty())
             continue; // blank lines carry no piece
         QJsonParseError parseError;
@@ -198,7 +198,7 @@ int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
         const QJsonValue error = out.value("error");
         if (!error.isUndefined() && !error.isNull())
             ++failures;
-        printLine(QJsonDocument(out).toJson(QJsonDocument::Compact));
+        printJson(out);
     }
     return failures;
 }

@@ -1,4 +1,5 @@
 #include "DM.h"
+#include "DataLog.h"
 
 #include "Procedures.h"
 #include "Schema.h"
@@ -12,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+Q_LOGGING_CATEGORY(lcData, "guardrail.data", QtWarningMsg)
+
 namespace {
 QAtomicInt g_connectionSerial;
 
@@ -20,7 +23,15 @@ DbError errorOf(const QSqlError& e)
     QString text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("database error");
+    qCWarning(lcData).noquote() << "statement failed:" << text << "(code" << e.nativeErrorCode() + ')';
     return DbError(text, e.nativeErrorCode());
+}
+// Which database, for the log; never the password.
+QString describe(const DatabaseConfig& c)
+{
+    if (!c.usesPostgres())
+        return QStringLiteral("SQLITE file %1").arg(c.database);
+    return QStringLiteral("QPSQL server %1:%2, database %3, user %4").arg(c.host()).arg(c.port()).arg(c.database.trimmed(), c.userID);
 }
 } // namespace
 
@@ -86,6 +97,7 @@ bool TDM::open(const DatabaseConfig& config)
         }
         if (!db.open()) {
             m_lastError = db.lastError().text();
+            qCWarning(lcData).noquote() << "cannot open" << describe(config) + ':' << m_lastError;
             return false;
         }
     }
@@ -108,9 +120,11 @@ bool TDM::open(const DatabaseConfig& config)
             m_prompt->information(kDuplicateRowsText.arg(upgrade.duplicates));
     } catch (const DbError& e) {
         m_lastError = e.text;
+        qCWarning(lcData).noquote() << "cannot set up" << describe(config) + ':' << m_lastError;
         close();
         return false;
     }
+    qCInfo(lcData).noquote() << "opened" << describe(config);
     resetStatementCount();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "FtpStore.h"
+#include "StoreLog.h"
 
 #include "StoreNames.h"
 
@@ -103,6 +104,7 @@ FtpStore::~FtpStore()
 
 bool FtpStore::fail(const QString& error)
 {
+    qCWarning(lcStore).noquote() << error;
     m_error = error;
     return false;
 }

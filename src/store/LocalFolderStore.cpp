@@ -1,4 +1,5 @@
 #include "LocalFolderStore.h"
+#include "StoreLog.h"
 
 #include "StoreNames.h"
 
@@ -21,6 +22,7 @@ QString LocalFolderStore::defaultRoot()
 
 bool LocalFolderStore::fail(const QString& error)
 {
+    qCWarning(lcStore).noquote() << error;
     m_error = error;
     return false;
 }

@@ -1,4 +1,6 @@
 #include <QByteArrayList>
+#include <algorithm>
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,7 +20,7 @@ QList<QJsonObject> runCorner(const QByteArrayList& lines)
     p.write(lines.join('\n') + '\n');
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray err = p.readAllStandardError();
     QList<QJsonObject> out;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         if (line.isEmpty())
@@ -27,6 +29,11 @@ QList<QJsonObject> runCorner(const QByteArrayList& lines)
         EXPECT_TRUE(doc.isObject()) << line.toStdString();
         out << doc.object();
     }
+    // Exit 1 exactly when a line failed; its output line says why.
+    const bool failed = std::any_of(out.begin(), out.end(), [](const QJsonObject& o) {
+        return !o.value("error").isUndefined() && !o.value("error").isNull();
+    });
+    EXPECT_EQ(p.exitCode(), failed ? 1 : 0) << err.toStdString();
     return out;
 }
 

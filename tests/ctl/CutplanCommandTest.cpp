@@ -45,11 +45,12 @@ TEST(CutplanCommand, OneLinePerGroupInTheDocumentedForm)
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);   // the blank line is no group
     // 2400 2400 1070 on each of two bars: 6000 - 10 - 5870 - 3 * 3 = 111 left.
+    // Keys sorted, as in every JSON line of guardrailctl.
     EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(
-        R"({"group":"H1 白","bars":2,"lowerBound":2,"optimal":true,)"
-        R"("patterns":[{"stock":6000,"count":2,"cuts":[2400,2400,1070],"remnant":111}],"tooLong":[],"seconds":)")))
+        R"({"bars":2,"group":"H1 白","lowerBound":2,"optimal":true,)"
+        R"("patterns":[{"count":2,"cuts":[2400,2400,1070],"remnant":111,"stock":6000}],"seconds":)")))
         << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith('}'));
+    EXPECT_TRUE(lines[0].endsWith(R"(,"tooLong":[]})")) << lines[0].toStdString();
 }
 
 TEST(CutplanCommand, FileInputWithErrorLinesExitsOne)

@@ -1,5 +1,8 @@
+#include "Screenshot.h"
 #include "ui/shell/MessageBoxPrompt.h"
+#include "ui/shell/Startup.h"
 #include "ui/shell/Translations.h"
+#include "work/Config.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,6 +47,43 @@ TEST(MessageBoxPrompt, TitlesAndAnswers)
         EXPECT_EQ(title, c.title) << c.kind;
         EXPECT_EQ(text, QStringLiteral("数据库恢复成功!"));
         EXPECT_EQ(answer, c.answer) << c.kind;
+    }
+}
+
+// A start that cannot open its database: 重试 (the default, so Enter tries
+// again) or 退出 (also Esc).
+TEST(MessageBoxPrompt, RetryOrQuit)
+{
+    AppConfig config = AppConfig::load(QString());
+    config.db.driver = "QPSQL";
+    config.db.dataSource = "dbserver:5432";
+    config.db.database = "GuardrailProject";
+    config.db.userID = "guardrail";
+    const QString message = databaseFailureText(config, "connection to server failed: Connection refused");
+    MessageBoxPrompt prompt;
+    for (const QString& press : {QStringLiteral("重试"), QStringLiteral("退出"), QStringLiteral("Esc")}) {
+        QString title, text, defaultButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (press == "重试")
+                saveScreenshot(box, "start-database-failure", QSize());
+            if (press == "Esc") {
+                box->reject();
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == press)
+                    b->click();
+        });
+        const bool retry = prompt.retryOrQuit(message);
+        EXPECT_EQ(retry, press == "重试") << press.toStdString();
+        EXPECT_EQ(title, QStringLiteral("错误"));
+        EXPECT_EQ(text, message);
+        EXPECT_EQ(defaultButton, QStringLiteral("重试"));
     }
 }
 

@@ -47,6 +47,18 @@ void MessageBoxPrompt::error(const QString& text)
     QMessageBox::critical(parentWindow(), kErrorTitle, text);
 }
 
+bool MessageBoxPrompt::retryOrQuit(const QString& text)
+{
+    NormalCursor cursor;
+    QMessageBox box(QMessageBox::Critical, kErrorTitle, text, QMessageBox::NoButton, parentWindow());
+    QPushButton* retry = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton(QStringLiteral("退出"), QMessageBox::RejectRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(quit);
+    box.exec();
+    return box.clickedButton() == retry;
+}
+
 bool MessageBoxPrompt::question(const QString& text)
 {
     NormalCursor cursor;

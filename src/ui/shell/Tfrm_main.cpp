@@ -5,6 +5,7 @@
 #include "ChildWindows.h"
 #include "FileDialogs.h"
 #include "NavigationBar.h"
+#include "cli/LogFile.h"
 #include "prompt/Prompt.h"
 #include "data/Users.h"
 #include "work/Rights.h"
@@ -134,6 +135,8 @@ void Tfrm_main::buildNavigation()
     nav->addItem(QStringLiteral("数据备份"), [this] { backupData(); });
     nav->addItem(QStringLiteral("数据恢复"), [this] { restoreData(); });
     nav->addItem(QStringLiteral("文件存储清理"), open("frm_storeSweep1"));
+    nav->addGroup(QStringLiteral("帮助"));
+    nav->addItem(QStringLiteral("关于"), [this] { about(); });
     nav->addCommand(QStringLiteral("注销"), [this] { logout(); });
     nav->addCommand(QStringLiteral("退出"), [this] { close(); });
 }
@@ -146,6 +149,21 @@ void Tfrm_main::applyFunctionPermissions()
     m_navigation->setGroupVisible(QStringLiteral("工程图文档管理"), hasMapdocument());
     m_navigation->setGroupVisible(QStringLiteral("基础数据维护"), hasBaseData());
     m_navigation->setGroupVisible(QStringLiteral("系统管理维护"), hasSysManage());
+}
+
+QString Tfrm_main::aboutText() const
+{
+    return QStringList{kTitle, QStringLiteral("版本：%1").arg(QStringLiteral(GUARDRAIL_VERSION)),
+                       QStringLiteral("配置文件：%1").arg(m_ctx.config.path.isEmpty() ? QStringLiteral("无 (使用默认设置)")
+                                                                                    : m_ctx.config.path),
+                       QStringLiteral("日志文件：%1").arg(logFilePath()),
+                       QStringLiteral("报告问题时请附上日志文件。")}
+        .join('\n');
+}
+
+void Tfrm_main::about()
+{
+    m_ctx.prompt.information(aboutText());
 }
 
 bool Tfrm_main::hasFunction(int funID) const

@@ -40,6 +40,9 @@ public:
     void logout();
     void backupData();
     void restoreData();
+    // 帮助 → 关于: the version, the configuration file and where the log is.
+    void about();
+    QString aboutText() const;
 
     // How logout starts the program again (QProcess::startDetached of the
     // program file by default); its failure is ignored.
