@@ -30,6 +30,7 @@ template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& ar
 }
 int cmdCutplan(CtlContext& ctx, const CtlArgs& args);
 int cmdDiagram(CtlContext& ctx, const CtlArgs& args);
+int cmdLabels(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -366,6 +367,24 @@ QList<CtlCommand> makeCommands()
          cmdCutplan,
          {Right::Project, "project", true},
          false},
+        {"labels", "write a label for every cut piece of a project's cutting plan (.pdf, one label a page)",
+         {{"project", "ID", "the project", true},
+          {"user", "LOGIN", "the same as --as: the acting user"},
+          {"out", "FILE", "the PDF to write", true},
+          {"plan", "", "label a plan made now with the stored settings instead of the confirmed one"}},
+         "The labels of the plan last confirmed in 开料优化 (确认方案), or with --plan of a plan made now\n"
+         "  with the stored settings and offcut stock (nothing is confirmed, the stock is not changed).\n"
+         "One label per cut piece, in cutting order: group by group, bar by bar, the pieces of a bar in\n"
+         "  the order they are cut. Each label: project, 序号, category and model, colour, length, bar\n"
+         "  and position on it (第3/78支 第2件), and a QR code of the same fields, one \"name:value\"\n"
+         "  line each (工程, 序号, 类别, 型号, 颜色, 长度, 料号 bar/bars-position).\n"
+         "Each page is one label of the stored label size (60 x 40 mm unless changed in 开料优化).\n"
+         "Prints: {\"file\": FILE, \"pages\": N}\n" +
+             exitCodes("written",
+                       "no such project, no right to it, no confirmed plan (without --plan), nothing to\n"
+                       "     label, or the file cannot be written (one line on stderr)"),
+         cmdLabels,
+         {Right::Project, {}, true}},
         {"diagram", "write the dimensioned division diagrams of a bill or a project (.pdf or .svg)",
          {{"bill", "ID", "a DetailBillID: its page (a corner row: the whole piece)"},
           {"project", "ID", "every bill of the project, one page each, in order-number order"},

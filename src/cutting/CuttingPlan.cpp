@@ -790,9 +790,11 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             }
             // A set per cut: a pattern of thousands of bars gathers thousands of labels.
             std::vector<std::unordered_set<std::string>> seen(static_cast<size_t>(per));
+            pat.barLabels.resize(size_t(count));
             for (int b = 0; b < count; ++b) {
                 for (int n = 0; n < per; ++n) {
                     const std::string label = nextLabel(t);
+                    pat.barLabels[size_t(b)].push_back(label);
                     if (!label.empty() && seen[size_t(n)].insert(label).second)
                         pat.cuts[first + size_t(n)].labels.push_back(label);
                 }

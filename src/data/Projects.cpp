@@ -68,6 +68,7 @@ ProjectDelete deleteProject(TDM& dm, int projectID)
     lockProjectForBills(dm, projectID);
     if (projectHasBills(dm, projectID))
         return ProjectDelete::HasBills;
+    dm.run(QStringLiteral("delete from cutPlanConfirmed where projectID = ?"), {projectID});
     dm.run(QStringLiteral("delete from mainproject where projectID = ?"), {projectID});
     tx.commit();
     return ProjectDelete::Deleted;
