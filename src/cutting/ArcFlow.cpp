@@ -15,12 +15,14 @@
 #include <CbcHeuristic.hpp>
 #include <CbcHeuristicDiveCoefficient.hpp>
 #include <CbcModel.hpp>
+#include <ClpEventHandler.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 #pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,23 +113,42 @@ Graph buildGraph(const ArcFlowInput& in, std::size_t maxArcs)
     return g;
 }
 
-// Polled by CBC between its steps; `stop` comes from the planner (its time
-// limit and the user's cancel).
+// Whether to stop: the planner's deadline and the user's cancel. Asked by
+// CBC between its steps and by CLP after every simplex iteration, so neither
+// a long node nor a long heuristic dive runs past the limit. Once it has
+// said stop, `stopped` stays set: a search cut short proves nothing, even
+// where CBC took an LP stopped halfway for a finished one.
+struct StopCheck {
+    Clock::time_point deadline;
+    std::function<bool()> stop;
+    std::shared_ptr<bool> stopped = std::make_shared<bool>(false);
+
+    bool now() const
+    {
+        if (!*stopped && (Clock::now() >= deadline || (stop && stop())))
+            *stopped = true;
+        return *stopped;
+    }
+};
+
 class StopHandler : public CbcEventHandler {
 public:
-    StopHandler(Clock::time_point deadline, std::function<bool()> stop)
-        : m_deadline(deadline), m_stop(std::move(stop))
-    {
-    }
-    CbcAction event(CbcEvent) override
-    {
-        return Clock::now() >= m_deadline || (m_stop && m_stop()) ? CbcEventHandler::stop : noAction;
-    }
+    explicit StopHandler(StopCheck check) : m_check(std::move(check)) {}
+    CbcAction event(CbcEvent) override { return m_check.now() ? CbcEventHandler::stop : noAction; }
     CbcEventHandler* clone() const override { return new StopHandler(*this); }
 
 private:
-    Clock::time_point m_deadline;
-    std::function<bool()> m_stop;
+    StopCheck m_check;
+};
+
+class LpStopHandler : public ClpEventHandler {
+public:
+    explicit LpStopHandler(StopCheck check) : m_check(std::move(check)) {}
+    int event(Event which) override { return which == endOfIteration && m_check.now() ? 0 : -1; }
+    ClpEventHandler* clone() const override { return new LpStopHandler(*this); }
+
+private:
+    StopCheck m_check;
 };
 
 // The flow of a plan: each bar a path, pieces heaviest first, then loss arcs
@@ -300,14 +321,17 @@ ArcFlowResult solveArcFlow(const ArcFlowInput& in, const std::vector<FilledBar>&
         solver.setInteger(int(j));
 
     const double seconds = std::max(0.0, std::chrono::duration<double>(deadline - Clock::now()).count());
+    const StopCheck check{deadline, stop};
     solver.getModelPtr()->setMaximumSeconds(seconds);
+    LpStopHandler lpHandler(check);
+    solver.getModelPtr()->passInEventHandler(&lpHandler);
     CbcModel model(solver);
     model.setLogLevel(0);
     model.messageHandler()->setLogLevel(0);
     model.setUseElapsedTime(true);
     model.setMaximumSeconds(seconds);
     model.setNumberThreads(0);
-    StopHandler handler(deadline, stop);
+    StopHandler handler(check);
     model.passInEventHandler(&handler);
 
     // Cuts and the costlier heuristics were measured to slow the root more
@@ -326,8 +350,10 @@ ArcFlowResult solveArcFlow(const ArcFlowInput& in, const std::vector<FilledBar>&
         if (!x.empty())
             model.setBestSolution(x.data(), int(columns), double(startCost), false);
     }
-    // Costs are whole steps: a better plan is at least one step cheaper.
-    model.setCutoffIncrement(1 - 1e-6);
+    // Costs are whole steps: a better plan is at least one step cheaper. Not
+    // a hair less than one: an LP bound of 167.0000002 against a plan of 168
+    // would then cut off the plans of 167 and "prove" 168.
+    model.setCutoffIncrement(0.9);
     model.branchAndBound();
 
     const double* best = model.bestSolution();
@@ -335,7 +361,7 @@ ArcFlowResult solveArcFlow(const ArcFlowInput& in, const std::vector<FilledBar>&
         result.bars = barsOf(g, in, best);
     // Only a finished search proves a bound: CBC's best possible value of a
     // stopped run can be the plan it started from.
-    result.proven = best && model.isProvenOptimal();
+    result.proven = best && model.isProvenOptimal() && !*check.stopped;
     if (result.proven)
         result.bound = std::round(model.getObjValue()) * double(step);
     return result;

@@ -37,13 +37,13 @@ struct ArcFlowResult {
 
 // Arcs past which the model is not built: CBC's root relaxation alone then
 // takes longer than a group's time limit.
-inline constexpr std::size_t kMaxArcFlowArcs = 30000;
+inline constexpr std::size_t kMaxArcFlowArcs = 15000;
 
 // The arcs of the graph, or 0 when there would be more than `maxArcs`.
 std::size_t arcFlowArcs(const ArcFlowInput& in, std::size_t maxArcs = kMaxArcFlowArcs);
 
 // Solves the model until `deadline` or until `stop` says so (polled by CBC's
-// event handler at every node and pass). `start` is a complete plan the search
+// event handler at every step and by CLP's after every simplex iteration). `start` is a complete plan the search
 // must beat (its cost is CBC's first cutoff), so the result is never worse.
 ArcFlowResult solveArcFlow(const ArcFlowInput& in, const std::vector<FilledBar>& start,
                            std::chrono::steady_clock::time_point deadline, const std::function<bool()>& stop,

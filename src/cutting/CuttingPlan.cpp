@@ -700,7 +700,7 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         const ArcFlowInput arcFlow = arcFlowInput(p);
         const std::size_t arcs = set.exactStep && !meetsBound() ? arcFlowArcs(arcFlow) : 0;
         constexpr std::size_t kSmallGraph = 2000;
-        const bool exact = arcs > 0 && (pieceCount >= 2 * int(p.types.size()) || arcs <= kSmallGraph);
+        const bool exact = arcs > 0 && (pieceCount >= 4 * int(p.types.size()) || arcs <= kSmallGraph);
         for (const double roundUp : {0.5, 1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8}) {
             if (meetsBound())
                 break;

@@ -209,6 +209,44 @@ TEST(ArcFlow, HonoursTheTimeLimitAndStop)
     EXPECT_TRUE(c.cancelled);
 }
 
+TEST(ArcFlow, NeverProvesAPlanABarAboveAnOptimumWithoutWaste)
+{
+    // Triplets fill their bars exactly: the LP bound is the optimum. On 501
+    // pieces a search cut short by its limit once "proved" the plan of one
+    // bar more it started from.
+    std::mt19937 rng(12);
+    int known = 0;
+    Group g = cutting_test::familyInstance(cutting_test::Family::Triplets, rng, 501, 1, &known);
+    g.settings.exactStep = false;
+    const Plan heuristic = planGroup(g);
+    std::vector<int> pieces;
+    for (const Piece& pc : g.pieces)
+        pieces.insert(pieces.end(), size_t(pc.count), int(pc.length));
+    const ArcFlowInput in = modelOf(pieces, {{1000, 1}}, 0, 0);
+    // The heuristic's bars, one of them split in two: a plan of one bar more.
+    std::vector<FilledBar> start;
+    for (const Pattern& pat : heuristic.patterns) {
+        FilledBar bar{0, std::vector<int>(in.weights.size(), 0)};
+        for (const Cut& c : pat.cuts)
+            ++bar.counts[size_t(std::find(in.weights.begin(), in.weights.end(), std::int64_t(c.length)) - in.weights.begin())];
+        start.insert(start.end(), size_t(pat.count), bar);
+    }
+    while (int(start.size()) < known + 1) {
+        FilledBar& full = start.front();
+        FilledBar half{0, std::vector<int>(full.counts.size(), 0)};
+        const auto first = std::find_if(full.counts.begin(), full.counts.end(), [](int n) { return n > 0; });
+        --*first;
+        ++half.counts[size_t(first - full.counts.begin())];
+        start.push_back(half);
+    }
+    const ArcFlowResult r = solveArcFlow(in, start, Clock::now() + std::chrono::seconds(1), {}, 100000);
+    if (r.proven) {
+        EXPECT_EQ(int(r.bars.size()), known);
+        EXPECT_EQ(r.bound, known);
+    }
+    EXPECT_LE(costOf(in, r.bars), std::int64_t(start.size()));
+}
+
 TEST(ArcFlow, PlanNeverWorseThanTheBarFilling)
 {
     std::mt19937 rng(41);
