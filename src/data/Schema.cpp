@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
 #include "Views.h"
@@ -507,6 +508,9 @@ const Migration kMigrations[] = {
     // multiply by; the views read them.
     typeResultColumns,    // 6 -> 7
     uniqueGrantsAndBindings,   // 7 -> 8
+    // Building-code settings of projects and findings of bills (tables of
+    // their own, so this step stands alone wherever it is numbered).
+    createCodeCheckTables,     // 8 -> 9
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
