@@ -555,8 +555,14 @@ TEST_P(CornerWindowsTest, ARefusalScrollsItsBoxIntoView)
 {
     auto w = openAddOnASmallScreen();
     QScrollBar* bar = materialScrollBar(*w);
-    bar->setValue(bar->maximum()); // the user has scrolled down to the infill
+    // The user has scrolled the panel so that the shared-columns box is out of sight.
     QLineEdit* shared = w->box("sharedColumnCount");
+    for (const int position : {bar->maximum(), bar->minimum()}) {
+        bar->setValue(position);
+        QApplication::processEvents();
+        if (!wholeInSight(shared))
+            break;
+    }
     ASSERT_FALSE(wholeInSight(shared));
 
     w->segmentBox("SuitOrderNum", 1)->setText("1*1");

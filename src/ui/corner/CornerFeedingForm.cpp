@@ -151,7 +151,9 @@ void CornerFeedingForm::resizeEvent(QResizeEvent* event)
     if (!split || split->count() != 2)
         return;
     const int total = split->height() - split->handleWidth();
-    const int diagramMin = split->widget(0)->minimumHeight();
+    // The diagram page sits in a box with the findings line: its layout knows the least height.
+    const QWidget* diagram = split->widget(0);
+    const int diagramMin = std::max(diagram->minimumHeight(), diagram->minimumSizeHint().height());
     // The right side holds the boxes; the lists on the left take what it leaves.
     auto* bottom = qobject_cast<QSplitter*>(split->widget(1));
     if (!bottom || bottom->count() != 2)
