@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
 #include "Views.h"
@@ -376,7 +377,7 @@ void uniqueLognames(TDM& dm)
 // Tables of the cutting plans with their one settings row (kerf 3, trim 10,
 // shortest reusable remnant 500 mm, 1 s per group) and the label size (60 x
 // 40 mm). A new database has the tables from the first step already; then
-// only the rows are added. The step 8 -> 9 runs it again for the label
+// only the rows are added. The step 9 -> 10 runs it again for the label
 // settings and the confirmed plans.
 void createCuttingTables(TDM& dm)
 {
@@ -516,7 +517,10 @@ const Migration kMigrations[] = {
     // multiply by; the views read them.
     typeResultColumns,    // 6 -> 7
     uniqueGrantsAndBindings,   // 7 -> 8
-    createCuttingTables,  // 8 -> 9: the label size and the confirmed plans
+    // Building-code settings of projects and findings of bills (tables of
+    // their own, so this step stands alone wherever it is numbered).
+    createCodeCheckTables,     // 8 -> 9
+    createCuttingTables,  // 9 -> 10: the label size and the confirmed plans
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -3,6 +3,7 @@
 #include "support/TestDb.h"
 
 #include "data/CuttingData.h"
+#include "data/Schema.h"
 
 class CuttingDataTest : public DbTest {
 protected:
@@ -27,6 +28,28 @@ TEST_P(CuttingDataTest, SettingsStartAtTheWorkshopDefaultsAndAreKept)
     EXPECT_EQ(kept.minRemnant, 600);
     EXPECT_EQ(kept.timeLimit, 2);
     EXPECT_EQ(second->scalar("SELECT COUNT(*) FROM cutSettings").toInt(), 1);
+}
+
+TEST_P(CuttingDataTest, LabelSizeAndConfirmedPlansComeWithTheUpgrade)
+{
+    EXPECT_EQ(readLabelSize(*dm).width, 60);
+    EXPECT_EQ(readLabelSize(*dm).height, 40);
+    EXPECT_TRUE(readConfirmedCutPlanText(*dm, 1).isEmpty());
+    // A database of the version before them gains both tables and the default size.
+    dm->run("DROP TABLE cutLabelSettings");
+    dm->run("DROP TABLE cutPlanConfirmed");
+    dm->run("UPDATE schemaVersion SET version = ?", {kSchemaVersion - 1});
+    auto second = openSecondClient();
+    EXPECT_EQ(schemaVersion(*second), kSchemaVersion);
+    EXPECT_EQ(readLabelSize(*second).width, 60);
+    saveLabelSize(*second, {80, 50});
+    EXPECT_EQ(readLabelSize(*second).height, 50);
+    // One confirmed plan per project: the next confirmation replaces it.
+    saveConfirmedCutPlanText(*second, 7, "first");
+    saveConfirmedCutPlanText(*second, 7, "second");
+    saveConfirmedCutPlanText(*second, 8, "other");
+    EXPECT_EQ(readConfirmedCutPlanText(*second, 7), "second");
+    EXPECT_EQ(second->scalar("SELECT COUNT(*) FROM cutPlanConfirmed").toInt(), 2);
 }
 
 TEST_P(CuttingDataTest, StockLengthsOfAModelAreReplacedAndOthersKept)
