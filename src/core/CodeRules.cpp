@@ -76,22 +76,22 @@ const CodeRuleSet& nationalCodeRules()
 {
     static const CodeRuleSet set{
         QStringLiteral("GB 50352-2019 / GB 50096-2011"),
-        QStringLiteral("GB 50352-2019《民用建筑设计统一标准》第6.7.3条；GB 50096-2011《住宅设计规范》第5.6.2、5.6.3条"),
+        QStringLiteral("GB 50352-2019《民用建筑设计统一标准》第6.7.3、6.7.4条；GB 50096-2011《住宅设计规范》第5.6.2、5.6.3条"),
         {
             {CodeRuleKind::Height, kEveryUse, {D::Below24}, 1050, QStringLiteral("临空高度 < 24 m"),
-             QStringLiteral("GB 50352-2019 第6.7.3条第2款；GB 50096-2011 第5.6.2条")},
+             QStringLiteral("GB 50352-2019 第6.7.3条第2款；GB 50096-2011 第5.6.3条")},
             {CodeRuleKind::Height, kEveryUse, {D::Above24}, 1100, QStringLiteral("临空高度 ≥ 24 m"),
-             QStringLiteral("GB 50352-2019 第6.7.3条第2款；GB 50096-2011 第5.6.2条")},
+             QStringLiteral("GB 50352-2019 第6.7.3条第2款；GB 50096-2011 第5.6.3条")},
             {CodeRuleKind::Height, kEveryUse, {D::Roof}, 1200, QStringLiteral("上人屋面或中庭"),
              QStringLiteral("GB 50352-2019 第6.7.3条第2款")},
             {CodeRuleKind::Gap, {U::Residential}, kEveryDrop, 110, QStringLiteral("住宅防攀爬"),
-             QStringLiteral("GB 50096-2011 第5.6.3条；GB 50352-2019 第6.7.3条第5款")},
+             QStringLiteral("GB 50096-2011 第5.6.2条；GB 50352-2019 第6.7.4条")},
             {CodeRuleKind::Gap, {U::Children}, kEveryDrop, 110, QStringLiteral("儿童场所防攀爬"),
-             QStringLiteral("GB 50352-2019 第6.7.3条第5款")},
+             QStringLiteral("GB 50352-2019 第6.7.4条")},
             // "Should leave no opening within 0.1 m above the floor": any
             // opening under the lowest member leaves part of that band open.
             {CodeRuleKind::Bottom, {U::Public, U::Children}, kEveryDrop, 0,
-             QStringLiteral("公共场所离地 0.1 m 内不宜留空"), QStringLiteral("GB 50352-2019 第6.7.3条第6款")},
+             QStringLiteral("公共场所离地 0.1 m 内不宜留空"), QStringLiteral("GB 50352-2019 第6.7.3条第4款")},
         },
     };
     return set;

@@ -7,6 +7,7 @@
 
 #include "data/CodeCheckData.h"
 #include "data/FeedingParams.h"
+#include "ui/corner/CornerFeedingForm.h"
 #include "ui/feeding/DiagramView.h"
 #include "ui/feeding/FeedingBillForm.h"
 #include "ui/projects/Tfrm_addProject.h"
@@ -17,7 +18,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 class CodeCheckWindowsTest : public UiTest {
 protected:
@@ -122,6 +125,43 @@ TEST_P(CodeCheckWindowsTest, EditorRedLineMarksSaveQuestionScreenshot)
     EXPECT_TRUE(findingsLine(off)->isHidden());
     off.BitBtn1Click();
     EXPECT_EQ(questions(), 0);
+}
+
+TEST_P(CodeCheckWindowsTest, TheCornerEditorNamesTheSegmentOfEachFinding)
+{
+    Tfrm_addCornerFeeding w(*ctx);
+    w.show();
+    typeInto(w.box("GuardrailHeight"), "1000");
+    const struct {
+        const char* length;
+    } segments[] = {{"1500"}, {"2000"}};
+    for (int k = 1; k <= 2; ++k) {
+        if (k == 1)
+            typeInto(w.segmentBox("SuitOrderNum", 1), "1*1", false);
+        else
+            QTest::mouseClick(w.segmentBox("SuitOrderNum", k), Qt::LeftButton);
+        pickItem(w.cornerList(k), QStringLiteral("L转角一端公用立柱"));
+        typeInto(w.segmentBox("handrailSize", k), segments[k - 1].length, false);
+        typeInto(w.segmentBox("inputLen", k), segments[k - 1].length);
+    }
+    auto* line = w.findChild<QLabel*>("codeFindings");
+    EXPECT_EQ(line->text(), QStringLiteral("第一段：护栏高度 1000 mm，低于 1050 mm（临空高度 < 24 m）\n"
+                                           "第二段：护栏高度 1000 mm，低于 1050 mm（临空高度 < 24 m）"));
+    EXPECT_FALSE(line->isHidden());
+
+    typeInto(w.box("sharedColumnCount"), "1", false);
+    prompt.answers = {false};
+    clickOn(w.findChild<QPushButton*>("BitBtn1"));
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM DetailBill").toInt(), 0);
+    prompt.clear();
+    prompt.answers = {true};
+    clickOn(w.findChild<QPushButton*>("BitBtn1"));
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM DetailBill").toInt(), 2);
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM billCodeFindings WHERE place = ?", {QStringLiteral("第二段 全长")})
+                  .toInt(),
+              1);
 }
 
 TEST_P(CodeCheckWindowsTest, ReportRowsWorkbookScreenshot)

@@ -7,12 +7,14 @@
 #include "ui/shell/AppContext.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -171,6 +173,11 @@ QWidget* withCodeFindingsLine(QWidget* diagramPage, QLabel** line)
     (*line)->setTextInteractionFlags(Qt::TextSelectableByMouse);
     (*line)->hide();
     layout->addWidget(*line);
+    // The editors size their diagram page; the page with its line keeps
+    // those limits while the line is hidden.
+    box->setSizePolicy(diagramPage->sizePolicy());
+    box->setMinimumHeight(diagramPage->minimumHeight());
+    box->setMaximumHeight(diagramPage->maximumHeight());
     return box;
 }
 
@@ -187,6 +194,10 @@ void showCodeFindings(QLabel* line, DiagramView* view, const QStringList& findin
     line->setText(findings.join(u'\n'));
     line->setVisible(!findings.isEmpty());
     view->setMarks(marks);
+    QWidget* box = line->parentWidget();
+    const QWidget* page = box->layout()->itemAt(0)->widget();
+    const int lineHeight = findings.isEmpty() ? 0 : line->heightForWidth(std::max(box->width(), 400)) + box->layout()->spacing();
+    box->setMaximumHeight(std::min(QWIDGETSIZE_MAX, page->maximumHeight() + lineHeight));
 }
 
 CodeSettings editorCodeSettings(AppContext& ctx, int projectID)
