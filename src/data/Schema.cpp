@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "Audit.h"
 #include "DM.h"
 #include "TypedResults.h"
 #include "Views.h"
@@ -507,6 +508,7 @@ const Migration kMigrations[] = {
     // multiply by; the views read them.
     typeResultColumns,    // 6 -> 7
     uniqueGrantsAndBindings,   // 7 -> 8
+    createAuditTable,          // 8 -> 9: the trail of changes (Audit.h)
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

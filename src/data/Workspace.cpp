@@ -1,5 +1,7 @@
 #include "Workspace.h"
 
+#include "Audit.h"
+
 RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs, int userID)
 {
     if (projectIDs.isEmpty())
@@ -56,9 +58,11 @@ RecordSet projectBindings(TDM& dm, int projectID)
 void deleteDetailBill(TDM& dm, int detailBillID)
 {
     Transaction tx(dm);
+    AuditedRow audit(dm, QStringLiteral("DetailBill"), QStringLiteral("DetailBillID"), detailBillID);
     dm.run(QStringLiteral("delete from DetailBill where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from subfieldMaterResult where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from billBindingParts where DetailBillID = ?"), {detailBillID});
+    audit.record();
     tx.commit();
 }
 
