@@ -11,6 +11,7 @@
 #include "ui/users/Tfrm_operationLog.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QTableWidget>
 
 class OperationLogWindowTest : public ShellTest {
