@@ -11,6 +11,7 @@ int cmdCorner(CtlContext& ctx, const CtlArgs& args);
 int cmdBillAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdCornerAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdTotals(CtlContext& ctx, const CtlArgs& args);
 int cmdLog(CtlContext& ctx, const CtlArgs& args);
@@ -196,7 +197,10 @@ QList<CtlCommand> makeCommands()
           {"start", "YYYY-MM-DD", "start date (default today)"},
           {"end", "YYYY-MM-DD", "end date (default today)"},
           {"desc", "D", "description"},
-          {"remark", "R", "remark"}},
+          {"remark", "R", "remark"},
+          {"use", "USE", "the building's use for the code check: residential (default), children, public or other"},
+          {"drop", "CLASS", "the drop height: below24 (default, < 24 m), above24 (>= 24 m) or roof (accessible roof or atrium)"}},
+         "The code check of the project's bills is on.\n"
          "Prints: {\"projectID\": id}\n" +
              exitCodes("the project was created",
                        "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
@@ -265,6 +269,20 @@ QList<CtlCommand> makeCommands()
          cmdTotals,
          {Right::Project},
          false},
+        {"check", "check every bill of a project against the building-code rules",
+         {project, {"user", "LOGIN", "the same as --as: the user who checks"}},
+         "Computes every bill again from its stored inputs and checks its height, the clear gaps of its\n"
+         "infill and the opening under its lowest member against the rules the project's settings\n"
+         "select (use, drop height; nothing when its checks are off); what is found is recorded with\n"
+         "each bill, as its save records it.\n"
+         "Prints: one line per finding, in bill order:\n"
+         "{\"DetailBillID\": id, \"SuitOrderNum\": \"...\", \"rule\": \"height\"|\"gap\"|\"bottom\", \"value\": mm,\n"
+         "\"limit\": mm, \"place\": \"...\"}. A bill whose stored inputs no longer compute is named on stderr.\n" +
+             exitCodes("no bill has a finding",
+                       "a bill has a finding or could not be checked; or no such project or user, a missing\n"
+                       "     right, or the database cannot be opened (one line on stderr)"),
+         cmdCheck,
+         {Right::Project, {}, true}},
         {"log", "the audit trail: who changed what, when",
          {{"project", "ID", "only the entries of this project"},
           {"since", "YYYY-MM-DD", "only the entries from this day on"},

@@ -44,6 +44,7 @@ struct Settings {
     double trim = 10;
     double minRemnant = 500;       // shorter offcuts are waste
     double timeLimitSeconds = 1;
+    bool exactStep = true;         // the arc-flow model closes what the heuristics leave (off: a baseline)
 };
 
 struct Group {

@@ -1,5 +1,6 @@
 #include "Projects.h"
 
+#include "CodeCheckData.h"
 #include "Lookups.h"
 
 namespace {
@@ -69,6 +70,7 @@ ProjectDelete deleteProject(TDM& dm, int projectID)
     if (projectHasBills(dm, projectID))
         return ProjectDelete::HasBills;
     dm.run(QStringLiteral("delete from mainproject where projectID = ?"), {projectID});
+    deleteProjectCodeSettings(dm, projectID);
     tx.commit();
     return ProjectDelete::Deleted;
 }

@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Audit.h"
+#include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
 #include "Views.h"
@@ -508,7 +509,10 @@ const Migration kMigrations[] = {
     // multiply by; the views read them.
     typeResultColumns,    // 6 -> 7
     uniqueGrantsAndBindings,   // 7 -> 8
-    createAuditTable,          // 8 -> 9: the trail of changes (Audit.h)
+    // Building-code settings of projects and findings of bills (tables of
+    // their own, so this step stands alone wherever it is numbered).
+    createCodeCheckTables,     // 8 -> 9
+    createAuditTable,          // 9 -> 10: the trail of changes (Audit.h)
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -1,6 +1,7 @@
 #include "Workspace.h"
 
 #include "Audit.h"
+#include "CodeCheckData.h"
 
 RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs, int userID)
 {
@@ -62,6 +63,7 @@ void deleteDetailBill(TDM& dm, int detailBillID)
     dm.run(QStringLiteral("delete from DetailBill where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from subfieldMaterResult where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from billBindingParts where DetailBillID = ?"), {detailBillID});
+    deleteBillFindings(dm, detailBillID);
     audit.record();
     tx.commit();
 }

@@ -1,5 +1,8 @@
 #include "EditorParts.h"
 
+#include "core/CornerModel.h"
+#include "work/CodeCheckWork.h"
+
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
@@ -152,6 +155,52 @@ QTabWidget* diagramPage(QWidget* parent, DiagramView::Source source, DiagramView
     scroll->setWidget(*view);
     tabs->addTab(scroll, QStringLiteral("分栏图"));
     return tabs;
+}
+
+QWidget* withCodeFindingsLine(QWidget* diagramPage, QLabel** line)
+{
+    auto* box = new QWidget(diagramPage->parentWidget());
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(diagramPage);
+    *line = new QLabel(box);
+    (*line)->setObjectName("codeFindings");
+    (*line)->setStyleSheet(QStringLiteral("color: red;"));
+    (*line)->setWordWrap(true);
+    (*line)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    (*line)->hide();
+    layout->addWidget(*line);
+    return box;
+}
+
+QStringList codeFindingLines(const QList<CodeFinding>& findings)
+{
+    QStringList lines;
+    for (const CodeFinding& f : findings)
+        lines << (f.segment > 0 ? cornerSegmentName(f.segment) + QStringLiteral("：") + f.text() : f.text());
+    return lines;
+}
+
+void showCodeFindings(QLabel* line, DiagramView* view, const QStringList& findings, const QList<QRectF>& marks)
+{
+    line->setText(findings.join(u'\n'));
+    line->setVisible(!findings.isEmpty());
+    view->setMarks(marks);
+}
+
+CodeSettings editorCodeSettings(AppContext& ctx, int projectID)
+{
+    try {
+        return projectCodeSettings(ctx.dm, projectID);
+    } catch (const DbError&) {
+        return {}; // the editor's own reads report a lost connection
+    }
+}
+
+bool confirmStoringFindings(Prompt& prompt, const QStringList& findings)
+{
+    return findings.isEmpty() || prompt.question(kStoreWithFindingsText.arg(findings.join(u'\n')));
 }
 
 ModelPickerRow addModelPicker(QGridLayout* g, int row, const QString& name, const QString& caption,
