@@ -14,6 +14,7 @@ int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdTotals(CtlContext& ctx, const CtlArgs& args);
+int cmdLog(CtlContext& ctx, const CtlArgs& args);
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdBind(CtlContext& ctx, const CtlArgs& args);
 int cmdUserList(CtlContext& ctx, const CtlArgs& args);
@@ -283,6 +284,20 @@ QList<CtlCommand> makeCommands()
                        "     right, or the database cannot be opened (one line on stderr)"),
          cmdCheck,
          {Right::Project, {}, true}},
+        {"log", "the audit trail: who changed what, when",
+         {{"project", "ID", "only the entries of this project"},
+          {"since", "YYYY-MM-DD", "only the entries from this day on"},
+          {"user", "LOGIN", "the same as --as: the user who reads the trail", true}},
+         "Prints: one JSON object per line and entry, oldest first: id, time (the server's,\n"
+         "YYYY-MM-DDTHH:MM:SS), user, action (新增, 修改, 删除, 绑定, 解除绑定, 上传, 授权,\n"
+         "取消授权, 备份, 恢复), table, key, projectID (0: workshop-wide), project and description\n"
+         "(for an edit the changed boxes, old → new). A user without 系统管理维护 (function 6)\n"
+         "gets the entries of his own projects and those granted to him only.\n" +
+         exitCodes("listed (no line when nothing matches)",
+                   "no such project, or the database cannot be read (one line on stderr)"),
+         cmdLog,
+         {Right::SignedIn, {}, true},
+         false},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
           {"password-stdin", "", "read the password as one line from standard input"},

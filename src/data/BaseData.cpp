@@ -1,8 +1,16 @@
 #include "BaseData.h"
 
+#include "Audit.h"
+
 #include <QSqlQuery>
 
 namespace {
+
+// mainMaterParts has no key of its own: the model and the part name a row.
+QString materialPartKey(int mainmaterialID, int partsID)
+{
+    return QStringLiteral("%1/%2").arg(mainmaterialID).arg(partsID);
+}
 
 // Decimal columns read back as their shortest text ("1100", not "1100.0"),
 // whatever the driver hands over; NULL reads as "".
@@ -152,18 +160,23 @@ std::optional<QList<MaterialCategory>> listMaterialCategories(TDM& dm)
 
 ProcResult insertMainMaterCate(TDM& dm, const QString& name)
 {
-    return dm.callProc(QStringLiteral("insertMainMaterCate"), {{"@MainmaterialTypeName", name.trimmed()}, {"@error", 0}});
+    return callAuditedProc(dm, QStringLiteral("insertMainMaterCate"),
+                           {{"@MainmaterialTypeName", name.trimmed()}, {"@error", 0}},
+                           {"mainMaterCategory", "MainmaterialTypeID", {}, "@returnMainmaterialTypeID"});
 }
 
 ProcResult updateMainMaterCate(TDM& dm, int categoryId, const QString& name)
 {
-    return dm.callProc(QStringLiteral("updateMainMaterCate"),
-                       {{"@MainmaterialTypeName", name.trimmed()}, {"@MainmaterialTypeID", QString::number(categoryId)}, {"@error", 0}});
+    return callAuditedProc(dm, QStringLiteral("updateMainMaterCate"),
+                           {{"@MainmaterialTypeName", name.trimmed()},
+                            {"@MainmaterialTypeID", QString::number(categoryId)},
+                            {"@error", 0}},
+                           {"mainMaterCategory", "MainmaterialTypeID", categoryId, {}});
 }
 
 bool deleteMainMaterCate(TDM& dm, int categoryId)
 {
-    return dm.execQuery(QStringLiteral("DELETE FROM mainMaterCategory WHERE MainmaterialTypeID = ?"), {categoryId});
+    return deleteAudited(dm, QStringLiteral("mainMaterCategory"), QStringLiteral("MainmaterialTypeID"), categoryId);
 }
 
 // --- material models --------------------------------------------------------
@@ -194,17 +207,21 @@ ProcResult insertMainMaterial(TDM& dm, int categoryId, const MainMaterial& m)
 {
     QVariantMap params = materialParams(m);
     params.insert("@MainMaterialTypeID", categoryId);
-    return dm.callProc(QStringLiteral("insertmainmaterial"), params);
+    return callAuditedProc(dm, QStringLiteral("insertmainmaterial"), params,
+                           {"mainmaterial", "mainmaterialID", {}, "@returnMainmaterialID"});
 }
 
 ProcResult updateMainMaterial(TDM& dm, const MainMaterial& m)
 {
     QVariantMap params = materialParams(m);
     params.insert("@MainmaterialID", m.mainmaterialID);
-    return dm.callProc(QStringLiteral("updateMainMaterial"), params);
+    return callAuditedProc(dm, QStringLiteral("updateMainMaterial"), params,
+                           {"mainmaterial", "mainmaterialID", m.mainmaterialID, {}});
 }
 
-void updateMaterialField(TDM& dm, int mainmaterialID, MaterialField field, const QString& value)
+namespace {
+
+void writeMaterialField(TDM& dm, int mainmaterialID, MaterialField field, const QString& value)
 {
     const QString sql = QStringLiteral("UPDATE mainmaterial SET %1 = ? WHERE mainmaterialID = ?").arg(columnOf(field));
     const QString trimmed = value.trimmed();
@@ -223,12 +240,26 @@ void updateMaterialField(TDM& dm, int mainmaterialID, MaterialField field, const
     dm.run(sql, {number, mainmaterialID});
 }
 
+} // namespace
+
+void updateMaterialField(TDM& dm, int mainmaterialID, MaterialField field, const QString& value)
+{
+    Transaction tx(dm);
+    AuditedRow audit(dm, QStringLiteral("mainmaterial"), QStringLiteral("mainmaterialID"), mainmaterialID);
+    writeMaterialField(dm, mainmaterialID, field, value);
+    audit.record();
+    tx.commit();
+}
+
+
 QString deleteMainMaterial(TDM& dm, int mainmaterialID)
 {
     try {
         Transaction tx(dm);
+        AuditedRow audit(dm, QStringLiteral("mainmaterial"), QStringLiteral("mainmaterialID"), mainmaterialID);
         dm.run(QStringLiteral("DELETE FROM mainmaterial WHERE mainmaterialID = ?"), {mainmaterialID});
         dm.run(QStringLiteral("DELETE FROM mainMaterParts WHERE mainmaterialID = ?"), {mainmaterialID});
+        audit.record();
         tx.commit();
         return {};
     } catch (const DbError& e) {
@@ -287,6 +318,7 @@ ProcResult bindParts(TDM& dm, int mainmaterialID, const QList<int>& partIds)
                                  {{"@mainMaterialID", mainmaterialID}, {"@partsID", partsID}, {"@error", 0}});
             if (!result.ok())
                 return result;   // the transaction rolls the earlier ones back
+            auditChange(dm, kAuditBind, QStringLiteral("mainMaterParts"), materialPartKey(mainmaterialID, partsID), {});
         }
         tx.commit();
     } catch (const DbError& e) {
@@ -298,7 +330,8 @@ ProcResult bindParts(TDM& dm, int mainmaterialID, const QList<int>& partIds)
 
 ProcResult updateMaterialBinding(TDM& dm, const MaterialPartBinding& b)
 {
-    return dm.callProc(QStringLiteral("updateMainMaterParts"), {
+    Transaction tx(dm);
+    const ProcResult r = dm.callProc(QStringLiteral("updateMainMaterParts"), {
                                                                    {"@mainmaterialID", b.mainmaterialID},
                                                                    {"@partsID", b.partsID},
                                                                    {"@craftwork", b.craftwork.trimmed()},
@@ -307,12 +340,32 @@ ProcResult updateMaterialBinding(TDM& dm, const MaterialPartBinding& b)
                                                                    {"@remark", b.remark.trimmed()},
                                                                    {"@error", 0},
                                                                });
+    if (!r.ok())
+        return r;
+    try {
+        auditChange(dm, kAuditEdit, QStringLiteral("mainMaterParts"), materialPartKey(b.mainmaterialID, b.partsID),
+                    QStringLiteral("craftwork: %1; UseNum: %2; UseNumMount: %3")
+                        .arg(b.craftwork.trimmed(), b.useNum.trimmed(), b.UseNumMount.trimmed()));
+        tx.commit();
+    } catch (const DbError& e) {
+        return ProcResult{-1, {{QStringLiteral("@error"), -1}}, e.text};
+    }
+    return r;
 }
 
 bool deleteMaterialBinding(TDM& dm, int mainmaterialID, int partsID)
 {
-    return dm.execQuery(QStringLiteral("DELETE FROM mainMaterParts WHERE mainmaterialID = ? AND partsID = ?"),
-                 {mainmaterialID, partsID});
+    try {
+        Transaction tx(dm);
+        dm.run(QStringLiteral("DELETE FROM mainMaterParts WHERE mainmaterialID = ? AND partsID = ?"),
+               {mainmaterialID, partsID});
+        auditChange(dm, kAuditUnbind, QStringLiteral("mainMaterParts"), materialPartKey(mainmaterialID, partsID), {});
+        tx.commit();
+        return true;
+    } catch (const DbError& e) {
+        dm.reportDbError(e);
+        return false;
+    }
 }
 
 // --- part types and parts ---------------------------------------------------
@@ -330,18 +383,20 @@ std::optional<QList<PartType>> listPartTypes(TDM& dm)
 
 ProcResult insertPartsType(TDM& dm, const QString& name)
 {
-    return dm.callProc(QStringLiteral("insertpartsType"), {{"@PartsTypeName", name.trimmed()}, {"@error", 0}});
+    return callAuditedProc(dm, QStringLiteral("insertpartsType"), {{"@PartsTypeName", name.trimmed()}, {"@error", 0}},
+                           {"PartsType", "PartsTypeID", {}, "@returnPartsTypeID"});
 }
 
 ProcResult updatePartsType(TDM& dm, int partsTypeId, const QString& name)
 {
-    return dm.callProc(QStringLiteral("updatepartsType"),
-                       {{"@PartsTypeID", partsTypeId}, {"@PartsTypeName", name.trimmed()}, {"@error", 0}});
+    return callAuditedProc(dm, QStringLiteral("updatepartsType"),
+                           {{"@PartsTypeID", partsTypeId}, {"@PartsTypeName", name.trimmed()}, {"@error", 0}},
+                           {"PartsType", "PartsTypeID", partsTypeId, {}});
 }
 
 bool deletePartsType(TDM& dm, int partsTypeId)
 {
-    return dm.execQuery(QStringLiteral("DELETE FROM PartsType WHERE PartsTypeID = ?"), {partsTypeId});
+    return deleteAudited(dm, QStringLiteral("PartsType"), QStringLiteral("PartsTypeID"), partsTypeId);
 }
 
 std::optional<QList<Part>> listParts(TDM& dm, int partsTypeId)
@@ -354,19 +409,19 @@ ProcResult insertPart(TDM& dm, int partsTypeId, const Part& p)
 {
     QVariantMap params = partParams(p);
     params.insert("@PartsTypeID", partsTypeId);
-    return dm.callProc(QStringLiteral("insertpartsTab"), params);
+    return callAuditedProc(dm, QStringLiteral("insertpartsTab"), params, {"PartsTab", "partsID", {}, "@returnPartsID"});
 }
 
 ProcResult updatePart(TDM& dm, const Part& p)
 {
     QVariantMap params = partParams(p);
     params.insert("@partsID", p.partsID);
-    return dm.callProc(QStringLiteral("updatepartsTab"), params);
+    return callAuditedProc(dm, QStringLiteral("updatepartsTab"), params, {"PartsTab", "partsID", p.partsID, {}});
 }
 
 bool deletePart(TDM& dm, int partsID)
 {
-    return dm.execQuery(QStringLiteral("DELETE FROM PartsTab WHERE partsID = ?"), {partsID});
+    return deleteAudited(dm, QStringLiteral("PartsTab"), QStringLiteral("partsID"), partsID);
 }
 
 // --- colours and craft processes --------------------------------------------
@@ -379,13 +434,14 @@ std::optional<QList<Colour>> listColours(TDM& dm)
 
 ProcResult insertColour(TDM& dm, const QString& value, const QString& remark)
 {
-    return dm.callProc(QStringLiteral("insertcolorTab"),
-                       {{"@ColorValue", value.trimmed()}, {"@Remark", remark.trimmed()}, {"@error", 0}});
+    return callAuditedProc(dm, QStringLiteral("insertcolorTab"),
+                           {{"@ColorValue", value.trimmed()}, {"@Remark", remark.trimmed()}, {"@error", 0}},
+                           {"colorTab", "ColorValue", value.trimmed(), {}});
 }
 
 bool deleteColour(TDM& dm, const QString& value)
 {
-    return dm.execQuery(QStringLiteral("DELETE FROM colorTab WHERE ColorValue = ?"), {value});
+    return deleteAudited(dm, QStringLiteral("colorTab"), QStringLiteral("ColorValue"), value);
 }
 
 bool isSystemCraftwork(int craftworkID)
@@ -406,5 +462,5 @@ std::optional<QList<Craftwork>> listCraftworks(TDM& dm)
 
 bool deleteCraftworkByName(TDM& dm, const QString& value)
 {
-    return dm.execQuery(QStringLiteral("DELETE FROM craftworkTab WHERE craftworkValue = ?"), {value});
+    return deleteAudited(dm, QStringLiteral("craftworkTab"), QStringLiteral("craftworkValue"), value);
 }

@@ -1,5 +1,7 @@
 #include "Bindings.h"
 
+#include "Audit.h"
+
 #include "Procedures.h"
 
 #include <QSqlQuery>
@@ -40,7 +42,7 @@ BindOutcome bindPartToProject(TDM& dm, const ProjectBinding& b, int* newID)
 {
     if (projectBindingExists(dm, b.partsID, b.projectID, b.bindmode))
         return BindOutcome::Duplicate;
-    const ProcResult r = dm.callProc(QStringLiteral("insertmountBindParts"),
+    const ProcResult r = callAuditedProc(dm, QStringLiteral("insertmountBindParts"),
                                      {{"@partsID", b.partsID.trimmed()},
                                       {"@projectID", b.projectID},
                                       {"@bindmode", b.bindmode},
@@ -48,7 +50,8 @@ BindOutcome bindPartToProject(TDM& dm, const ProjectBinding& b, int* newID)
                                       {"@UseCount", b.UseCount.trimmed()},
                                       {"@BindPartsModel", b.BindPartsModel.trimmed()},
                                       {"@remark", b.remark.trimmed()},
-                                      {"@error", 0}});
+                                      {"@error", 0}},
+                                     {"mountBindParts", "mountBindPartsID", {}, "@returnMountBindPartsID", kAuditBind});
     // A client binding the same part at the same moment got in first.
     if (r.error == kUniqueViolationError)
         return BindOutcome::Duplicate;
@@ -61,7 +64,8 @@ BindOutcome bindPartToProject(TDM& dm, const ProjectBinding& b, int* newID)
 
 bool unbindProjectBinding(TDM& dm, int mountBindPartsID)
 {
-    return dm.execQuery(QStringLiteral("delete from mountBindParts where mountBindPartsID = ?"), {mountBindPartsID});
+    return deleteAudited(dm, QStringLiteral("mountBindParts"), QStringLiteral("mountBindPartsID"), mountBindPartsID,
+                         kAuditUnbind);
 }
 
 RecordSet unboundParts(TDM& dm, int detailBillID, std::optional<int> partsTypeID, const QString& nameFilter)
@@ -101,6 +105,9 @@ QList<int> bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs
             throw DbError(r.message);
         if (r.out.value(QStringLiteral("@alreadyBound")).toInt() != 0)
             alreadyBound << part;
+        else
+            auditChange(dm, kAuditBind, QStringLiteral("billBindingParts"), QString::number(detailBillID),
+                        QStringLiteral("partsID: %1").arg(part), projectOfBill(dm, detailBillID).value_or(0));
     }
     tx.commit();
     return alreadyBound;

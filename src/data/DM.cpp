@@ -243,6 +243,16 @@ QVariant TDM::scalar(const QString& sql, const QVariantList& params)
     return v;
 }
 
+QSqlRecord TDM::keptRow(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery& q = runKept(sql, params);
+    QSqlRecord row;
+    if (q.next())
+        row = q.record();
+    q.finish();
+    return row;
+}
+
 int TDM::execKept(const QString& sql, const QVariantList& params)
 {
     if (params.isEmpty())

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -72,6 +73,16 @@ public:
     Prompt* prompt() const { return m_prompt; }
     void setPrompt(Prompt* p) { m_prompt = p; }
 
+    // The signed-in user whose changes this connection writes: the audit
+    // trail names him (0 and empty before a sign-in).
+    void setActor(int userID, const QString& logname)
+    {
+        m_actorID = userID;
+        m_actorLogin = logname;
+    }
+    int actorID() const { return m_actorID; }
+    QString actorLogin() const { return m_actorLogin; }
+
     // Read: the query positioned before its first row, or nothing after a
     // database error (reported as "数据库连接失败,请检查连接").
     std::optional<QSqlQuery> openQuery(const QString& sql, const QVariantList& params = {});
@@ -86,6 +97,8 @@ public:
     // First column of the first row, or an invalid QVariant without rows.
     // Runs through a kept statement (see execKept).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The first row (an empty record without rows), through a kept statement.
+    QSqlRecord keptRow(const QString& sql, const QVariantList& params);
     // A write through a statement prepared once per connection and kept: on
     // PostgreSQL a repeat costs one round trip instead of three (PREPARE,
     // EXECUTE, DEALLOCATE). Returns the number of rows changed.
@@ -114,8 +127,10 @@ public:
     // Dialect helpers for the few places where SQL differs.
     QString likeOperator() const { return m_postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
 
-private:
+    // Tells the user of a failed statement as execQuery does.
     void reportDbError(const DbError& e);
+
+private:
     void execPrepared(QSqlQuery& q, const QVariantList& params);
     // Runs the kept statement of the text; the caller reads it and finishes
     // it at once, so that no statement stays open (SQLite would keep its
@@ -123,6 +138,8 @@ private:
     QSqlQuery& runKept(const QString& sql, const QVariantList& params);
 
     Prompt* m_prompt = nullptr;
+    int m_actorID = 0;
+    QString m_actorLogin;
     DatabaseConfig m_config;
     QString m_connectionName;
     bool m_postgres = false;

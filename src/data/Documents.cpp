@@ -1,5 +1,7 @@
 #include "Documents.h"
 
+#include "Audit.h"
+
 QList<DocumentCategory> documentCategories(TDM& dm)
 {
     QSqlQuery q = dm.run(QStringLiteral(
@@ -125,9 +127,15 @@ QList<StoredDocument> allStoredDocuments(TDM& dm)
 
 bool deleteProjectDocument(TDM& dm, int documentID)
 {
-    return dm.run(QStringLiteral("DELETE FROM projectMapDocument WHERE mapDocumentID = ?"), {documentID})
-               .numRowsAffected()
+    Transaction tx(dm);
+    AuditedRow audit(dm, QStringLiteral("projectMapDocument"), QStringLiteral("mapDocumentID"), documentID);
+    const bool deleted =
+        dm.run(QStringLiteral("DELETE FROM projectMapDocument WHERE mapDocumentID = ?"), {documentID}).numRowsAffected()
         > 0;
+    if (deleted)
+        audit.record();
+    tx.commit();
+    return deleted;
 }
 
 bool categoryExists(TDM& dm, int categoryID)

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "Audit.h"
 #include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
@@ -520,7 +521,8 @@ const Migration kMigrations[] = {
     // Building-code settings of projects and findings of bills (tables of
     // their own, so this step stands alone wherever it is numbered).
     createCodeCheckTables,     // 8 -> 9
-    createCuttingTables,  // 9 -> 10: the label size and the confirmed plans
+    createCuttingTables,       // 9 -> 10: the label size and the confirmed plans
+    createAuditTable,          // 10 -> 11: the trail of changes (Audit.h)
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

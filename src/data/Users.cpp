@@ -1,5 +1,7 @@
 #include "Users.h"
 
+#include "Audit.h"
+
 #include "DM.h"
 #include "Procedures.h"
 #include "Rows.h"
@@ -191,8 +193,9 @@ bool isLastAdministrator(TDM& dm, int userID)
 
 // Runs one change in a transaction; `change` returns the refusal (empty to
 // go on) and sets `changed`. Database errors become the result's reason.
+// `entry` is written when the change changed anything (its key: the user).
 template <typename F>
-AuthResult authChange(TDM& dm, int userID, F change)
+AuthResult authChange(TDM& dm, int userID, AuditEntry entry, F change)
 {
     AuthResult r;
     try {
@@ -204,6 +207,10 @@ AuthResult authChange(TDM& dm, int userID, F change)
         r.reason = change(r.changed);
         if (!r.reason.isEmpty())
             return r;
+        if (r.changed) {
+            entry.key = QString::number(userID);
+            writeAudit(dm, entry);
+        }
         tx.commit();
         r.ok = true;
     } catch (const DbError& e) {
@@ -217,7 +224,8 @@ AuthResult authChange(TDM& dm, int userID, F change)
 
 AuthResult grantFunction(TDM& dm, int userID, int funID)
 {
-    return authChange(dm, userID, [&](bool& changed) -> QString {
+    return authChange(dm, userID, {kAuditGrant, QStringLiteral("userFunAuth"), {}, 0, QStringLiteral("FunID: %1").arg(funID)},
+                      [&](bool& changed) -> QString {
         if (!functionExists(dm, funID))
             return kNoSuchFunctionText;
         // The unique index keeps one row when another client grants the same.
@@ -229,7 +237,8 @@ AuthResult grantFunction(TDM& dm, int userID, int funID)
 
 AuthResult revokeFunction(TDM& dm, int userID, int funID)
 {
-    return authChange(dm, userID, [&](bool& changed) -> QString {
+    return authChange(dm, userID, {kAuditRevoke, QStringLiteral("userFunAuth"), {}, 0, QStringLiteral("FunID: %1").arg(funID)},
+                      [&](bool& changed) -> QString {
         if (!functionExists(dm, funID))
             return kNoSuchFunctionText;
         if (funID == kFunSystem) {
@@ -245,7 +254,8 @@ AuthResult revokeFunction(TDM& dm, int userID, int funID)
 
 AuthResult grantProject(TDM& dm, int userID, int projectID)
 {
-    return authChange(dm, userID, [&](bool& changed) -> QString {
+    return authChange(dm, userID, {kAuditGrant, QStringLiteral("userDataAuth"), {}, projectID, QStringLiteral("projectID: %1").arg(projectID)},
+                      [&](bool& changed) -> QString {
         const QVariant creator
             = dm.scalar(QStringLiteral("SELECT userID FROM mainProject WHERE projectID = ?"), {projectID});
         if (!creator.isValid())
@@ -260,7 +270,8 @@ AuthResult grantProject(TDM& dm, int userID, int projectID)
 
 AuthResult revokeProject(TDM& dm, int userID, int projectID)
 {
-    return authChange(dm, userID, [&](bool& changed) -> QString {
+    return authChange(dm, userID, {kAuditRevoke, QStringLiteral("userDataAuth"), {}, projectID, QStringLiteral("projectID: %1").arg(projectID)},
+                      [&](bool& changed) -> QString {
         if (!exists(dm, QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE projectID = ?"), {projectID}))
             return kNoSuchProjectText;
         changed = exists(dm, QStringLiteral("SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?"),
@@ -299,7 +310,14 @@ QList<FunctionRow> ungrantedFunctions(TDM& dm, std::optional<int> userID)
 
 AuthResult deleteUser(TDM& dm, int userID)
 {
-    return authChange(dm, userID, [&](bool& changed) -> QString {
+    QString login;
+    try {
+        login = dm.scalar(QStringLiteral("SELECT logname FROM projectuser WHERE userID = ?"), {userID}).toString();
+    } catch (const DbError&) {
+        // authChange meets the same failure and reports it.
+    }
+    return authChange(dm, userID, {kAuditDelete, QStringLiteral("projectuser"), {}, 0, QStringLiteral("logname: %1").arg(login)},
+                      [&](bool& changed) -> QString {
         if (exists(dm, QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE userID = ?"), {userID}))
             return kOwnsProjectsText;
         if (isLastAdministrator(dm, userID))

@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "Audit.h"
 #include "CodeCheckData.h"
 
 RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs, int userID)
@@ -58,10 +59,12 @@ RecordSet projectBindings(TDM& dm, int projectID)
 void deleteDetailBill(TDM& dm, int detailBillID)
 {
     Transaction tx(dm);
+    AuditedRow audit(dm, QStringLiteral("DetailBill"), QStringLiteral("DetailBillID"), detailBillID);
     dm.run(QStringLiteral("delete from DetailBill where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from subfieldMaterResult where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from billBindingParts where DetailBillID = ?"), {detailBillID});
     deleteBillFindings(dm, detailBillID);
+    audit.record();
     tx.commit();
 }
 

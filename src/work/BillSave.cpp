@@ -5,6 +5,7 @@
 #include "StraightWork.h"
 #include "core/GuardrailLayout.h"
 #include "core/Numeric.h"
+#include "data/Audit.h"
 #include "data/Lookups.h"
 #include "data/Procedures.h"
 #include "data/TextLimits.h"
@@ -143,6 +144,8 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
         r.message = kProjectGoneText;
         return r;
     }
+    AuditedRow audit(dm, QStringLiteral("DetailBill"), QStringLiteral("DetailBillID"),
+                     mode == BillMode::Edit ? QVariant(bill.DetailBillID) : QVariant());
     const ProcResult proc = mode == BillMode::Add ? dm.callProc("insertDetailBill", insertDetailBillArgs(bill))
                                                   : dm.callProc("updateDetailBill", updateDetailBillArgs(bill));
     if (!proc.ok()) {
@@ -157,6 +160,7 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
         r.billID = bill.DetailBillID;
     if (bill.codeFindings)
         replaceBillFindings(dm, r.billID, *bill.codeFindings);
+    audit.record(r.billID);
 
     const QString name = StoreNames::billDiagramName(r.billID);
     const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);

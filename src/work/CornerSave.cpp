@@ -6,6 +6,7 @@
 #include "core/Numeric.h"
 #include "data/CornerPiece.h"
 #include "data/FeedingBill.h"
+#include "data/Audit.h"
 #include "data/Lookups.h"
 #include "data/Procedures.h"
 #include "data/TextLimits.h"
@@ -311,6 +312,8 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
     for (const SegmentRow& row : rows) {
         if (mode == BillMode::Edit && c.DetailBillIDs[size_t(row.segment - 1)] == 0)
             return refused(kProcFailedText, row.segment, "SuitOrderNum"); // an edit never adds a row
+        AuditedRow audit(dm, QStringLiteral("DetailBill"), QStringLiteral("DetailBillID"),
+                         mode == BillMode::Edit ? QVariant(c.DetailBillIDs[size_t(row.segment - 1)]) : QVariant());
         const ProcResult proc = dm.callProc(mode == BillMode::Add ? "insertDetailBill" : "updateDetailBill", row.args);
         if (!proc.ok())
             return procFailure(proc, row.segment);
@@ -320,6 +323,7 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
             updateCornerSegmentInput(dm, id, row.args.value("@inputLen").toString(),
                                      row.args.value("@cornerMode").toString());
         replaceBillFindings(dm, id, segmentFindings(findings, row.segment));
+        audit.record(id);
         r.DetailBillIDs.append(id);
     }
 

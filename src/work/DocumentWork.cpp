@@ -1,5 +1,6 @@
 #include "DocumentWork.h"
 
+#include "data/Audit.h"
 #include "data/DM.h"
 #include "data/TextLimits.h"
 #include "store/FileStore.h"
@@ -94,6 +95,7 @@ DocumentResult storeDocument(TDM& dm, const NewDocument& d, FileStore& store)
     if (!proc.ok())
         return refused(kProcFailedText);
     const int id = proc.out.value("@returnMapDocumentID").toInt();
+    AuditedRow(dm, QStringLiteral("projectMapDocument"), QStringLiteral("mapDocumentID")).record(id, kAuditUpload);
     const QString name = documentStoreName({id, d.categoryName, d.projectName, d.localPath});
     if (!store.SendFtpFile(d.localPath, name, FileStore::Folder::ProjectDoc))
         return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kDocumentNotStoredText);

@@ -22,6 +22,8 @@ std::optional<SignedInUser> signIn(TDM& dm, const QString& logname, const QStrin
     const std::optional<int> userID = verifyLogin(dm, logname, password);
     if (!userID)
         return std::nullopt;
+    // What this connection writes from now on is his, in the audit trail.
+    dm.setActor(*userID, logname.trimmed());
     return SignedInUser{*userID, logname.trimmed()};
 }
 

@@ -26,7 +26,8 @@ struct SignedInUser {
 };
 
 // The login window's check: the login name and password (both trimmed)
-// against the stored hashes; nothing when either is wrong. Throws DbError.
+// against the stored hashes; nothing when either is wrong. On success the
+// connection acts as him (TDM::setActor). Throws DbError.
 std::optional<SignedInUser> signIn(TDM& dm, const QString& logname, const QString& password);
 
 // Whether the user holds the function (FunID of funTab). Throws DbError.

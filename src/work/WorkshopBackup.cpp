@@ -2,6 +2,8 @@
 
 #include "DocumentWork.h"
 #include "StoreSweep.h"
+#include "WorkLog.h"
+#include "data/Audit.h"
 #include "data/Backup.h"
 #include "data/DM.h"
 #include "data/Documents.h"
@@ -531,6 +533,19 @@ private:
     int m_total = 0;
 };
 
+// A backup or restore is no transaction of rows: its entry follows it. The
+// archive is made (or put back) whether or not the entry can be written.
+void recordWholeDatabaseAction(TDM& dm, const QString& action, const QString& file)
+{
+    try {
+        Transaction tx(dm);
+        auditChange(dm, action, QStringLiteral("database"), {}, file);
+        tx.commit();
+    } catch (const DbError& e) {
+        qCWarning(lcWork).noquote() << "the audit entry of" << action << "was not written:" << e.text;
+    }
+}
+
 } // namespace
 
 WorkshopBackupResult backupWorkshop(TDM& dm, const StoreFactory& makeStore, const QString& path,
@@ -551,11 +566,19 @@ WorkshopBackupResult backupWorkshop(TDM& dm, const StoreFactory& makeStore, cons
         r.message = kDbErrorText;
         return r;
     }
-    return BackupRun(dm, makeStore, progress).run(target.absoluteFilePath());
+    const WorkshopBackupResult made = BackupRun(dm, makeStore, progress).run(target.absoluteFilePath());
+    if (made.ok)
+        recordWholeDatabaseAction(dm, kAuditBackup, target.absoluteFilePath());
+    return made;
 }
 
 WorkshopRestoreResult restoreWorkshop(TDM& dm, const StoreFactory& makeStore, const QString& path,
                                       const BackupProgress& progress)
 {
-    return RestoreRun(dm, makeStore, progress).run(path);
+    WorkshopRestoreResult r = RestoreRun(dm, makeStore, progress).run(path);
+    // Written into the restored database, so that its trail says where its
+    // rows came from.
+    if (r.ok)
+        recordWholeDatabaseAction(dm, kAuditRestore, QFileInfo(path).absoluteFilePath());
+    return r;
 }

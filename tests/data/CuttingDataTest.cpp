@@ -38,7 +38,7 @@ TEST_P(CuttingDataTest, LabelSizeAndConfirmedPlansComeWithTheUpgrade)
     // A database of the version before them gains both tables and the default size.
     dm->run("DROP TABLE cutLabelSettings");
     dm->run("DROP TABLE cutPlanConfirmed");
-    dm->run("UPDATE schemaVersion SET version = ?", {kSchemaVersion - 1});
+    dm->run("UPDATE schemaVersion SET version = ?", {9});   // the version before the cutting step
     auto second = openSecondClient();
     EXPECT_EQ(schemaVersion(*second), kSchemaVersion);
     EXPECT_EQ(readLabelSize(*second).width, 60);

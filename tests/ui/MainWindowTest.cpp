@@ -66,7 +66,7 @@ TEST_P(MainWindowTest, CaptionNavigationOrderAndStatusBar)
     // findChildren returns creation order, which is the bar's order.
     EXPECT_EQ(captions, QStringList({"工程下料管理", "工程管理", "辅助下料", "工程图文档管理", "图文档管理",
                                      "基础数据维护", "主材管理", "配件管理", "颜色管理", "工艺管理", "系统管理维护",
-                                     "用户及权限设置", "数据备份", "数据恢复", "文件存储清理", "帮助", "关于", "注销", "退出"}));
+                                     "用户及权限设置", "数据备份", "数据恢复", "文件存储清理", "操作日志", "帮助", "关于", "注销", "退出"}));
 
     const auto panels = w->statusBar()->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
@@ -131,6 +131,7 @@ TEST_P(MainWindowTest, FunctionPermissionsHideTheirGroups)
         EXPECT_EQ(shown("数据恢复"), c.system);
         EXPECT_EQ(shown("用户及权限设置"), c.system);
         EXPECT_EQ(shown("文件存储清理"), c.system);
+        EXPECT_EQ(shown("操作日志"), c.system);
         EXPECT_TRUE(shown("注销"));
         EXPECT_TRUE(shown("退出"));
         EXPECT_EQ(w->hasQuote(), c.functions.contains(2));

@@ -8,6 +8,7 @@
 #include "ui/basedata/Tfrm_color.h"
 #include "ui/basedata/Tfrm_craftwork.h"
 #include "ui/basedata/Tfrm_mainmaterial.h"
+#include "ui/users/Tfrm_operationLog.h"
 #include "ui/users/Tfrm_user.h"
 #include "Tfrm_storeSweep.h"
 
@@ -42,6 +43,8 @@ const std::vector<Entry>& entries()
         {"frm_user1", QStringLiteral("用户及权限设置"), [](AppContext& c, QWidget* p) { return new Tfrm_user(c, p); }},
         {"frm_storeSweep1", QStringLiteral("文件存储清理"),
          [](AppContext& c, QWidget* p) { return new Tfrm_storeSweep(c, p); }},
+        {"frm_operationLog1", QStringLiteral("操作日志"),
+         [](AppContext& c, QWidget* p) { return new Tfrm_operationLog(c, p); }},
     };
     return table;
 }

@@ -135,6 +135,7 @@ void Tfrm_main::buildNavigation()
     nav->addItem(QStringLiteral("数据备份"), [this] { backupData(); });
     nav->addItem(QStringLiteral("数据恢复"), [this] { restoreData(); });
     nav->addItem(QStringLiteral("文件存储清理"), open("frm_storeSweep1"));
+    nav->addItem(QStringLiteral("操作日志"), open("frm_operationLog1"));
     nav->addGroup(QStringLiteral("帮助"));
     nav->addItem(QStringLiteral("关于"), [this] { about(); });
     nav->addCommand(QStringLiteral("注销"), [this] { logout(); });

@@ -1,0 +1,300 @@
+#include "Audit.h"
+
+#include "DM.h"
+#include "Schema.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// A description stays a line: a long text box is cut, not stored twice.
+constexpr int kMaxValueLength = 80;
+
+TableDef auditLogTable()
+{
+    using K = ColumnKind;
+    return TableDef{QStringLiteral("auditLog"),
+                    {{"auditID", K::Key},
+                     {"auditTime", K::Timestamp},
+                     {"userID", K::Integer},
+                     {"logname", K::Text},
+                     {"action", K::Text},
+                     {"tableName", K::Text},
+                     {"rowKey", K::Text},
+                     {"projectID", K::Integer},
+                     {"description", K::Text}}};
+}
+
+// The server's local time: SQLite's CURRENT_TIMESTAMP is UTC.
+QString serverTime(const TDM& dm)
+{
+    return dm.isPostgres() ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now', 'localtime')");
+}
+
+QString valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("(空)");
+    QString text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 12) : v.toString();
+    if (text.isEmpty())
+        return QStringLiteral("(空)");
+    if (text.size() > kMaxValueLength)
+        text = text.left(kMaxValueLength) + QStringLiteral("…");
+    return text;
+}
+
+// The captions of the bill editors' boxes, by column.
+const QMap<QString, QString>& billLabels()
+{
+    static const QMap<QString, QString> labels{
+        {"SuitOrderNum", "序号"},        {"conerSetNum", "转角编号"},     {"Guardraillen", "长度"},
+        {"GuardrailHeight", "总高"},     {"GuardrailPin", "榀数"},        {"GuardrailColor", "颜色"},
+        {"subfield", "分档数"},          {"LeftValue", "左边距"},         {"Rightvalue", "右边距"},
+        {"TopValue", "上边距"},          {"lowerValue", "下边距"},        {"handrailname", "面管型号"},
+        {"HandrailHas", "有无面管"},     {"ColumnName", "立柱型号"},      {"ColumnIsTwo", "是否双立柱"},
+        {"TwoSpace", "双立柱间距"},      {"ColumnMargin", "接插量或者焊接损耗量"},
+        {"CrosspieceName", "横杆型号"},  {"CrosspieceTopHas", "上横杆"},  {"CrosspieceLowHas", "下横杆"},
+        {"CrosspieceMargin", "余量"},    {"standpipeName", "竖杆型号"},   {"glassName", "玻璃型号"},
+        {"ColumnMaxSpace", "每档<="},    {"StandPipeSpace", "竖杆最大间距"}, {"FixedValue", "固定间距值"},
+        {"standpipeLeft", "接插量/超出间距 左"}, {"StandpipeRight", "接插量/超出间距 右"},
+        {"StandpipeTop", "接插量/超出间距 上"},  {"StandpipeLow", "接插量/超出间距 下"},
+        {"remark", "备注"},              {"inputLen", "输入长度"},
+    };
+    return labels;
+}
+
+// Numbers read back as 3000 or 3000.0 or "3000" depending on the column's
+// type and the driver: equal when their texts are.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return valueText(a) == valueText(b);
+}
+
+// Columns that tell a row apart, where the table has a few that do.
+QStringList identifyingColumns(const QString& table)
+{
+    if (table.compare(QLatin1String("DetailBill"), Qt::CaseInsensitive) == 0)
+        return {"SuitOrderNum", "conerSetNum", "Guardraillen", "GuardrailHeight", "GuardrailPin", "GuardrailColor"};
+    return {};
+}
+
+int projectOf(const StoredRow& row)
+{
+    for (auto it = row.begin(); it != row.end(); ++it)
+        if (it.key().compare(QLatin1String("projectID"), Qt::CaseInsensitive) == 0)
+            return it.value().toInt();
+    return 0;
+}
+
+} // namespace
+
+QString auditColumnLabel(const QString& table, const QString& column)
+{
+    if (table.compare(QLatin1String("DetailBill"), Qt::CaseInsensitive) != 0)
+        return column;
+    for (auto it = billLabels().begin(); it != billLabels().end(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return column;
+}
+
+const QStringList& auditActions()
+{
+    static const QStringList actions{kAuditAdd,    kAuditEdit,  kAuditDelete, kAuditBind,   kAuditUnbind,
+                                     kAuditUpload, kAuditGrant, kAuditRevoke, kAuditBackup, kAuditRestore};
+    return actions;
+}
+
+void writeAudit(TDM& dm, const AuditEntry& e)
+{
+    dm.execKept(QStringLiteral("INSERT INTO auditLog (auditTime, userID, logname, action, tableName, rowKey, projectID,"
+                               " description) VALUES (%1, ?, ?, ?, ?, ?, ?, ?)")
+                    .arg(serverTime(dm)),
+                {dm.actorID(), dm.actorLogin(), e.action, e.table, e.key, e.projectID, e.description});
+}
+
+StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    StoredRow row;
+    if (!key.isValid() || key.toString().isEmpty())
+        return row;
+    // Names come from the schema, never from values.
+    const TableDef& t = tableDef(table);
+    if (!t.column(keyColumn))
+        throw DbError(QStringLiteral("%1 has no column %2").arg(table, keyColumn));
+    const QSqlRecord rec = dm.keptRow(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(t.name, keyColumn), {key});
+    for (const ColumnDef& c : t.columns) {
+        const int i = rec.indexOf(c.name);
+        if (i >= 0)
+            row.insert(c.name, rec.value(i));
+    }
+    return row;
+}
+
+QString changedColumns(const QString& table, const StoredRow& before, const StoredRow& after)
+{
+    QStringList parts;
+    // In the table's order, as the editor shows its boxes.
+    for (const ColumnDef& c : tableDef(table).columns) {
+        // The time the database stamps on every write is no change of the user's.
+        if (c.kind == ColumnKind::Timestamp || !after.contains(c.name))
+            continue;
+        const QVariant old = before.value(c.name);
+        const QVariant now = after.value(c.name);
+        if (!sameValue(old, now))
+            parts << QStringLiteral("%1: %2 → %3").arg(auditColumnLabel(table, c.name), valueText(old), valueText(now));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString rowSummary(const QString& table, const StoredRow& row)
+{
+    QStringList columns = identifyingColumns(table);
+    if (columns.isEmpty())
+        for (const ColumnDef& c : tableDef(table).columns)
+            if (c.kind != ColumnKind::Key && c.kind != ColumnKind::Timestamp)
+                columns << c.name;
+    QStringList parts;
+    for (const QString& c : columns) {
+        const QVariant v = row.value(c);
+        if (!v.isNull() && !v.toString().isEmpty())
+            parts << QStringLiteral("%1: %2").arg(auditColumnLabel(table, c), valueText(v));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+AuditedRow::AuditedRow(TDM& dm, QString table, QString keyColumn, const QVariant& key)
+    : m_dm(dm), m_table(std::move(table)), m_keyColumn(std::move(keyColumn)), m_key(key)
+{
+    m_before = readStoredRow(m_dm, m_table, m_keyColumn, m_key);
+}
+
+void AuditedRow::record(const QVariant& key, const QString& action)
+{
+    const QVariant rowKey = key.isValid() ? key : m_key;
+    const StoredRow after = readStoredRow(m_dm, m_table, m_keyColumn, rowKey);
+    if (m_before.isEmpty() && after.isEmpty())
+        return;   // nothing was there, nothing is: no change
+    AuditEntry e{action, tableDef(m_table).name, rowKey.toString(), projectOf(after.isEmpty() ? m_before : after), {}};
+    if (m_before.isEmpty()) {
+        e.action = action.isEmpty() ? kAuditAdd : action;
+        e.description = rowSummary(m_table, after);
+    } else if (after.isEmpty()) {
+        e.action = action.isEmpty() ? kAuditDelete : action;
+        e.description = rowSummary(m_table, m_before);
+    } else {
+        e.action = kAuditEdit;
+        e.description = changedColumns(m_table, m_before, after);
+        if (e.description.isEmpty())
+            return;
+    }
+    writeAudit(m_dm, e);
+}
+
+ProcResult callAuditedProc(TDM& dm, const QString& proc, const QVariantMap& params, const AuditTarget& target)
+{
+    try {
+        Transaction tx(dm);   // the procedure's own transaction nests in this one
+        AuditedRow audit(dm, target.table, target.keyColumn, target.key);
+        ProcResult r = dm.callProc(proc, params);
+        if (!r.ok())
+            return r;
+        audit.record(target.outKey.isEmpty() ? target.key : r.out.value(target.outKey), target.action);
+        tx.commit();
+        return r;
+    } catch (const DbError& e) {
+        ProcResult r;
+        r.error = -1;
+        r.message = e.text;
+        r.out.insert(QStringLiteral("@error"), r.error);
+        return r;
+    }
+}
+
+bool deleteAudited(TDM& dm, const QString& table, const QString& keyColumn, const QVariant& key, const QString& action)
+{
+    try {
+        const TableDef& t = tableDef(table);
+        const ColumnDef* column = t.column(keyColumn);
+        if (!column)
+            throw DbError(QStringLiteral("%1 has no column %2").arg(table, keyColumn));
+        Transaction tx(dm);
+        AuditedRow audit(dm, table, keyColumn, key);
+        dm.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.name, column->name), {key});
+        audit.record({}, action);
+        tx.commit();
+        return true;
+    } catch (const DbError& e) {
+        dm.reportDbError(e);
+        return false;
+    }
+}
+
+QList<AuditRecord> readAudit(TDM& dm, const AuditFilter& f)
+{
+    QString sql = QStringLiteral("SELECT a.auditID, a.auditTime, a.userID, a.logname, a.action, a.tableName, a.rowKey,"
+                                 " a.projectID, p.projectName, a.description FROM auditLog a"
+                                 " LEFT JOIN mainProject p ON p.projectID = a.projectID WHERE 1 = 1");
+    QVariantList params;
+    if (f.projectID) {
+        sql += QStringLiteral(" AND a.projectID = ?");
+        params << *f.projectID;
+    }
+    if (!f.logname.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND a.logname = ?");
+        params << f.logname.trimmed();
+    }
+    if (f.since.isValid()) {
+        sql += QStringLiteral(" AND a.auditTime >= ?");
+        params << f.since.toString(kTimeFormat);
+    }
+    if (f.until.isValid()) {
+        sql += QStringLiteral(" AND a.auditTime <= ?");
+        params << f.until.toString(kTimeFormat);
+    }
+    if (!f.action.isEmpty()) {
+        sql += QStringLiteral(" AND a.action = ?");
+        params << f.action;
+    }
+    if (!f.seesAll) {
+        // The workspace's rule: his own projects and those granted to him.
+        sql += QStringLiteral(" AND (p.userID = ? OR a.projectID IN (SELECT projectID FROM userDataAuth WHERE userID = ?))");
+        params << f.viewerID << f.viewerID;
+    }
+    sql += QStringLiteral(" ORDER BY a.auditID LIMIT ?");
+    params << f.limit;
+    QSqlQuery q = dm.run(sql, params);
+    QList<AuditRecord> out;
+    while (q.next()) {
+        AuditRecord r;
+        r.auditID = q.value(0).toLongLong();
+        const QVariant time = q.value(1);
+        r.time = time.typeId() == QMetaType::QDateTime ? time.toDateTime()
+                                                       : QDateTime::fromString(time.toString(), kTimeFormat);
+        r.userID = q.value(2).toInt();
+        r.logname = q.value(3).toString();
+        r.action = q.value(4).toString();
+        r.table = q.value(5).toString();
+        r.key = q.value(6).toString();
+        r.projectID = q.value(7).toInt();
+        r.projectName = q.value(8).toString();
+        r.description = q.value(9).toString();
+        out << r;
+    }
+    return out;
+}
+
+qint64 auditRowCount(TDM& dm)
+{
+    return dm.scalar(QStringLiteral("SELECT COUNT(*) FROM auditLog")).toLongLong();
+}
+
+void createAuditTable(TDM& dm)
+{
+    dm.run(createTableSql(auditLogTable(), dm.isPostgres()));
+    dm.run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_auditLog_project ON auditLog (projectID, auditID)"));
+    dm.run(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_auditLog_time ON auditLog (auditTime)"));
+}
