@@ -3,6 +3,7 @@
 // 20000 × 320 picture, each drawn by the straight diagram's parts shifted to
 // its start and 250 mm down, with a corner marker where a segment turns.
 #include "core/DiagramCanvas.h"
+#include "core/DivisionDiagram.h"
 #include "core/GuardrailLayout.h"
 
 #include <QImage>
@@ -34,7 +35,8 @@ public:
     void setMarker(const QImage& marker) { m_marker = marker; }
 
     // The bitmap of the save: Ceil(max(length, 8000) / DrawScale) wide, 320 high.
-    [[nodiscard]] LayoutStatus SaveBmp(const QString& folder, const QString& filePath, double length);
+    [[nodiscard]] LayoutStatus SaveBmp(const QString& folder, const QString& filePath, double length,
+                                       DiagramFile kind = DiagramFile::Kept);
 
     // Top of the caption line of segment b, in pixels: under the piece, one
     // line per segment; the edit window puts glass captions higher.

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QHash>
+#include <QImageWriter>
 #include <QPainter>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -306,14 +309,15 @@ QImage smallestExactBitmap(const QImage& bitmap)
     QImage indexed(rgb.size(), QImage::Format_Indexed8);
     QList<QRgb> table;
     QHash<QRgb, uchar> indexOf;
-    for (int y = 0; y < rgb.height(); ++y) {
+    const int width = rgb.width(), height = rgb.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = indexed.scanLine(y);
         // Runs of one colour are long: look a colour up only where it changes.
         QRgb last = 0;
         uchar lastIndex = 0;
         bool haveLast = false;
-        for (int x = 0; x < rgb.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb c = in[x] | 0xff000000u;
             if (!haveLast || c != last) {
                 auto it = indexOf.constFind(c);
@@ -334,14 +338,28 @@ QImage smallestExactBitmap(const QImage& bitmap)
     return indexed;
 }
 
+QByteArray diagramFileFormat(const QString& filePath)
+{
+    const QByteArray suffix = QFileInfo(filePath).suffix().toLower().toLatin1();
+    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArrayLiteral("bmp");
+}
+
 LayoutStatus SaveBmpFromPaintBox(const QImage& picture, const QString& folder, const QString& filePath, double length,
-                                 int height)
+                                 int height, DiagramFile kind)
 {
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return LayoutStatus::fail(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(folder)));
-    QSaveFile file(filePath);
     const QImage bitmap = smallestExactBitmap(exportBitmap(picture, length, height));
-    if (!file.open(QIODevice::WriteOnly) || !bitmap.save(&file, "BMP") || !file.commit())
+    const QByteArray format = diagramFileFormat(filePath);
+    bool written = false;
+    if (kind == DiagramFile::Temporary) {
+        QFile file(filePath);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && bitmap.save(&file, format.constData());
+    } else {
+        QSaveFile file(filePath);
+        written = file.open(QIODevice::WriteOnly) && bitmap.save(&file, format.constData()) && file.commit();
+    }
+    if (!written)
         return LayoutStatus::fail(QStringLiteral("无法保存分栏图文件：%1").arg(QDir::toNativeSeparators(filePath)));
     return LayoutStatus::ok();
 }

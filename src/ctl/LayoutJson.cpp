@@ -169,8 +169,38 @@ QJsonObject errorJson(const QString& message)
 int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError)
 {
+    return runJsonLineGroups(1, handle, {}, lineError);
+}
+
+namespace {
+
+bool isFailure(const QJsonObject& out)
+{
+    const QJsonValue error = out.value("error");
+    return !error.isUndefined() && !error.isNull();
+}
+
+} // namespace
+
+int runJsonLineGroups(int groupSize, const std::function<QJsonObject(const QJsonObject&)>& handle,
+                      const std::function<void(QList<QJsonObject>&)>& finishGroup,
+                      const std::function<QJsonObject(const QString&)>& lineError)
+{
     const auto failed = [&lineError](const QString& message) { return lineError ? lineError(message) : errorJson(message); };
     int failures = 0;
+    QList<QJsonObject> group;
+    const auto flush = [&] {
+        if (group.isEmpty())
+            return;
+        if (finishGroup)
+            finishGroup(group);
+        for (const QJsonObject& out : group) {
+            if (isFailure(out))
+                ++failures;
+            printLine(QJsonDocument(out).toJson(QJsonDocument::Compact));
+        }
+        group.clear();
+    };
     std::string line;
     while (std::getline(std::cin, line)) {
         const QByteArray bytes = QByteArray::fromStdString(line).trimmed();
@@ -190,10 +220,10 @@ int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
                 out = failed(e.message);
             }
         }
-        const QJsonValue error = out.value("error");
-        if (!error.isUndefined() && !error.isNull())
-            ++failures;
-        printLine(QJsonDocument(out).toJson(QJsonDocument::Compact));
+        group.append(out);
+        if (group.size() >= groupSize)
+            flush();
     }
+    flush();
     return failures;
 }

@@ -481,5 +481,8 @@ SchemaUpgrade ensureSchema(TDM& dm)
     if (existing)
         upgrade.unconverted = unconvertedValueCount(dm) - reportedBefore;
     tx.commit();
+    // The migrations rewrote tables: their old statistics no longer fit.
+    if (existing)
+        dm.refreshStatistics();
     return upgrade;
 }

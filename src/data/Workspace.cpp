@@ -67,7 +67,11 @@ bool isCornerBill(const QVariant& conerSetNum)
     return !conerSetNum.isNull() && !conerSetNum.toString().isEmpty();
 }
 
-QString billDiagramName(int detailBillID)
+std::optional<BillPiece> billPiece(TDM& dm, int detailBillID)
 {
-    return QStringLiteral("BillID_%1.bmp").arg(detailBillID);
+    QSqlQuery q = dm.run(QStringLiteral("select projectID, conerSetNum from DetailBill where DetailBillID = ?"),
+                         {detailBillID});
+    if (!q.next())
+        return std::nullopt;
+    return BillPiece{q.value(0).toInt(), q.value(1).toString().trimmed()};
 }

@@ -5,6 +5,7 @@
 #include "RecordSet.h"
 
 #include <QList>
+#include <optional>
 
 // The opened projects with their creator's name (username), by project ID.
 // An empty list gives no rows without asking the database.
@@ -30,5 +31,10 @@ void deleteDetailBill(TDM& dm, int detailBillID);
 // A corner bill has a conerSetNum that is neither NULL nor empty.
 bool isCornerBill(const QVariant& conerSetNum);
 
-// Store name of a bill's diagram: "BillID_" + ID + ".bmp".
-QString billDiagramName(int detailBillID);
+// The project and corner piece number (empty for a straight bill) of a
+// bill; nothing when the bill does not exist.
+struct BillPiece {
+    int projectID = 0;
+    QString conerSetNum;
+};
+std::optional<BillPiece> billPiece(TDM& dm, int detailBillID);

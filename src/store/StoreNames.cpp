@@ -3,6 +3,7 @@
 #include "FileStore.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -114,6 +115,60 @@ bool copyAtomically(const QString& from, const QString& to, QString* error)
         return false;
     }
     return true;
+}
+
+namespace {
+const QString kDiagramSuffix = QStringLiteral(".png");
+const QString kLegacyDiagramSuffix = QStringLiteral(".bmp");
+} // namespace
+
+QString billDiagramName(int detailBillID)
+{
+    return QStringLiteral("BillID_%1").arg(detailBillID) + kDiagramSuffix;
+}
+
+QString cornerDiagramName(int projectID, const QString& conerSetNum)
+{
+    return FileStore::safeFileName(QStringLiteral("Corner_%1_%2").arg(projectID).arg(conerSetNum.trimmed()))
+        + kDiagramSuffix;
+}
+
+QString legacyBillDiagramName(int detailBillID)
+{
+    return QStringLiteral("BillID_%1").arg(detailBillID) + kLegacyDiagramSuffix;
+}
+
+QString diagramTempTemplate()
+{
+    return QStringLiteral("diagram_XXXXXX") + kDiagramSuffix;
+}
+
+QString currentDiagramName(const DiagramOwner& owner)
+{
+    return owner.isCornerSegment() ? cornerDiagramName(owner.projectID, owner.conerSetNum)
+                                   : billDiagramName(owner.detailBillID);
+}
+
+QStringList diagramNamesToRead(const DiagramOwner& owner)
+{
+    QStringList names{currentDiagramName(owner)};
+    if (owner.isCornerSegment())
+        names << billDiagramName(owner.detailBillID);
+    names << legacyBillDiagramName(owner.detailBillID);
+    return names;
+}
+
+std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName)
+{
+    static const QRegularExpression bill(QStringLiteral("^BillID_([0-9]{1,9})\\.(png|bmp)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression corner(QStringLiteral("^Corner_([0-9]{1,9})_(.+)\\.png$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = bill.match(fileName); m.hasMatch())
+        return DiagramOwner{m.captured(1).toInt(), 0, {}};
+    if (const auto m = corner.match(fileName); m.hasMatch())
+        return DiagramOwner{0, m.captured(1).toInt(), m.captured(2)};
+    return std::nullopt;
 }
 
 } // namespace StoreNames

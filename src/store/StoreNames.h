@@ -4,6 +4,8 @@
 // a local file.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace StoreNames {
 
@@ -28,5 +30,38 @@ QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& fo
 // Copies `from` to `to` through a temporary file beside `to`, so that an
 // existing `to` is replaced only by a complete copy.
 bool copyAtomically(const QString& from, const QString& to, QString* error);
+
+// Diagram names: the one place that knows how a diagram is named on the
+// store and so in which format it is kept (the writers write the format the
+// name's suffix says). Diagrams are PNG: lossless and about a tenth of the
+// 8-bit BMPs stored before, which stay readable under their old names.
+
+// The bill a diagram is shown for. A corner segment row also names its
+// piece (project and piece number): the piece keeps one picture that all its
+// rows show.
+struct DiagramOwner {
+    int detailBillID = 0;
+    int projectID = 0;
+    QString conerSetNum;   // empty for a straight bill
+    bool isCornerSegment() const { return !conerSetNum.trimmed().isEmpty(); }
+};
+
+// A straight bill's diagram: "BillID_<id>.png".
+QString billDiagramName(int detailBillID);
+// A corner piece's one picture: "Corner_<project>_<piece number>.png".
+QString cornerDiagramName(int projectID, const QString& conerSetNum);
+// How every bill's diagram was stored before, a corner segment's too:
+// "BillID_<id>.bmp".
+QString legacyBillDiagramName(int detailBillID);
+// A QTemporaryFile template for a diagram on its way to the store.
+QString diagramTempTemplate();
+// The name a bill's diagram is stored under now.
+QString currentDiagramName(const DiagramOwner& owner);
+// The names a bill's diagram may be found under, the current one first.
+QStringList diagramNamesToRead(const DiagramOwner& owner);
+// What a stored file name is the diagram of (the piece's first row unknown:
+// detailBillID 0 for a piece's picture); nothing for a name that is not a
+// diagram's.
+std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName);
 
 } // namespace StoreNames

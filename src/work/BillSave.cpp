@@ -7,6 +7,7 @@
 #include "data/Procedures.h"
 #include "data/TextLimits.h"
 #include "data/Workspace.h"
+#include "store/DiagramFiles.h"
 #include "store/FileStore.h"
 #include "store/StoreMessages.h"
 
@@ -132,7 +133,7 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     if (r.billID == 0)
         r.billID = bill.DetailBillID;
 
-    const QString name = billDiagramName(r.billID);
+    const QString name = StoreNames::billDiagramName(r.billID);
     const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
     // The temp copy only carries the diagram to the store: one per saved
     // bill would pile up for ever.
@@ -154,6 +155,10 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
         r.message = kDbErrorText;
         return r;
     }
+    // An edited bill of before had its diagram under the older name; the
+    // new one replaces it.
+    if (mode == BillMode::Edit)
+        deleteDiagrams(store, {StoreNames::legacyBillDiagramName(r.billID)});
     r.written = true;
     r.succeeded = true;
     r.messageIsError = false;

@@ -157,7 +157,6 @@ TEST_P(WorkspaceDataTest, BillsResultsAndBindingsOfAProject)
     EXPECT_EQ(bindings.text(1, "rownum"), "2");
     EXPECT_EQ(bindings.text(1, "UseCount"), "8");
     EXPECT_FALSE(bindings.text(0, "partsName").isEmpty());
-    EXPECT_EQ(billDiagramName(b1), QStringLiteral("BillID_%1.bmp").arg(b1));
 }
 
 TEST_P(WorkspaceDataTest, DeletingABillRemovesItsRowsInOneTransaction)

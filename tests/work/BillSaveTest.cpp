@@ -9,6 +9,7 @@
 #include "store/FtpStore.h"
 #include "store/LocalFolderStore.h"
 #include "store/StoreMessages.h"
+#include "store/StoreNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,8 +146,8 @@ TEST_P(FeedingBillSaveTest, AddStoresBillResultsAndDiagram)
     const BillSaveResult r = save(BillMode::Add, sampleBill(4, "1"));
     ASSERT_TRUE(r.succeeded) << r.message.toStdString();
     EXPECT_EQ(r.message, kProcOkText);
-    EXPECT_EQ(store.calls, QStringList({"init", "send " + billDiagramName(r.billID)}));
-    EXPECT_EQ(store.files.value(billDiagramName(r.billID)), "BM");
+    EXPECT_EQ(store.calls, QStringList({"init", "send " + StoreNames::billDiagramName(r.billID)}));
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(r.billID)), "BM");
     EXPECT_EQ(bills(), 1);
     EXPECT_EQ(results(), 5);
     const auto back = readStraightBill(*dm, r.billID);
@@ -197,12 +198,12 @@ TEST_P(FeedingBillSaveTest, SavedOrRefusedBillLeavesNoTempDiagram)
 {
     const BillSaveResult stored = save(BillMode::Add, sampleBill(4, "1"));
     ASSERT_TRUE(stored.succeeded) << stored.message.toStdString();
-    EXPECT_FALSE(QFile::exists(QDir(AppConfig::tempFolder()).filePath(billDiagramName(stored.billID))));
+    EXPECT_FALSE(QFile::exists(QDir(AppConfig::tempFolder()).filePath(StoreNames::billDiagramName(stored.billID))));
 
     store.uploadFails = true;
     const BillSaveResult failed = save(BillMode::Add, sampleBill(4, "2"));
     ASSERT_FALSE(failed.succeeded);
-    EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"BillID_*.bmp"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"BillID_*"}, QDir::Files).isEmpty());
 }
 
 TEST_P(FeedingBillSaveTest, ChecksComeInOrderAndStopBeforeAnythingIsWritten)
@@ -273,7 +274,7 @@ TEST_P(FeedingBillSaveTest, FailedUploadOfAnEditKeepsTheOldBill)
 {
     const BillSaveResult added = save(BillMode::Add, sampleBill(4, "1"));
     ASSERT_TRUE(added.succeeded);
-    const QByteArray oldDiagram = store.files.value(billDiagramName(added.billID));
+    const QByteArray oldDiagram = store.files.value(StoreNames::billDiagramName(added.billID));
     StraightBill b = sampleBill(4, "1");
     b.DetailBillID = added.billID;
     b.Guardraillen = "3000";
@@ -288,7 +289,7 @@ TEST_P(FeedingBillSaveTest, FailedUploadOfAnEditKeepsTheOldBill)
                   .toString(),
               "2400");
     EXPECT_EQ(results(), 5);
-    EXPECT_EQ(store.files.value(billDiagramName(added.billID)), oldDiagram);
+    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.billID)), oldDiagram);
 }
 
 // The real stores: a bill folder that cannot be created (a file stands in
@@ -344,7 +345,7 @@ TEST_P(FeedingBillSaveTest, EditReplacesBillAndResultsWithoutDuplicateTest)
                          {added.billID, "50x50"})
                   .toString(),
               "3000");
-    EXPECT_TRUE(store.files.contains(billDiagramName(added.billID)));
+    EXPECT_TRUE(store.files.contains(StoreNames::billDiagramName(added.billID)));
 }
 
 INSTANTIATE_DB_TEST(FeedingBillSaveTest);
@@ -482,7 +483,8 @@ TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
               "3600");
     EXPECT_EQ(w.bayCount(), 3);
 
-    // The diagram stored is the one a computation at 3600 draws.
+    // The diagram stored is the one a computation at 3600 draws: a PNG that
+    // reads back pixel for pixel as the BMP export of that drawing.
     StraightWork fresh;
     workedModels(fresh);
     fresh.in = w.in;
@@ -491,9 +493,13 @@ TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
     fresh.draw();
     QTemporaryDir dir;
     ASSERT_TRUE(fresh.exportBmp(dir.filePath("expected.bmp"), 3600));
-    QFile expected(dir.filePath("expected.bmp"));
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
-    EXPECT_EQ(store.files.value(billDiagramName(r.billID)), expected.readAll());
+    const QImage expected(dir.filePath("expected.bmp"));
+    ASSERT_FALSE(expected.isNull());
+    const QByteArray stored = store.files.value(StoreNames::billDiagramName(r.billID));
+    EXPECT_TRUE(stored.startsWith("\x89PNG"));
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(stored));
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
 }
 
 // Boxes the computation cannot use are refused by name and nothing is written.
