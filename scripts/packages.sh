@@ -10,6 +10,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-openpyxl
+  poppler-utils             # pdftotext/pdfinfo read the PDF sheets back in the tests
   dpkg-dev file binutils    # the .deb: dpkg-shlibdeps and file for cpack, readelf for its test
 )
 missing=()

@@ -44,16 +44,8 @@ LineModel fromListed(const MaterialModel& m, int category)
 
 BillTarget billTarget(CtlContext& ctx, const CtlArgs& opts)
 {
-    BillTarget target{opts.intValue("project"), {}};
-    const QString login = opts.required("user");
-    TDM& dm = ctx.dm();
-    if (getProjectName(dm, target.projectID).isEmpty())
-        throw CtlError(QStringLiteral("no project %1").arg(target.projectID));
-    const std::optional<int> user = userIDOfLogin(dm, login);
-    if (!user)
-        throw CtlError(QStringLiteral("no user %1").arg(login));
-    target.userID = QString::number(*user);
-    return target;
+    // authorize() has checked that the project exists and is the user's.
+    return {opts.intValue("project"), QString::number(ctx.user().userID)};
 }
 
 QJsonObject withUserParams(QJsonObject line, const FeedingParams& p)

@@ -18,7 +18,7 @@ struct BillTarget {
     QString userID;
 };
 
-// --project and --user: both must exist (CtlError otherwise).
+// --project and the signed-in user.
 BillTarget billTarget(CtlContext& ctx, const CtlArgs& opts);
 
 // The line with the user's default parameters for the keys it leaves out,

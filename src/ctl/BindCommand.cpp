@@ -1,5 +1,6 @@
 // bind --project ID --part ID --nodes N --per-node M [--group G]
 // bind --bill ID --part ID
+// authorize() has checked that the project (or the bill's) exists and is the user's.
 #include "Ctl.h"
 
 #include "core/PartsBinding.h"
@@ -30,8 +31,6 @@ int bindToProject(CtlContext& ctx, const CtlArgs& args, int part)
     const std::optional<long long> total = bindingUseCount(QString::number(nodes), QString::number(perNode));
 
     TDM& dm = ctx.dm();
-    if (!projectIDExists(dm, project))
-        throw CtlError(QStringLiteral("no project with ID %1").arg(project));
     if (!partIDExists(dm, part))
         throw CtlError(QStringLiteral("no part with ID %1").arg(part));
     ProjectBinding b;
@@ -55,8 +54,6 @@ int bindToBill(CtlContext& ctx, const CtlArgs& args, int part)
             throw CtlUsageError(QStringLiteral("--%1 is for a project binding (--project)").arg(projectOnly));
     const int bill = args.intValue("bill");
     TDM& dm = ctx.dm();
-    if (!billIDExists(dm, bill))
-        throw CtlError(QStringLiteral("no bill with ID %1").arg(bill));
     if (!partIDExists(dm, part))
         throw CtlError(QStringLiteral("no part with ID %1").arg(part));
     // The dialog offers only unbound parts; a script is told instead.

@@ -73,7 +73,19 @@ CtlCommand authCommand(const QString& verb, const QString& summary, CtlHandler r
                 exitCodes("done, or it was already so",
                           "refused (unknown user, function or project; the last administrator; the\n"
                           "     creator) or a database failure (one line on stderr)"),
-            run};
+            run,
+            {Right::System}};
+}
+
+bool readsStdinAlways(const CtlArgs&)
+{
+    return true;
+}
+
+// The new user's password comes from standard input unless --password gives it.
+bool userAddReadsStdin(const CtlArgs& args)
+{
+    return !args.has("password");
 }
 
 const QString kNoRows = QStringLiteral("the project has no bills or no rows (no file)");
@@ -82,16 +94,17 @@ const QString kNoRows = QStringLiteral("the project has no bills or no rows (no 
 CtlCommand sheetCommand(const QString& kind, const QString& what, const QString& reads, const QString& stops,
                         CtlHandler run)
 {
-    return {"sheet " + kind, "write " + what + " (.xlsx)",
+    return {"sheet " + kind, "write " + what + " (.xlsx, or PDF when FILE ends in .pdf)",
             {{"project", "ID", "the project's ID", true},
-             {"user", "LOGIN", "login name of the user the sheet is made for (header picture, powder rate)", true},
-             {"out", "FILE.xlsx", "the workbook to write", true}},
+             {"user", "LOGIN", "the same as --as: the user the sheet is made for (header picture, powder rate)"},
+             {"out", "FILE.xlsx|FILE.pdf", "the workbook or PDF to write", true}},
             "Reads: " + reads + ".\n"
             "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
             "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
                 exitCodes("the sheet was written",
                           stops + ";\n     the file cannot be written; or no such project or user. The message on stderr"),
-            run};
+            run,
+            {Right::Project, {}, true}};
 }
 
 QList<CtlCommand> makeCommands()
@@ -103,14 +116,16 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"ok\": true}\n" +
          exitCodes("the schema is ready",
                    "the database cannot be opened (one line on stderr)"),
-         cmdInit},
+         cmdInit,
+         {Right::None}},
         {"layout", "straight-piece layouts: JSON Lines in, one result per line out", {},
          "Reads: JSON Lines on stdin, one straight piece per line, with the keys\n" + kLayoutKeys +
              "Prints: one compact JSON object per non-blank line, in input order:\n" + kLayoutResult +
              ",\n\"summary\" (five rows [title, model, size, count]) and \"caption\";\n"
              "or {\"error\": \"...\"} for a line that cannot be laid out.\n" +
              exitCodes("all lines were read (errors of single lines are in the output)"),
-         cmdLayout},
+         cmdLayout,
+         {Right::None}},
         {"corner", "corner pieces: JSON Lines in, one result per line out", {},
          QStringLiteral("Reads: JSON Lines on stdin, one corner piece per line: the keys of layout shared by all\n"
                         "segments, and \"segments\", an array of at most %1 objects with the keys SuitOrderNum,\n"
@@ -121,9 +136,10 @@ QList<CtlCommand> makeCommands()
              "{\"segments\": [...], \"error\": null | {\"segment\": k, \"message\": \"...\"}}; each segment has the\n"
              "keys of a layout result and segment, layoutLength, startX, summary, caption.\n" +
              exitCodes("all lines were read (errors of single lines are in the output)"),
-         cmdCorner},
+         cmdCorner,
+         {Right::None}},
         {"bill add", "save straight bills from JSON Lines into a project",
-         {project, {"user", "LOGIN", "login name of the user the bills are saved for", true}},
+         {project, {"user", "LOGIN", "the same as --as: the user the bills are saved for"}},
          "Reads: JSON Lines on stdin, one straight bill per line: the keys of layout except the\n"
          "model widths (HandrailWidth, ColumnWidth, CrosspieceWidth, standpipeWidth), plus\n"
          "SuitOrderNum, GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
@@ -136,9 +152,10 @@ QList<CtlCommand> makeCommands()
                    "a line was not stored: a refused bill or a line that is not a JSON object (its\n"
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
-         cmdBillAdd},
+         cmdBillAdd,
+         {Right::Project, {}, true, false, readsStdinAlways}},
         {"corner add", "save corner pieces from JSON Lines into a project",
-         {project, {"user", "LOGIN", "login name of the user the pieces are saved for", true}},
+         {project, {"user", "LOGIN", "the same as --as: the user the pieces are saved for"}},
          "Reads: JSON Lines on stdin, one corner piece per line: the input of corner, plus\n"
          "GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
          "sharedColumnCount (公用立柱数量, required: 0 when no column is shared) and the models as in\n"
@@ -151,9 +168,10 @@ QList<CtlCommand> makeCommands()
                    "a line was not stored: a refused piece or a line that is not a JSON object (its\n"
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
-         cmdCornerAdd},
+         cmdCornerAdd,
+         {Right::Project, {}, true, false, readsStdinAlways}},
         {"project add", "create a project",
-         {{"user", "LOGIN", "login name of the project's owner", true},
+         {{"user", "LOGIN", "the same as --as: the project's owner (creator)"},
           {"name", "N", "the project's name", true},
           {"start", "YYYY-MM-DD", "start date (default today)"},
           {"end", "YYYY-MM-DD", "end date (default today)"},
@@ -162,7 +180,8 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"projectID\": id}\n" +
              exitCodes("the project was created",
                        "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
-         cmdProjectAdd},
+         cmdProjectAdd,
+         {Right::SignedIn, {}, true}},
         {"bind", "bind a part to a project (per group) or to one bill",
          {{"project", "ID", "project binding: the project's ID"},
           {"bill", "ID", "bill binding: the bill's DetailBillID"},
@@ -178,7 +197,8 @@ QList<CtlCommand> makeCommands()
                        "refused, nothing written: the part is already bound there (for a project:\n"
                        "     \"已经存在该配件，可以解除绑定后更改数量！\"), no such project, bill or part, or a\n"
                        "     database failure; one line on stderr"),
-         cmdBind},
+         cmdBind,
+         {Right::Project}},
         {"store check", "try the configured file store (upload, download, delete)", {},
          "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
          "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
@@ -186,7 +206,8 @@ QList<CtlCommand> makeCommands()
          "delete of a diagram and of a document, then \"store check passed\".\n" +
              exitCodes("the check passed",
                        "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
-         cmdStoreCheck},
+         cmdStoreCheck,
+         {Right::System}},
         sheetCommand("packing", "the main-material production packing sheet",
                      "the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title",
                      "the project has no bills, a block has no rows (the workbook holds what came\n"
@@ -216,7 +237,8 @@ QList<CtlCommand> makeCommands()
          "getBayTotal, getCrosspiecePieces, getHoleTotal, getStandpipeTotal.\n" +
          exitCodes("printed",
                    "no such project, or the database cannot be opened (one line on stderr)"),
-         cmdTotals},
+         cmdTotals,
+         {Right::Project}},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
           {"password-stdin", "", "read the password as one line from standard input"},
@@ -225,17 +247,21 @@ QList<CtlCommand> makeCommands()
           {"email", "E", "e-mail address"},
           {"tel", "T", "telephone number"},
           {"all-functions", "", "grant all functions"}},
-         "Reads: the password from standard input with --password-stdin; without it and without\n"
-         "--password, asks for it on the terminal without echo.\n"
+         "Reads: the new user's password from standard input with --password-stdin; without it and\n"
+         "without --password, asks for it on the terminal without echo.\n"
+         "The first user of an empty database is made without a signed-in user: he is the\n"
+         "administrator and always gets 系统管理维护 (function 6), every function with --all-functions.\n"
          "Prints: {\"userID\": id}\n" +
          exitCodes("the user was created",
                    "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),
-         cmdUserAdd},
+         cmdUserAdd,
+         {Right::System, {}, false, true, userAddReadsStdin}},
         {"user list", "list the users (never their passwords)", {},
          "Prints: one JSON object per line and user, in userID order: userID, logname, username,\n"
          "email, telphone and functions (the granted FunIDs).\n" +
          exitCodes("listed", "the database cannot be read (one line on stderr)"),
-         cmdUserList},
+         cmdUserList,
+         {Right::System}},
         authCommand("grant", "grant a user a function or another user's project", cmdUserGrant),
         authCommand("revoke", "withdraw a function or a project from a user", cmdUserRevoke),
         {"backup", "write a backup of the database to a file",
@@ -243,17 +269,19 @@ QList<CtlCommand> makeCommands()
          "Prints: {\"ok\": true, \"file\": FILE}\n" +
          exitCodes("written",
                    "failed (one line on stderr)"),
-         cmdBackup},
+         cmdBackup,
+         {Right::System}},
         {"restore", "replace the database with a backup file",
          {{"from", "FILE", "the backup file to read", true}},
          "Prints: {\"ok\": true, \"file\": FILE}\n" +
          exitCodes("restored",
                    "failed (one line on stderr)"),
-         cmdRestore},
+         cmdRestore,
+         {Right::System}},
         {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
          {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
           {"project", "ID", "plan the project's pieces instead, one group per model and colour"},
-          {"user", "LOGIN", "with --project: the user, who must own the project or be granted it"},
+          {"user", "LOGIN", "with --project: the same as --as"},
           {"kerf", "K", "with --project: saw kerf in mm instead of the stored setting"},
           {"trim", "T", "with --project: trim per bar in mm instead of the stored setting"},
           {"stock", "L1,L2", "with --project: new bar lengths for every model instead of the stored ones"},
@@ -281,7 +309,8 @@ QList<CtlCommand> makeCommands()
          "  in tooLong, never cut. A group that cannot be planned: {\"group\": \"...\", \"error\": \"...\"}.\n" +
          exitCodes("every group was planned",
                    "a line gave an error (its output line says why), or FILE cannot be read"),
-         cmdCutplan},
+         cmdCutplan,
+         {Right::Project, "project", true}},
     };
 }
 
@@ -310,13 +339,39 @@ const QList<CtlCommand>& ctlCommands()
     return table;
 }
 
+// The command's options, with --as and --password-file where it signs in.
+QList<CtlOption> shownOptions(const CtlCommand& command)
+{
+    QList<CtlOption> options = command.options;
+    if (command.access.right != Right::None)
+        options += actingUserOptions();
+    return options;
+}
+
+// Who may run the command, and what signing in answers.
+QString accessText(const CtlAccess& a)
+{
+    if (a.right == Right::None)
+        return QStringLiteral("Needs: no signed-in user.\n");
+    QString text = "Needs: signing in as a user (--as LOGIN" + QString(a.userIsActing ? " or --user LOGIN" : "") +
+                   ")" + (a.onlyWith.isEmpty() ? QString() : " with --" + a.onlyWith + " (without it: nobody)") +
+                   "; right: " + rightDescription(a.right) + ".\n";
+    if (a.firstUserFree)
+        text += "  The first user of an empty database needs nobody.\n";
+    return text + "  The password: --password-file FILE (- : standard input), else the environment variable\n"
+                  "  GUARDRAIL_PASSWORD, else asked on the terminal; never an option's value. A wrong login or\n"
+                  "  password exits 1 with \"用户名或密码不正确\", a missing right exits 1 with its message,\n"
+                  "  both before anything is written; no user or no password to read exits 2.\n";
+}
+
 QString commandUsage(const CtlCommand& command)
 {
     QString line = "usage: " + kProgram + " [--config FILE] " + command.name;
-    for (const CtlOption& o : command.options)
+    const QList<CtlOption> options = shownOptions(command);
+    for (const CtlOption& o : options)
         line += ' ' + (o.required ? optionSyntax(o) : '[' + optionSyntax(o) + ']');
     QList<std::pair<QString, QString>> rows;
-    for (const CtlOption& o : command.options)
+    for (const CtlOption& o : options)
         rows.emplaceBack(optionSyntax(o), o.help + (o.required ? " (required)" : ""));
     rows.emplaceBack("-h, --help", "show this help");
     return line + "\n\nOptions:\n" + columns(rows);
@@ -324,7 +379,8 @@ QString commandUsage(const CtlCommand& command)
 
 QString commandHelp(const CtlCommand& command)
 {
-    return command.name + ": " + command.summary + "\n\n" + commandUsage(command) + '\n' + command.details;
+    return command.name + ": " + command.summary + "\n\n" + commandUsage(command) + '\n' + command.details +
+           accessText(command.access);
 }
 
 QString globalHelp()
@@ -333,10 +389,13 @@ QString globalHelp()
     for (const CtlCommand& c : ctlCommands())
         commands.emplaceBack(c.name, c.summary);
     commands.emplaceBack("help [COMMAND]", "this help, or the help of COMMAND");
+    QList<std::pair<QString, QString>> global{
+        {"--config FILE", "the Config.ini to use (default: the one beside the program)"}};
+    for (const CtlOption& o : actingUserOptions())
+        global.emplaceBack(optionSyntax(o), o.help);
+    global += {{"-h, --help", "show this help"}, {"--version", "print the version"}};
     return "usage: " + kProgram + " [--config FILE] COMMAND [options]\n\nGlobal options:\n" +
-           columns({{"--config FILE", "the Config.ini to use (default: the one beside the program)"},
-                    {"-h, --help", "show this help"},
-                    {"--version", "print the version"}}) +
+           columns(global) +
            "\nCommands:\n" + columns(commands) + "\n" + kProgram +
            " COMMAND --help shows what a command reads, prints and its exit codes.\n";
 }

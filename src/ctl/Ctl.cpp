@@ -25,6 +25,22 @@ TDM& CtlContext::dm()
     return *m_dm;
 }
 
+const SignedInUser& CtlContext::user() const
+{
+    if (!m_user)
+        throw std::logic_error("guardrailctl: a command that needs a user ran without one");
+    return *m_user;
+}
+
+const QList<CtlOption>& actingUserOptions()
+{
+    static const QList<CtlOption> options{
+        {"as", "LOGIN", "the user the command acts as, with his rights"},
+        {"password-file", "FILE", "read that user's password from the first line of FILE (- : standard input)"},
+    };
+    return options;
+}
+
 QString parseErrorText(const QCommandLineParser& parser, const QStringList& args)
 {
     const QStringList unknown = parser.unknownOptionNames();
@@ -37,12 +53,15 @@ QString parseErrorText(const QCommandLineParser& parser, const QStringList& args
     return QStringLiteral("unknown option: -%1").arg(unknown.first());
 }
 
-CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
+CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args, const QMap<QString, QString>& global)
+    : m_values(global)
 {
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{"h", "help"});
     parser.addOption(help);
     for (const CtlOption& o : command.options)
+        parser.addOption(QCommandLineOption(o.name, o.help, o.valueName));
+    for (const CtlOption& o : actingUserOptions())
         parser.addOption(QCommandLineOption(o.name, o.help, o.valueName));
     // parse() takes the program name first.
     if (!parser.parse(QStringList{"guardrailctl"} + args))
@@ -50,6 +69,14 @@ CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args)
     if (!parser.positionalArguments().isEmpty())
         throw CtlUsageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
     m_help = parser.isSet(help);
+    for (const CtlOption& o : actingUserOptions()) {
+        if (!parser.isSet(o.name))
+            continue;
+        const QString value = parser.value(o.name);
+        if (global.contains(o.name) && global.value(o.name).trimmed() != value.trimmed())
+            throw CtlUsageError(QStringLiteral("--%1 is given twice with different values").arg(o.name));
+        m_values[o.name] = value;
+    }
     for (const CtlOption& o : command.options) {
         if (!parser.isSet(o.name))
             continue;

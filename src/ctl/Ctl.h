@@ -3,6 +3,7 @@
 // on stderr and exits 1; a wrong command line prints the usage after its
 // line and exits 2.
 #include "work/Config.h"
+#include "work/Rights.h"
 #include "data/DM.h"
 #include "prompt/Prompt.h"
 
@@ -26,8 +27,14 @@ public:
     TDM& dm();
     Prompt& prompt() { return m_prompt; }
 
+    // The user the command acts as, once signed in (authorize()).
+    void setUser(const SignedInUser& user) { m_user = user; }
+    const SignedInUser& user() const;
+    bool signedIn() const { return m_user.has_value(); }
+
 private:
     QString m_configPath;
+    std::optional<SignedInUser> m_user;
     std::optional<AppConfig> m_config;
     StderrPrompt m_prompt;
     std::unique_ptr<TDM> m_dm;
@@ -50,12 +57,18 @@ struct CtlOption {
 struct CtlCommand;
 class QCommandLineParser;
 
+// --as LOGIN and --password-file FILE: who a command acts as. Taken before
+// the command (global) and after it, by every command.
+const QList<CtlOption>& actingUserOptions();
+
 // The options of one command line, checked against its command: unknown
 // options are refused, so a typo never runs a command with a default.
 class CtlArgs {
 public:
     // Throws CtlUsageError. --help is always known and skips the required check.
-    CtlArgs(const CtlCommand& command, const QStringList& args);
+    // `global` holds the acting-user options given before the command; one
+    // given on both sides must say the same.
+    CtlArgs(const CtlCommand& command, const QStringList& args, const QMap<QString, QString>& global = {});
     QString value(const QString& name, const QString& fallback = {}) const;
     QString required(const QString& name) const;
     bool has(const QString& name) const;
@@ -70,6 +83,15 @@ private:
 
 using CtlHandler = int (*)(CtlContext&, const CtlArgs&);
 
+// Who may run a command: the signed-in user and the right he must hold.
+struct CtlAccess {
+    Right right = Right::System;   // a row that does not say: the strictest
+    QString onlyWith;              // the right applies only when this option is given
+    bool userIsActing = false;     // --user LOGIN names the acting user, as --as does
+    bool firstUserFree = false;    // nobody needs to sign in while the database has no user
+    bool (*readsStdin)(const CtlArgs&) = nullptr;   // then --password-file - is refused
+};
+
 // A row of the command table: help, usage and parsing all come from here.
 struct CtlCommand {
     QString name;          // "totals", or "bill add" for a sub-command
@@ -77,7 +99,13 @@ struct CtlCommand {
     QList<CtlOption> options;
     QString details;       // what it reads, what it prints, its exit codes
     CtlHandler run;
+    CtlAccess access;
 };
+
+// Signs the acting user in and checks his right for this command line
+// before the command runs: CtlUsageError without a user (or a password to
+// read), CtlError for a wrong login or a missing right. Nothing is written.
+void authorize(CtlContext& ctx, const CtlCommand& command, const CtlArgs& args);
 
 const QList<CtlCommand>& ctlCommands();
 
@@ -93,6 +121,12 @@ QString commandHelp(const CtlCommand& command);
 QString globalHelp();
 // The commands under a group word ("bill"), with their summaries.
 QString groupHelp(const QString& group);
+
+// One line of standard input without its line end.
+QString readStdinLine();
+// Asks on the terminal (standard input) with the echo off, so the answer is
+// neither shown nor left in the terminal's scroll-back.
+QString askOnTerminal(Prompt& prompt, const QString& label);
 
 // Writes one line of UTF-8 to stdout.
 void printLine(const QByteArray& line);

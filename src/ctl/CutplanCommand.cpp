@@ -84,19 +84,12 @@ CutPlanOptions projectOptions(const CtlArgs& args)
     return o;
 }
 
-// The project as its user sees it: own or granted, else refused.
+// The project as its user sees it.
 int planProject(CtlContext& ctx, const CtlArgs& args)
 {
     const CutPlanOptions options = projectOptions(args);
-    TDM& dm = ctx.dm();
-    const int project = args.intValue("project");
-    const QString login = args.required("user");
-    const std::optional<int> user = userIDOfLogin(dm, login);
-    if (!user)
-        throw CtlError(QStringLiteral("no user %1").arg(login));
-    if (getProjectName(dm, project).isEmpty() || openedProjects(dm, {project}, *user).isEmpty())
-        throw CtlError(QStringLiteral("no project %1 for user %2").arg(project).arg(login));
-    const ProjectCutPlan plan = planProjectCuts(readProjectCutInput(dm, project, options));
+    // authorize() has checked that the project exists and is the user's.
+    const ProjectCutPlan plan = planProjectCuts(readProjectCutInput(ctx.dm(), args.intValue("project"), options));
     bool allPlanned = true;
     for (const auto& p : plan.plans) {
         printLine(cutPlanLine(p));

@@ -21,7 +21,6 @@ QDate dateOption(const CtlArgs& args, const QString& name)
 
 int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args)
 {
-    const QString login = args.required("user");
     NewProject p;
     p.name = args.required("name").trimmed();
     p.startDate = dateOption(args, "start");
@@ -31,11 +30,8 @@ int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args)
     p.description = args.value("desc").trimmed();
     p.remark = args.value("remark").trimmed();
 
-    TDM& dm = ctx.dm();
-    const std::optional<int> userID = userIDOfLogname(dm, login);
-    if (!userID)
-        throw CtlError(QStringLiteral("unknown user: %1").arg(login));
-    const ProcResult r = insertProject(dm, *userID, p);
+    // The signed-in user creates it, as 增加工程 does for the one logged in.
+    const ProcResult r = insertProject(ctx.dm(), ctx.user().userID, p);
     if (!r.ok())
         throw CtlError(kProcFailedText + (r.message.isEmpty() ? QString() : ": " + r.message));
     printLine("{\"projectID\": " + QByteArray::number(r.out.value("@returnProjectID").toInt()) + "}");

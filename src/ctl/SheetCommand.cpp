@@ -13,15 +13,9 @@ namespace {
 
 sheets::SheetRequest request(CtlContext& ctx, const CtlArgs& a)
 {
-    TDM& dm = ctx.dm();
-    const int project = a.intValue("project");
-    if (getProjectName(dm, project).isEmpty())
-        throw CtlError(QStringLiteral("no project %1").arg(project));
-    const QString login = a.required("user");
-    const std::optional<int> user = userIDOfLogin(dm, login);
-    if (!user)
-        throw CtlError(QStringLiteral("no user %1").arg(login));
-    return {project, *user, ctx.config().companyName, QCoreApplication::applicationDirPath()};
+    // authorize() has checked that the project exists and is the user's.
+    return {a.intValue("project"), ctx.user().userID, ctx.config().companyName,
+            QCoreApplication::applicationDirPath()};
 }
 
 // The sheet's messages are already on stderr (the context's prompt); exit 1

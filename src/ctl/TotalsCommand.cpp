@@ -16,11 +16,8 @@ double number(const QString& text)
 // totals --project ID: the project totals of the packing sheet as one JSON object.
 int cmdTotals(CtlContext& ctx, const CtlArgs& a)
 {
-    const int project = a.intValue("project");
-    TDM& dm = ctx.dm();
-    if (dm.scalar(QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE projectID = ?"), {project}).toInt() == 0)
-        throw CtlError(QStringLiteral("no project with ID %1").arg(project));
-    const ProjectTotals t = projectTotals(dm, project);
+    // authorize() has checked that the project exists and is the user's.
+    const ProjectTotals t = projectTotals(ctx.dm(), a.intValue("project"));
     const QJsonObject totals{
         {"getTotalMeters", t.totalMeters},
         {"getTotalInputLength", t.totalInputLength},

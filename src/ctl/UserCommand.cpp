@@ -5,40 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <iostream>
-#include <string>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
-
-// One line of standard input without its line end.
-QString readLine()
-{
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
-}
-
-// Asks on the terminal with the echo off, so the password is neither shown
-// nor left in the terminal's scroll-back.
-QString askPassword(Prompt& prompt)
-{
-    prompt.information(QStringLiteral("密码："));
-    termios saved{};
-    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    const QString password = readLine();
-    if (terminal)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    return password;
-}
 
 // --password is seen by every local user in the process list; standard input
 // and the terminal are not.
@@ -49,9 +18,9 @@ QString passwordOf(CtlContext& ctx, const CtlArgs& a)
     if (a.has("password"))
         return a.value("password");
     if (a.has("password-stdin"))
-        return readLine();
+        return readStdinLine();
     if (isatty(STDIN_FILENO))
-        return askPassword(ctx.prompt());
+        return askOnTerminal(ctx.prompt(), QStringLiteral("新用户 %1 的密码：").arg(a.value("login").trimmed()));
     throw CtlUsageError(QStringLiteral("--password-stdin is required when standard input is not a terminal"));
 }
 
@@ -64,7 +33,9 @@ int cmdUserAdd(CtlContext& ctx, const CtlArgs& a)
     const QString login = a.required("login");
     const QString name = a.required("name");
     const UserFields user{login, passwordOf(ctx, a), name, a.value("email"), a.value("tel")};
-    const AddUserResult r = addUser(ctx.dm(), user, a.has("all-functions"));
+    // Nobody signed in: the database had no user, this one is its administrator.
+    const AddUserResult r = ctx.signedIn() ? addUser(ctx.dm(), user, a.has("all-functions"))
+                                           : addFirstAdministrator(ctx.dm(), user, a.has("all-functions"));
     if (!r.userID)
         throw CtlError(r.reason);
     printLine(QJsonDocument(QJsonObject{{"userID", *r.userID}}).toJson(QJsonDocument::Compact));

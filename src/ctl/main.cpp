@@ -85,15 +85,17 @@ int help(const QStringList& words)
     return usageError(unknownCommand(words), globalHelp());
 }
 
-int runCommand(const CtlCommand& command, const QStringList& rest, const QString& configPath)
+int runCommand(const CtlCommand& command, const QStringList& rest, const QString& configPath,
+               const QMap<QString, QString>& acting)
 {
     try {
-        const CtlArgs args(command, rest);
+        const CtlArgs args(command, rest, acting);
         if (args.helpRequested()) {
             printText(stdout, commandHelp(command));
             return 0;
         }
         CtlContext ctx(configPath);
+        authorize(ctx, command, args);
         return command.run(ctx, args);
     } catch (const CtlUsageError& e) {
         return usageError(QString::fromUtf8(e.what()), commandUsage(command));
@@ -127,6 +129,8 @@ int main(int argc, char** argv)
     const QCommandLineOption helpOption(QStringList{"h", "help"});
     const QCommandLineOption version("version");
     parser.addOptions({config, helpOption, version});
+    for (const CtlOption& o : actingUserOptions())
+        parser.addOption(QCommandLineOption(o.name, o.help, o.valueName));
     const QStringList arguments = app.arguments();
     if (!parser.parse(arguments))
         return usageError(parseErrorText(parser, arguments), globalHelp());
@@ -143,8 +147,13 @@ int main(int argc, char** argv)
         return help(words.mid(1));
 
     const Resolved r = resolve(words);
-    if (r.command)
-        return runCommand(*r.command, words.mid(r.words), parser.value(config));
+    if (r.command) {
+        QMap<QString, QString> acting;
+        for (const CtlOption& o : actingUserOptions())
+            if (parser.isSet(o.name))
+                acting[o.name] = parser.value(o.name);
+        return runCommand(*r.command, words.mid(r.words), parser.value(config), acting);
+    }
     if (!r.group.isEmpty()) {
         if (words.size() == 1)
             return usageError(QStringLiteral("%1 needs a command").arg(r.group), groupHelp(r.group));

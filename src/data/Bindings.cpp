@@ -113,6 +113,15 @@ bool billIDExists(TDM& dm, int detailBillID)
            0;
 }
 
+std::optional<int> projectOfBill(TDM& dm, int detailBillID)
+{
+    const QVariant project =
+        dm.scalar(QStringLiteral("select projectID from DetailBill where DetailBillID = ?"), {detailBillID});
+    if (!project.isValid() || project.isNull())
+        return std::nullopt;
+    return project.toInt();
+}
+
 RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter)
 {
     QString sql = QStringLiteral("select a.*, b.PartsTypeName from PartsTab a, PartsType b "

@@ -59,6 +59,8 @@ void bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs);
 bool partIDExists(TDM& dm, int partsID);
 bool projectIDExists(TDM& dm, int projectID);
 bool billIDExists(TDM& dm, int detailBillID);
+// The project a bill belongs to; nothing when there is no such bill. Throws DbError.
+std::optional<int> projectOfBill(TDM& dm, int detailBillID);
 
 // The parts of one type in partsID order, with their type's name
 // (PartsTypeName); with a name filter only names containing it (trimmed).

@@ -193,6 +193,18 @@ QString getProjectColor(TDM& dm, int projectID)
                      {projectID});
 }
 
+QStringList getProjectColors(TDM& dm, int projectID)
+{
+    QSqlQuery q = dm.run(QStringLiteral("SELECT GuardrailColor, MIN(DetailBillID) AS firstBill FROM DetailBill "
+                                        "WHERE projectID = ? GROUP BY GuardrailColor ORDER BY firstBill"),
+                         {projectID});
+    QStringList out;
+    while (q.next())
+        if (const QString c = q.value(0).toString().trimmed(); !c.isEmpty() && !out.contains(c))
+            out << c;
+    return out;
+}
+
 // --- projects and users ---
 
 QString getProjectName(TDM& dm, int projectID)

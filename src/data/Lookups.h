@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class TDM;
 
@@ -41,7 +42,10 @@ QString nextConerSetNum(TDM& dm, int projectID);
 // same next number and the project cannot go while a bill is written to it.
 // False when the project no longer exists (deleted meanwhile).
 bool lockProjectForBills(TDM& dm, int projectID);
+// The colour of the project's first bill (empty without bills).
 QString getProjectColor(TDM& dm, int projectID);
+// Every colour of the project's bills, each once, in the order of the bills.
+QStringList getProjectColors(TDM& dm, int projectID);
 
 // --- projects and users ---
 QString getProjectName(TDM& dm, int projectID);

@@ -88,11 +88,25 @@ std::optional<int> userIDOfLogin(TDM& dm, const QString& logname)
     return id.toInt();
 }
 
-AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions)
+namespace {
+
+enum class UserKind { Any, FirstAdministrator };
+
+AddUserResult insertUser(TDM& dm, const UserFields& user, bool allFunctions, UserKind kind)
 {
     AddUserResult result;
     try {
         Transaction tx(dm);
+        if (kind == UserKind::FirstAdministrator) {
+            // Two first starts at once must not both become the first user.
+            // SQLite's BEGIN IMMEDIATE already lets one writer in at a time.
+            if (dm.isPostgres())
+                dm.run(QStringLiteral("LOCK TABLE projectuser IN SHARE ROW EXCLUSIVE MODE"));
+            if (projectUserCount(dm) > 0) {
+                result.reason = kNotFirstUserText;
+                return result;
+            }
+        }
         const QVariantMap out = runProcedure(dm, QStringLiteral("insertProjectUser"),
                                              {{"@logname", user.logname.trimmed()},
                                               {"@passwd", user.password.trimmed()},
@@ -104,20 +118,34 @@ AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions)
             return result;
         }
         const int userID = out.value("@returnUserID").toInt();
+        QList<int> ids;
         if (allFunctions) {
             QSqlQuery q = dm.run(QStringLiteral("SELECT FunID FROM funTab ORDER BY FunID"));
-            QList<int> ids;
             while (q.next())
                 ids << q.value(0).toInt();
-            for (int id : ids)
-                runProcedure(dm, QStringLiteral("insertUserFunAuth"), {{"@userID", userID}, {"@funID", id}});
+        } else if (kind == UserKind::FirstAdministrator) {
+            ids << kFunSystem;
         }
+        for (int id : ids)
+            runProcedure(dm, QStringLiteral("insertUserFunAuth"), {{"@userID", userID}, {"@funID", id}});
         tx.commit();
         result.userID = userID;
     } catch (const DbError& e) {
         result.reason = e.isBusy() ? kDbBusyText : e.text;
     }
     return result;
+}
+
+} // namespace
+
+AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions)
+{
+    return insertUser(dm, user, allFunctions, UserKind::Any);
+}
+
+AddUserResult addFirstAdministrator(TDM& dm, const UserFields& user, bool allFunctions)
+{
+    return insertUser(dm, user, allFunctions, UserKind::FirstAdministrator);
 }
 
 QList<UserListRow> listUsers(TDM& dm)
@@ -136,6 +164,11 @@ namespace {
 bool exists(TDM& dm, const QString& sql, const QVariantList& params)
 {
     return dm.scalar(sql, params).toInt() > 0;
+}
+
+bool functionExists(TDM& dm, int funID)
+{
+    return exists(dm, QStringLiteral("SELECT COUNT(*) FROM funTab WHERE FunID = ?"), {funID});
 }
 
 // True when the user holds function 6 and no other existing user does.
@@ -184,7 +217,7 @@ AuthResult authChange(TDM& dm, int userID, F change)
 AuthResult grantFunction(TDM& dm, int userID, int funID)
 {
     return authChange(dm, userID, [&](bool& changed) -> QString {
-        if (!exists(dm, QStringLiteral("SELECT COUNT(*) FROM funTab WHERE FunID = ?"), {funID}))
+        if (!functionExists(dm, funID))
             return kNoSuchFunctionText;
         changed = !hasFunction(dm, userID, funID);
         if (changed)
@@ -196,6 +229,8 @@ AuthResult grantFunction(TDM& dm, int userID, int funID)
 AuthResult revokeFunction(TDM& dm, int userID, int funID)
 {
     return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (!functionExists(dm, funID))
+            return kNoSuchFunctionText;
         if (funID == kFunSystem) {
             if (isLastAdministrator(dm, userID))
                 return kLastAdminText;
@@ -227,6 +262,8 @@ AuthResult grantProject(TDM& dm, int userID, int projectID)
 AuthResult revokeProject(TDM& dm, int userID, int projectID)
 {
     return authChange(dm, userID, [&](bool& changed) -> QString {
+        if (!exists(dm, QStringLiteral("SELECT COUNT(*) FROM mainProject WHERE projectID = ?"), {projectID}))
+            return kNoSuchProjectText;
         changed = exists(dm, QStringLiteral("SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?"),
                          {userID, projectID});
         if (changed)

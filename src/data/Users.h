@@ -54,6 +54,13 @@ struct AddUserResult {
 // by guardrailctl.
 AddUserResult addUser(TDM& dm, const UserFields& user, bool allFunctions);
 
+inline const QString kNotFirstUserText = QStringLiteral("已经有用户了，请以系统管理员的身份增加用户");
+// The first user of an empty projectuser: the administrator, who always gets
+// 系统管理维护 (every function with allFunctions), since nobody else could
+// ever manage users. Refused with kNotFirstUserText when a user exists by
+// then, also when two clients try at the same moment.
+AddUserResult addFirstAdministrator(TDM& dm, const UserFields& user, bool allFunctions);
+
 // One row of the users grid and of `guardrailctl user list`: everything
 // but the password hash, which never leaves the database layer.
 struct UserListRow {
@@ -83,7 +90,8 @@ struct AuthResult {
 // user; the rows of every other user are never touched. Granting twice and
 // withdrawing what is not granted are no-ops (ok, not changed).
 // Withdrawing function 6 (系统管理维护) is refused when no other existing
-// user would keep it: nobody could manage users any more.
+// user would keep it: nobody could manage users any more. An unknown
+// function or project is refused, for a grant and for a withdrawal.
 AuthResult grantFunction(TDM& dm, int userID, int funID);
 AuthResult revokeFunction(TDM& dm, int userID, int funID);
 // A project is only granted to a user who did not create it (the creator

@@ -16,6 +16,9 @@ namespace {
 enum Column { A = 1, B, C, D, E, F, G, H, I, J, K, L, M, N };
 
 const QColor kWhite(Qt::white);
+// The second tick box of "是   否" starts after the first (40 pixels wide at
+// 5) with a gap, so the two never overlap.
+constexpr int kSecondTickX = 55;
 
 // The spreadsheet's colour values are BGR: 16711680 (FF0000) is blue.
 QColor fromBgr(int value)
@@ -57,10 +60,26 @@ public:
         m_s.setVAlign(a, VAlign::Center);
         m_s.box(a);
         notes(last + 1);
+        // The tick boxes sit in the top of their cells; the words go below them.
+        for (const Picture& p : m_s.pictures())
+            if (p.ownSize)
+                m_s.setVAlign(Range::cell(p.row, p.col), VAlign::Bottom);
+        m_s.setTitleRows(1, 3);
     }
 
 private:
     void write(int row, int col, const QString& text) { m_s.setText(row, col, text); }
+    // A count, a length or a total: a number cell when the text is one.
+    void number(int row, int col, const QString& text, const QString& format = {})
+    {
+        m_s.setNumeric(row, col, text, format);
+    }
+    void numbers(int row, int from, std::initializer_list<QString> texts)
+    {
+        int c = from;
+        for (const QString& t : texts)
+            number(row, c++, t);
+    }
 
     void writeRow(int row, std::initializer_list<QString> texts, int from = A)
     {
@@ -84,7 +103,7 @@ private:
             m_prompt.information(kPictureMissingText);
             return;
         }
-        m_s.addPicture({image, row, col, dx, 5, 0.5, 0.5, 0, 0, name});
+        m_s.addPicture(Picture::atOwnSize(image, row, col, dx, 5, name));
     }
 
     // Notes in M at the offsets from the anchor, two tick boxes in "是   否".
@@ -96,7 +115,7 @@ private:
         const int yesNo = anchor + offsets[3];
         write(yesNo, M, QStringLiteral("是   否"));
         picture(yesNo, M, firstTicked ? m_ticked : m_unticked, 5, firstTicked ? "black.jpg" : "white.jpg");
-        picture(yesNo, M, firstTicked ? m_unticked : m_ticked, 30, firstTicked ? "white.jpg" : "black.jpg");
+        picture(yesNo, M, firstTicked ? m_unticked : m_ticked, kSecondTickX, firstTicked ? "white.jpg" : "black.jpg");
     }
 
     void formatBlock(const BlockFormat& f)
@@ -155,9 +174,13 @@ private:
         m_s.setHAlign(Range::parse("D1"), HAlign::Left);
 
         writeRow(2, {QStringLiteral("客户："), m_h.customer, QStringLiteral("下单日期："), m_h.orderDate,
-                     QStringLiteral("出货日期:"), m_h.shippingDate, QStringLiteral("总米数:"), m_h.totalMeters,
-                     QStringLiteral("总重量(kg):"), m_h.totalWeight, QStringLiteral("塑粉量(kg)："), m_h.powder,
-                     QStringLiteral("总长(输入):"), m_h.totalInputLength});
+                     QStringLiteral("出货日期:"), m_h.shippingDate, QStringLiteral("总米数:"), QString(),
+                     QStringLiteral("总重量(kg):"), QString(), QStringLiteral("塑粉量(kg)："), QString(),
+                     QStringLiteral("总长(输入):")});
+        number(2, H, m_h.totalMeters);
+        number(2, J, m_h.totalWeight, QStringLiteral("0.00"));
+        number(2, L, m_h.powder, QStringLiteral("0.00"));
+        number(2, N, m_h.totalInputLength);
         m_s.fill(Range::parse("A1:N2"), kWhite);
         m_s.setBorder(Range::parse("A2:N2"), Edge::Bottom, {LineStyle::Continuous, Weight::Thin});
 
@@ -177,9 +200,11 @@ private:
         write(anchor, N, QStringLiteral("面管总支数：") + m_h.handrailPieces);
         write(anchor + 1, N, QStringLiteral("阳台总套数：") + m_h.guardrailSets);
         int r = anchor;
-        for (int i = 0; i < rows.rowCount(); ++i, ++r)
+        for (int i = 0; i < rows.rowCount(); ++i, ++r) {
             writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType"),
-                         rows.text(i, "orderNum"), rows.text(i, "Size"), rows.text(i, "totalcount")});
+                         rows.text(i, "orderNum")});
+            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalcount")});
+        }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, true);
         formatBlock({anchor, end, true, true, false, anchor, end, false});
@@ -199,16 +224,16 @@ private:
         int r = anchor;
         for (int i = 0; i < rows.rowCount(); ++i, ++r) {
             writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType")});
-            writeRow(r, {rows.text(i, "Size"), rows.text(i, "totalColumns")}, E);
+            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalColumns")});
         }
         const RecordSet crafts = packingColumnCraftRows(m_dm, m_req.projectID);
         int craftRow = anchor;
         if (crafts.isEmpty())
             m_prompt.information(QStringLiteral("立柱工艺没有数据，按确定后跳过继续输出其他数据！"));
-        for (int i = 0; i < crafts.rowCount(); ++i, ++craftRow)
-            writeRow(craftRow, {crafts.text(i, "craftworkName"), crafts.text(i, "craftworkCountSUM"),
-                                crafts.text(i, "craftworkSize")},
-                     H);
+        for (int i = 0; i < crafts.rowCount(); ++i, ++craftRow) {
+            write(craftRow, H, crafts.text(i, "craftworkName"));
+            numbers(craftRow, I, {crafts.text(i, "craftworkCountSUM"), crafts.text(i, "craftworkSize")});
+        }
         const int end = std::max({r, craftRow, anchor + 5});
         packingNotes(anchor, {-1, 0, 2, 3}, false);
         formatBlock({header - 1, end, false, false, false, header - 1, end - 1, true});
@@ -228,11 +253,12 @@ private:
         write(anchor + 2, N, QStringLiteral("横杆总支数：") + m_h.crosspiecePieces);
         write(anchor + 3, N, QStringLiteral("总冲孔数：") + m_h.holeTotal);
         int r = anchor + 1;
-        for (int i = 0; i < rows.rowCount(); ++i, ++r)
+        for (int i = 0; i < rows.rowCount(); ++i, ++r) {
             writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType"),
-                         rows.text(i, "orderNum"), rows.text(i, "Size"), rows.text(i, "totalfield"),
-                         rows.text(i, "totalcount"), rows.text(i, "CrosspieceHoleNum"),
-                         rows.text(i, "CrosspieceHolePosition")});
+                         rows.text(i, "orderNum")});
+            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalfield"), rows.text(i, "totalcount"),
+                           rows.text(i, "CrosspieceHoleNum"), rows.text(i, "CrosspieceHolePosition")});
+        }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, false);
         formatBlock({anchor, end, true, false, true, anchor, end - 1, false});
@@ -250,8 +276,8 @@ private:
         int r = anchor + 1;
         for (int i = 0; i < rows.rowCount(); ++i, ++r) {
             writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType")});
-            writeRow(r, {rows.text(i, "Size"), rows.text(i, "totalcount")}, E);
-            write(r, H, rows.text(i, "StandPipeSpace"));
+            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalcount")});
+            number(r, H, rows.text(i, "StandPipeSpace"));
         }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, false);

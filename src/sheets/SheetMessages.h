@@ -9,7 +9,12 @@
 namespace sheets {
 
 inline const QString kNoBillsText = QStringLiteral("当前没有记录！");
-inline const QString kExportFailedText = QStringLiteral("导出失败,excel未安装或系统内部错误!");
+// A file that cannot be written: which file and the system's reason (the
+// sheets are written directly, no spreadsheet program is involved).
+inline QString exportFailedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("导出失败：无法写入文件 %1（%2）").arg(path, reason);
+}
 inline const QString kHeaderPictureMissingText = QStringLiteral(
     "报表头图片路径不对，或者图片不存在！请在\"辅助下料\"模块中的\"设置\"窗体进行设置");
 inline const QString kPictureMissingText = QStringLiteral("图片路径不对，或者图片不存在！");

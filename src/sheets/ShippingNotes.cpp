@@ -56,7 +56,7 @@ void head(TDM& dm, const SheetRequest& req, Prompt& prompt, Sheet& s, const QStr
     writeRow(s, 2, A,
              {QStringLiteral("客户："), getProjectName(dm, req.projectID), QStringLiteral("下单日期："),
               getStartDate(dm, req.projectID), QStringLiteral("出货日期:"), getEndDate(dm, req.projectID),
-              QStringLiteral("颜色:"), getProjectColor(dm, req.projectID)});
+              QStringLiteral("颜色:"), getProjectColors(dm, req.projectID).join(QStringLiteral("、"))});
     s.fill(Range::parse(whiteRange), kWhite);
     s.setBorder(Range::parse(lineRange), Edge::Bottom, {LineStyle::Continuous, Weight::Thin});
 }
@@ -78,12 +78,16 @@ int writeHalves(Sheet& s, int row, const std::pair<RecordSet, RecordSet>& halves
                 int leftFrom, int rightFrom)
 {
     const auto write = [&](const RecordSet& rs, int from) {
-        for (int i = 0; i < rs.rowCount(); ++i) {
-            QStringList texts;
-            for (const QString& f : fields)
-                texts << (f.isEmpty() ? QString() : rs.text(i, f));
-            writeRow(s, row + i, from, texts);
-        }
+        for (int i = 0; i < rs.rowCount(); ++i)
+            for (int f = 0; f < fields.size(); ++f) {
+                if (fields[f].isEmpty())
+                    continue;
+                // The summed use is a count; the rest are names and texts.
+                if (fields[f] == QLatin1String("sumuse"))
+                    s.setNumeric(row + i, from + f, rs.text(i, fields[f]));
+                else
+                    s.setText(row + i, from + f, rs.text(i, fields[f]));
+            }
     };
     write(halves.first, leftFrom);
     write(halves.second, rightFrom);
@@ -119,7 +123,9 @@ public:
             for (int i = 0; i < rows.rowCount(); ++i, ++row) {
                 const QString count = rows.text(i, "count");
                 writeRow(m_s, row, B, {rows.text(i, "modename"), rows.text(i, "mainmater"), rows.text(i, "ShapeType")});
-                writeRow(m_s, row, F, {rows.text(i, "Size"), count, QString(), count});
+                m_s.setNumeric(row, F, rows.text(i, "Size"));
+                m_s.setNumeric(row, G, count);
+                m_s.setNumeric(row, I, count);
             }
             if (g != ShippingGroup::StandpipesAndGlass)
                 ++row;   // one empty row between the groups
@@ -148,6 +154,7 @@ public:
         m_s.fill({halvesRow, A, empty, K}, kWhite);
         m_s.grid({halvesRow, A, empty, K});
         footer(empty + 1);
+        m_s.setTitleRows(1, 2);
     }
 
 private:
@@ -229,6 +236,7 @@ SheetOutcome buildPartsPackingSheet(TDM& dm, const SheetRequest& request, Prompt
         s.grid({4, G, free - 1, M});
         s.setText(free, A, QStringLiteral("制表人:"));
         s.setText(free, J, QStringLiteral("财务："));
+        s.setTitleRows(1, 4);
     });
 }
 

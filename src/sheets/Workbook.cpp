@@ -69,11 +69,28 @@ QString Range::address() const
     return isSingleCell() ? a : a + ':' + columnName(right) + QString::number(bottom);
 }
 
+namespace {
+
+// "0.00" -> 2 decimals, "0.0%" -> 1 decimal of the share in per cent; General
+// shows up to 15 significant digits without trailing zeros.
+QString formatNumber(double value, const QString& format)
+{
+    if (format.isEmpty())
+        return QString::number(value, 'g', 15);
+    const bool percent = format.endsWith('%');
+    const qsizetype dot = format.indexOf('.');
+    const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1 - (percent ? 1 : 0));
+    const QString shown = QString::number(percent ? value * 100 : value, 'f', decimals);
+    return percent ? shown + '%' : shown;
+}
+
+} // namespace
+
 QString Cell::displayText() const
 {
     switch (kind) {
     case Kind::Text: return text;
-    case Kind::Number: return QString::number(number, 'g', 15);
+    case Kind::Number: return formatNumber(number, format.numberFormat);
     default: return {};
     }
 }
@@ -107,12 +124,23 @@ void Sheet::setText(int row, int col, const QString& text)
     c.text = text;
 }
 
-void Sheet::setNumber(int row, int col, double value)
+void Sheet::setNumber(int row, int col, double value, const QString& numberFormat)
 {
     Cell& c = at(row, col);
     c.kind = Cell::Kind::Number;
     c.number = value;
     c.text.clear();
+    c.format.numberFormat = numberFormat;
+}
+
+void Sheet::setNumeric(int row, int col, const QString& text, const QString& numberFormat)
+{
+    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString t = text.trimmed();
+    if (plainDecimal.match(t).hasMatch())
+        setNumber(row, col, t.toDouble(), numberFormat);
+    else
+        setText(row, col, text);
 }
 
 const Cell* Sheet::cell(int row, int col) const
@@ -334,9 +362,52 @@ int Sheet::lastColumn() const
     return last;
 }
 
+namespace {
+
+// A line of text below a picture drawn at its own size, and the gap above it.
+constexpr int kTextLinePixels = 20;
+constexpr int kPictureGapPixels = 3;
+
+} // namespace
+
+double Sheet::rowHeight(int row) const
+{
+    double points = m_rows.value(row).height.value_or(kDefaultRowHeight);
+    for (const Picture& p : m_pictures) {
+        if (!p.ownSize || p.row != row)
+            continue;
+        int pixels = p.dy + p.image.height() + kPictureGapPixels;
+        if (!text(row, p.col).isEmpty())
+            pixels += kTextLinePixels;
+        points = std::max(points, pixels * 0.75);
+    }
+    return points;
+}
+
+QMap<int, double> Sheet::rowHeights() const
+{
+    QMap<int, double> heights;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        if (it->height)
+            heights[it.key()] = rowHeight(it.key());
+    for (const Picture& p : m_pictures) {
+        const double h = rowHeight(p.row);
+        if (h != kDefaultRowHeight)
+            heights[p.row] = h;
+    }
+    return heights;
+}
+
 QMap<int, double> Sheet::fittedColumnWidths() const
 {
     QMap<int, double> widths;
+    for (const Picture& p : m_pictures) {
+        if (!p.ownSize)
+            continue;
+        // dx + width + 5 pixels of margin = 7w + 5 pixels.
+        const double w = (p.dx + p.image.width()) / 7.0;
+        widths[p.col] = std::max({widths.value(p.col, 0.0), w, kDefaultColumnWidth});
+    }
     for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
         const auto [row, col] = it.key();
         const QString t = it->displayText();
@@ -352,16 +423,15 @@ QMap<int, double> Sheet::fittedColumnWidths() const
     return widths;
 }
 
-namespace {
 int columnPixels(double width)
 {
     return width < 1.0 ? int(width * 12 + 0.5) : int(width * 7 + 0.5) + 5;
 }
+
 int rowPixels(double points)
 {
     return int(points * 4.0 / 3.0);
 }
-} // namespace
 
 PixelRect Sheet::cellBox(int row, int col) const
 {
@@ -370,15 +440,17 @@ PixelRect Sheet::cellBox(int row, int col) const
     for (int c = 1; c < col; ++c)
         box.x += columnPixels(widths.value(c, kDefaultColumnWidth));
     for (int r = 1; r < row; ++r)
-        box.y += rowPixels(m_rows.value(r).height.value_or(kDefaultRowHeight));
+        box.y += rowPixels(rowHeight(r));
     box.width = columnPixels(widths.value(col, kDefaultColumnWidth));
-    box.height = rowPixels(m_rows.value(row).height.value_or(kDefaultRowHeight));
+    box.height = rowPixels(rowHeight(row));
     return box;
 }
 
 PixelRect Sheet::pictureRect(const Picture& p) const
 {
     const PixelRect box = cellBox(p.row, p.col);
+    if (p.ownSize)
+        return {box.x + p.dx, box.y + p.dy, p.image.width(), p.image.height()};
     return {box.x + p.dx, box.y + p.dy, std::max(1, int(std::lround(box.width * p.widthShare)) + p.widthDelta),
             std::max(1, int(std::lround(box.height * p.heightShare)) + p.heightDelta)};
 }

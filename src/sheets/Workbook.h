@@ -5,6 +5,7 @@
 // placed by a cell's box. Nothing here needs a spreadsheet application; the
 // model is written out by writeXlsx (XlsxWriter.h).
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -61,6 +62,9 @@ struct CellFormat {
     std::optional<QColor> fill;
     HAlign halign = HAlign::General;
     VAlign valign = VAlign::Bottom;
+    // How a number shows: empty is the spreadsheet's General (1 as "1", 2.5
+    // as "2.5"); "0.00" two decimals; "0.0%" a share as per cent.
+    QString numberFormat;
     bool operator==(const CellFormat&) const = default;
 };
 
@@ -69,7 +73,8 @@ struct Cell {
     QString text;
     double number = 0;
     CellFormat format;
-    // The value as the sheet shows it (numbers without trailing zeros).
+    // The value as the sheet shows it: numbers in their number format,
+    // without trailing zeros under General.
     QString displayText() const;
 };
 
@@ -80,9 +85,11 @@ struct RowStyle {
 };
 
 // A picture placed over a cell: its top-left corner at the cell's top-left
-// plus (dx, dy) pixels; its size a share of the cell's box plus a few pixels
-// (the header picture is "the box less 2 pixels", the ticks "half the box").
-// The box is taken from the final column widths and row heights when written.
+// plus (dx, dy) pixels. Fitted: its size a share of the cell's box plus a few
+// pixels (the header picture is "the box less 2 pixels"), the box taken from
+// the final column widths and row heights. Own size: drawn at the image's
+// pixel size, and its column and row grow so that it stays inside the cell
+// with the cell's text below it.
 struct Picture {
     QImage image;
     int row = 1, col = 1;
@@ -90,6 +97,35 @@ struct Picture {
     double widthShare = 1.0, heightShare = 1.0;
     int widthDelta = 0, heightDelta = 0;
     QString name;   // the file it came from, as alt text
+    bool ownSize = false;
+
+    static Picture atOwnSize(const QImage& image, int row, int col, int dx, int dy, const QString& name)
+    {
+        Picture p;
+        p.image = image;
+        p.row = row;
+        p.col = col;
+        p.dx = dx;
+        p.dy = dy;
+        p.name = name;
+        p.ownSize = true;
+        return p;
+    }
+};
+
+// What a printed page carries at its foot: the project, the sheet's name,
+// the page number and when the sheet was exported.
+struct PageFooter {
+    QString project;
+    QString sheetName;
+    QDateTime exported;
+};
+
+// Printing: always A4 landscape, all columns on the width of one page, as
+// many pages down as needed. The title rows repeat at the top of every page.
+struct PageSetup {
+    int titleFirstRow = 0, titleLastRow = 0;   // 0: no rows repeat
+    std::optional<PageFooter> footer;
 };
 
 // Pixel rectangle in sheet coordinates.
@@ -104,7 +140,11 @@ public:
     const QString& name() const { return m_name; }
 
     void setText(int row, int col, const QString& text);
-    void setNumber(int row, int col, double value);
+    void setNumber(int row, int col, double value, const QString& numberFormat = {});
+    // A field that holds a number: written as a number when its text is a
+    // plain decimal ("32", "117.5", "-3"), else as the text it is (a glass
+    // size "800x600", an empty field).
+    void setNumeric(int row, int col, const QString& text, const QString& numberFormat = {});
     const Cell* cell(int row, int col) const;
     // Display text of a cell, empty when absent.
     QString text(int row, int col) const;
@@ -137,12 +177,26 @@ public:
     void setVAlign(const Range& range, VAlign align);
 
     void setRowHeight(int row, double points);
+    // The row's height in points: the one set, raised so that the pictures
+    // drawn at their own size fit with a line of text below them.
+    double rowHeight(int row) const;
+    // Every row whose height is not the default one.
+    QMap<int, double> rowHeights() const;
     void setRowFont(int row, const QColor& color, std::optional<double> size = {});
     RowStyle rowStyle(int row) const { return m_rows.value(row); }
     const QMap<int, RowStyle>& rows() const { return m_rows; }
 
     void addPicture(const Picture& picture) { m_pictures.append(picture); }
     const QList<Picture>& pictures() const { return m_pictures; }
+
+    void setPageSetup(const PageSetup& setup) { m_page = setup; }
+    void setTitleRows(int first, int last)
+    {
+        m_page.titleFirstRow = first;
+        m_page.titleLastRow = last;
+    }
+    void setFooter(const PageFooter& footer) { m_page.footer = footer; }
+    const PageSetup& pageSetup() const { return m_page; }
 
     // Used rows and columns (0 when the sheet is empty).
     int lastRow() const;
@@ -152,6 +206,7 @@ public:
     // Column widths in characters fitted to the texts: a CJK character counts
     // about twice a Latin one, a larger row font widens its texts; cells of a
     // merge over several columns do not count (as a spreadsheet's fit does).
+    // A column holding pictures at their own size is wide enough for them.
     QMap<int, double> fittedColumnWidths() const;
     // Pixel geometry with the fitted widths (Calibri 11 metrics: a column of
     // w characters is w*7+5 pixels, a row of h points h*4/3 pixels).
@@ -174,6 +229,7 @@ private:
     std::map<int, std::map<int, qsizetype>> m_mergesByRow;
     QMap<int, RowStyle> m_rows;
     QList<Picture> m_pictures;
+    PageSetup m_page;
 };
 
 // Default sizes of the written workbook.
@@ -183,5 +239,10 @@ constexpr double kDefaultFontSize = 11.0;
 
 // Display width of a text in character units: CJK and full-width forms count 2.
 double textWidth(const QString& text);
+
+// Sheet pixels (96 per inch) of a column of w characters and of a row of h
+// points, as a spreadsheet lays them out with its default font.
+int columnPixels(double width);
+int rowPixels(double points);
 
 } // namespace sheets

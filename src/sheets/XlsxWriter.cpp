@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <xlsxwriter.h>
 
@@ -43,6 +46,7 @@ public:
         key += QStringLiteral("|%1|%2|").arg(int(f.halign)).arg(int(f.valign));
         key += row.fontColor ? QString::number(rgb(*row.fontColor)) : QStringLiteral("-");
         key += '|' + (row.fontSize ? QString::number(*row.fontSize) : QStringLiteral("-"));
+        key += '|' + f.numberFormat;
         auto it = m_cache.find(key);
         if (it != m_cache.end())
             return it->second;
@@ -68,6 +72,8 @@ public:
             format_set_font_color(fmt, rgb(*row.fontColor));
         if (row.fontSize)
             format_set_font_size(fmt, *row.fontSize);
+        if (!f.numberFormat.isEmpty())
+            format_set_num_format(fmt, f.numberFormat.toUtf8().constData());
         m_cache.emplace(key, fmt);
         return fmt;
     }
@@ -80,7 +86,7 @@ private:
 void check(lxw_error e, const QString& what)
 {
     if (e != LXW_NO_ERROR)
-        throw XlsxError(what + ": " + QString::fromUtf8(lxw_strerror(e)));
+        throw SheetFileError(QString(), what + ": " + QString::fromUtf8(lxw_strerror(e)));
 }
 
 QByteArray pngOf(QImage image)
@@ -92,8 +98,39 @@ QByteArray pngOf(QImage image)
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     if (!image.save(&buf, "PNG"))
-        throw XlsxError(QStringLiteral("a picture cannot be converted to PNG"));
+        throw SheetFileError(QString(), QStringLiteral("a picture cannot be converted to PNG"));
     return png;
+}
+
+// The footer's codes: &L &C &R sections, &P page, &N pages; a literal "&"
+// is "&&". Excel refuses a header or footer over 255 characters.
+QByteArray footerText(const PageFooter& f)
+{
+    auto literal = [](QString t, int max) {
+        t = t.left(max);
+        return t.replace('&', QStringLiteral("&&"));
+    };
+    const QString text = QStringLiteral("&L%1&C%2&R第 &P 页 / 共 &N 页  导出 %3")
+                             .arg(literal(f.project, 80), literal(f.sheetName, 60),
+                                  f.exported.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    return text.toUtf8();
+}
+
+// The shop prints these sheets on A4: landscape, all columns on the width of
+// one page, as many pages down as the rows need, the title rows on each.
+void setUpPages(lxw_worksheet* ws, const PageSetup& page)
+{
+    constexpr uint8_t kA4 = 9;
+    worksheet_set_paper(ws, kA4);
+    worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0);
+    if (page.titleFirstRow > 0)
+        check(worksheet_repeat_rows(ws, lxw_row_t(page.titleFirstRow - 1), lxw_row_t(page.titleLastRow - 1)),
+              QStringLiteral("title rows"));
+    if (page.footer) {
+        const QByteArray footer = footerText(*page.footer);
+        check(worksheet_set_footer(ws, footer.constData()), QStringLiteral("footer"));
+    }
 }
 
 void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
@@ -101,23 +138,24 @@ void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
     const QByteArray name = sheet.name().toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
     if (!ws)
-        throw XlsxError(QStringLiteral("sheet name refused: %1").arg(sheet.name()));
+        throw SheetFileError(QString(), QStringLiteral("sheet name refused: %1").arg(sheet.name()));
 
-    // The shop prints these sheets: all fourteen columns on the width of one
-    // landscape page, as many pages down as the blocks need.
-    worksheet_set_landscape(ws);
-    worksheet_fit_to_pages(ws, 1, 0);
+    setUpPages(ws, sheet.pageSetup());
 
     const QMap<int, double> widths = sheet.fittedColumnWidths();
     for (auto it = widths.cbegin(); it != widths.cend(); ++it)
         check(worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr),
               QStringLiteral("column width"));
 
+    // Rows with a font of their own, a height set, or pictures to hold.
     const QMap<int, RowStyle>& rows = sheet.rows();
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        lxw_format* rowFormat = (it->fontColor || it->fontSize) ? formats.get({}, *it) : nullptr;
-        check(worksheet_set_row(ws, lxw_row_t(it.key() - 1), it->height.value_or(LXW_DEF_ROW_HEIGHT), rowFormat),
-              QStringLiteral("row height"));
+    QList<int> styledRows = rows.keys() + sheet.rowHeights().keys();
+    std::sort(styledRows.begin(), styledRows.end());
+    styledRows.erase(std::unique(styledRows.begin(), styledRows.end()), styledRows.end());
+    for (int r : styledRows) {
+        const RowStyle style = rows.value(r);
+        lxw_format* rowFormat = (style.fontColor || style.fontSize) ? formats.get({}, style) : nullptr;
+        check(worksheet_set_row(ws, lxw_row_t(r - 1), sheet.rowHeight(r), rowFormat), QStringLiteral("row height"));
     }
 
     // Merges first: their blank cells then take each cell's own format, so a
@@ -176,25 +214,45 @@ void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
 
 } // namespace
 
+void probeWritable(const QString& path)
+{
+    QFile file(path);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw SheetFileError(path, file.errorString());
+    file.close();
+    if (!existed)
+        file.remove();
+}
+
 void writeXlsx(const QList<const Sheet*>& sheets, const QString& path)
 {
+    probeWritable(path);
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb)
-        throw XlsxError(QStringLiteral("cannot create %1").arg(path));
+        throw SheetFileError(path, QStringLiteral("the workbook cannot be created"));
     try {
         Formats formats(wb);
         for (const Sheet* s : sheets)
             writeSheet(wb, formats, *s);
+    } catch (const SheetFileError& e) {
+        // The checks know what failed, not the file.
+        workbook_close(wb);
+        QFile::remove(path);
+        throw SheetFileError(path, e.reason);
     } catch (...) {
         workbook_close(wb);
         QFile::remove(path);
         throw;
     }
+    errno = 0;
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR) {
         QFile::remove(path);
-        throw XlsxError(QStringLiteral("cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(e))));
+        const QString system = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+        throw SheetFileError(path, system.isEmpty() ? QString::fromUtf8(lxw_strerror(e))
+                                                    : QString::fromUtf8(lxw_strerror(e)) + " (" + system + ")");
     }
 }
 

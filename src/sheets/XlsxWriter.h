@@ -10,12 +10,26 @@
 
 namespace sheets {
 
-// The file could not be written (folder missing, no permission, disk full).
-struct XlsxError : std::runtime_error {
-    explicit XlsxError(const QString& m) : std::runtime_error(m.toStdString()) {}
+// The file could not be written (folder missing, no permission, disk full):
+// which file, and the system's reason.
+struct SheetFileError : std::runtime_error {
+    SheetFileError(const QString& path, const QString& reason)
+        : std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, reason).toStdString())
+        , path(path)
+        , reason(reason)
+    {
+    }
+    QString path;
+    QString reason;
 };
+using XlsxError = SheetFileError;
 
-// Throws XlsxError; a partial file is removed.
+// Opens the file for writing once, so a file that cannot be written is told
+// with the system's own reason ("No such file or directory", "Permission
+// denied") before anything is built into it. Leaves no new file behind.
+void probeWritable(const QString& path);
+
+// Throws SheetFileError; a partial file is removed.
 void writeXlsx(const QList<const Sheet*>& sheets, const QString& path);
 inline void writeXlsx(const Sheet& sheet, const QString& path)
 {

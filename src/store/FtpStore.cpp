@@ -238,8 +238,15 @@ std::optional<QByteArray> FtpStore::serverPath(const QString& remoteName, Folder
     m_error.clear();
     m_folderRefused = false;
     const QString& dir = configuredFolder(folder);
-    if (!StoreNames::checkFileName(remoteName, &m_error) || !StoreNames::checkFolder(dir, &m_error))
+    if (!StoreNames::checkFileName(remoteName, &m_error))
         return std::nullopt;
+    // libcurl resolves ".." in the upload's URL while a DELE would pass it to
+    // the server: the two would name different files, one of them outside
+    // the login directory. The setting is at fault, as with a refused CWD.
+    if (!StoreNames::checkFolderStaysInside(dir, &m_error)) {
+        m_folderRefused = true;
+        return std::nullopt;
+    }
     // Folder and name are encoded before the join, so the PWD reply keeps
     // its own bytes whatever the transfer's encoding.
     const auto encode = [folder](const QString& text) {

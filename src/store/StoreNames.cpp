@@ -71,7 +71,13 @@ bool checkFolderStaysInside(const QString& folder, QString* error)
 
 QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& folder)
 {
-    const QByteArray joined = workingDirectory + '/' + folder;
+    // libcurl drops "." segments from a URL but a DELE sends the path as it
+    // is: without them the upload and the delete name the same file.
+    QByteArray kept;
+    for (const QByteArray& segment : folder.split('/'))
+        if (!segment.isEmpty() && segment != ".")
+            kept += '/' + segment;
+    const QByteArray joined = workingDirectory + kept;
     QByteArray path;
     path.reserve(joined.size());
     for (char c : joined)
@@ -79,7 +85,7 @@ QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& fo
             path += c;
     if (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
-    return path;
+    return path.isEmpty() ? QByteArray("/") : path;
 }
 
 bool copyAtomically(const QString& from, const QString& to, QString* error)

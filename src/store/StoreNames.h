@@ -21,7 +21,9 @@ bool checkFolderStaysInside(const QString& folder, QString* error);
 // after login (the PWD reply) and the setting joined by exactly one "/".
 // The setting is relative to the working directory whether or not it starts
 // with "/"; an empty setting is the working directory itself. Runs of "/"
-// count as one and a trailing "/" is dropped (the root stays "/").
+// count as one, "." segments of the setting are dropped and so is a trailing
+// "/" (the root stays "/"). A ".." segment is the caller's to refuse
+// (checkFolderStaysInside).
 // Bytes, not text: the PWD reply is passed on as the server sent it and the
 // setting comes already encoded (UTF-8 or GBK). Neither encoding has "/"
 // inside a multi-byte character, so no character is cut.

@@ -40,11 +40,22 @@ QStringList cutGroupCells(const ProjectCutGroup& g, const cutting::Plan& p)
 
 namespace {
 
-void writeRow(sheets::Sheet& sheet, int row, const QStringList& cells)
+// Columns (0-based) of the texts that are numbers: a number cell when the
+// text is one, the text otherwise.
+void writeRow(sheets::Sheet& sheet, int row, const QStringList& cells, const QList<int>& numbers = {})
 {
-    for (int c = 0; c < cells.size(); ++c)
-        sheet.setText(row, c + 1, cells[c]);
+    for (int c = 0; c < cells.size(); ++c) {
+        if (numbers.contains(c))
+            sheet.setNumeric(row, c + 1, cells[c]);
+        else
+            sheet.setText(row, c + 1, cells[c]);
+    }
 }
+
+// 件数, 新料支数, 余料支数, 下界 and 可用余料 of a group's row; 废料率 is written
+// as a share with a per-cent format.
+const QList<int> kGroupNumberColumns = {3, 4, 5, 6, 9};
+constexpr int kWasteColumn = 8;
 
 } // namespace
 
@@ -147,12 +158,16 @@ sheets::Sheet cutPlanSheet(const ProjectCutPlan& plan, const QString& projectNam
     sheet.setRowFont(1, Qt::black, 14);
     writeRow(sheet, 2,
              {QStringLiteral("锯缝(mm)"), lengthText(s.kerf), QStringLiteral("端头切除(mm)"), lengthText(s.trim),
-              QStringLiteral("最短余料(mm)"), lengthText(s.minRemnant)});
+              QStringLiteral("最短余料(mm)"), lengthText(s.minRemnant)},
+             {1, 3, 5});
     int row = 4;
     for (size_t i = 0; i < plan.plans.size(); ++i) {
         const int top = row;
         writeRow(sheet, row++, kGroupColumns);
-        writeRow(sheet, row++, cutGroupCells(plan.groups[i], plan.plans[i]));
+        writeRow(sheet, row, cutGroupCells(plan.groups[i], plan.plans[i]), kGroupNumberColumns);
+        if (plan.plans[i].error.empty())
+            sheet.setNumber(row, kWasteColumn + 1, wastePercent(plan.plans[i]) / 100, QStringLiteral("0.0%"));
+        ++row;
         writeRow(sheet, row++, {QStringLiteral("方案"), QStringLiteral("支数"), QStringLiteral("序号")});
         for (const auto& p : plan.plans[i].patterns) {
             sheet.setText(row, 1, patternText(p));

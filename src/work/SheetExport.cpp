@@ -4,74 +4,104 @@
 #include "data/Lookups.h"
 #include "prompt/Prompt.h"
 #include "sheets/SheetMessages.h"
+#include "sheets/SheetPainter.h"
 #include "sheets/ShippingNotes.h"
 #include "sheets/ShippingSheets.h"
 #include "sheets/XlsxWriter.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-SheetExportResult SheetExport::operator()(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
-                                          const QString& outPath) const
+SheetExportResult SheetExport::buildSheet(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                          sheets::Sheet& sheet) const
 {
     SheetExportResult result;
+    QString project;
     try {
         if (!projectHasBills(dm, request.projectID)) {
             prompt.information(sheets::kNoBillsText);
             result.message = sheets::kNoBillsText;
             return result;
         }
+        project = getProjectName(dm, request.projectID);
     } catch (const DbError&) {
         prompt.error(kDbErrorText);
         result.message = kDbErrorText;
         return result;
     }
-    sheets::Sheet sheet(QStringLiteral("Sheet1"));
     try {
         const sheets::SheetOutcome outcome = build(dm, request, prompt, sheet);
         result.complete = outcome.complete;
         result.message = outcome.stopMessage;
         if (!outcome.begun)
             return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A fault of the sheet's own layout: nothing sensible to write.
-        prompt.error(sheets::kExportFailedText);
-        result.message = sheets::kExportFailedText;
+        result.complete = false;
+        result.message = QStringLiteral("导出失败：%1").arg(QString::fromStdString(e.what()));
+        prompt.error(result.message);
         return result;
     }
-    // A stopped sheet is still written: the user gets what was built, as the
-    // workbook stayed open in the spreadsheet application before.
+    sheet.setFooter({project, title, QDateTime::currentDateTime()});
+    // A stopped sheet is still there to write or print: the user gets what
+    // was built, as the workbook stayed open in the spreadsheet application.
+    result.written = true;
+    return result;
+}
+
+SheetExportResult SheetExport::operator()(TDM& dm, Prompt& prompt, const sheets::SheetRequest& request,
+                                          const QString& outPath) const
+{
+    sheets::Sheet sheet(QStringLiteral("Sheet1"));
+    SheetExportResult result = buildSheet(dm, prompt, request, sheet);
+    if (!result.written)
+        return result;
     try {
-        sheets::writeXlsx(sheet, outPath);
-        result.written = true;
-    } catch (const std::exception&) {
-        prompt.error(sheets::kExportFailedText);
+        if (isPdfPath(outPath))
+            sheets::writePdf(sheet, outPath);
+        else
+            sheets::writeXlsx(sheet, outPath);
+    } catch (const sheets::SheetFileError& e) {
+        result.written = false;
         result.complete = false;
-        result.message = sheets::kExportFailedText;
+        result.message = sheets::exportFailedText(QDir::toNativeSeparators(e.path), e.reason);
+        prompt.error(result.message);
     }
     return result;
 }
 
-const SheetExport mainmaterFeedpackToExcel{&sheets::buildPackingSheet};
-const SheetExport GuardrailSendToExcel{&sheets::buildGuardrailShippingNote};
-const SheetExport PartsFeedpackToExcel{&sheets::buildPartsPackingSheet};
-const SheetExport mainmaterSendtoExecl{&sheets::buildMainShippingList};
-const SheetExport mainmaterFeedtoExecl{&sheets::buildMainSummaryList};
-const SheetExport PartsSendOuttoExecl{&sheets::buildPartsShippingList};
-const SheetExport mainmaterPartstoExecl{&sheets::buildPartsSummaryList};
+const SheetExport mainmaterFeedpackToExcel{&sheets::buildPackingSheet, QStringLiteral("主材生产下料包装单")};
+const SheetExport GuardrailSendToExcel{&sheets::buildGuardrailShippingNote, QStringLiteral("阳台护栏发货单")};
+const SheetExport PartsFeedpackToExcel{&sheets::buildPartsPackingSheet, QStringLiteral("配件生产下料包装单")};
+const SheetExport mainmaterSendtoExecl{&sheets::buildMainShippingList, QStringLiteral("主材发货单")};
+const SheetExport mainmaterFeedtoExecl{&sheets::buildMainSummaryList, QStringLiteral("主材生产下料汇总")};
+const SheetExport PartsSendOuttoExecl{&sheets::buildPartsShippingList, QStringLiteral("工程配件发货单")};
+const SheetExport mainmaterPartstoExecl{&sheets::buildPartsSummaryList, QStringLiteral("工程配件汇总")};
+
+bool isPdfPath(const QString& path)
+{
+    return path.trimmed().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+}
+
+QString exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents) && QFileInfo(documents).isWritable())
+        return documents;
+    return QDir::homePath();
+}
 
 QString sheetFilePath(const QString& projectName, const QString& sheetName, const QDateTime& when,
-                      const QString& folder)
+                      const QString& folder, const QString& suffix)
 {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    QString name = QStringLiteral("%1_%2_%3.xlsx")
+    QString name = QStringLiteral("%1_%2_%3")
                        .arg(projectName.trimmed(), sheetName.trimmed(), when.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     name.replace(unsafe, QStringLiteral("_"));
-    const QString dir =
-        folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder;
-    return QDir(dir).filePath(name);
+    return QDir(folder.isEmpty() ? exportFolder() : folder).filePath(name + '.' + suffix);
 }
 
 QString workbookNotOpenedText(const QString& path)

@@ -1,3 +1,4 @@
+#include "support/CtlRunner.h"
 #include "support/TestDb.h"
 #include "data/FeedingParams.h"
 #include "support/TestStore.h"
@@ -25,6 +26,7 @@ protected:
         dm->run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)",
                 {"li", "x", QStringLiteral("李工")});
         userID = dm->scalar("SELECT userID FROM projectuser WHERE logname = ?", {"li"}).toString();
+        setTestPassword(*dm, userID.toInt());
         dm->run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)", {QStringLiteral("一号楼"), userID});
         projectID = dm->scalar("SELECT MAX(projectID) FROM mainProject").toInt();
     }
@@ -51,6 +53,7 @@ protected:
                            const QString& command = "bill")
     {
         QProcess p;
+        p.setProcessEnvironment(withPassword());
         p.start(qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl",
                 {"--config", ini, command, "add", "--project", QString::number(projectID), "--user", user});
         EXPECT_TRUE(p.waitForStarted());

@@ -12,14 +12,16 @@ protected:
         DbTest::SetUp();
         iniPath = tempDir.filePath("Config.ini");
         writeConfigIni(config, iniPath);
-        project = insertTestProject(*dm, insertTestUser(*dm, "alice", QStringLiteral("张三")), "P");
+        const int alice = insertTestUser(*dm, "alice", QStringLiteral("张三"));
+        setTestPassword(*dm, alice);
+        project = insertTestProject(*dm, alice, "P");
         bill = insertTestBill(*dm, project, {"1"});
         part = dm->scalar("select partsID from PartsTab order by partsID limit 1").toInt();
     }
 
     CtlResult ctl(const QStringList& args)
     {
-        CtlResult r = runGuardrailctl(QStringList{"--config", iniPath, "bind"} + args);
+        CtlResult r = runGuardrailctlAs("alice", QStringList{"--config", iniPath, "bind"} + args);
         EXPECT_TRUE(r.finished);
         r.out = r.out.trimmed();
         r.err = r.err.trimmed();

@@ -22,6 +22,7 @@ protected:
         ini.setValue("Database/Database", "GuardrailProject");
         ini.sync();
         env.insert("XDG_DATA_HOME", work.filePath("data"));
+        env.remove("GUARDRAIL_PASSWORD");
     }
 
     CtlResult ctl(const QStringList& args) { return runGuardrailctl(QStringList{"--config", iniPath} + args, env); }
@@ -77,6 +78,11 @@ TEST_F(CommandLineTest, EachCommandHasHelpNamingItsOptionsAndExitCodes)
             EXPECT_TRUE(r.out.contains(QRegularExpression(QRegularExpression::escape(option) + "\\b")))
                 << option.toStdString() << '\n' << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("Exit codes:\n  0  ")) << r.out.toStdString();
+        // Which right it needs, and how the user signs in where one does.
+        EXPECT_TRUE(r.out.contains("\nNeeds: ")) << r.out.toStdString();
+        const bool signsIn = !r.out.contains("Needs: no signed-in user");
+        EXPECT_EQ(r.out.contains("--as LOGIN"), signsIn) << r.out.toStdString();
+        EXPECT_EQ(r.out.contains("--password-file FILE"), signsIn) << r.out.toStdString();
 
         // -h and "help COMMAND" give the same text.
         EXPECT_EQ(ctl(c.words + QStringList{"-h"}).out, r.out);
@@ -150,13 +156,22 @@ TEST_F(CommandLineTest, WrongCommandLinesExitTwoWithTheUsage)
         {{"totals", "--project", "x"}, "--project must be a whole number", "usage: guardrailctl [--config FILE] totals"},
         {{"backup"}, "--out is required", "usage: guardrailctl [--config FILE] backup --out FILE"},
         {{"restore", "--from"}, "Missing value after '--from'.", "usage: guardrailctl [--config FILE] restore"},
-        {{"bill", "add", "--project", "1"}, "--user is required", "usage: guardrailctl [--config FILE] bill add"},
+        {{"bill", "add", "--project", "1"}, "give the user: --as LOGIN (or --user LOGIN)",
+         "usage: guardrailctl [--config FILE] bill add"},
+        {{"totals", "--project", "1"}, "give the user: --as LOGIN", "usage: guardrailctl [--config FILE] totals"},
+        {{"--as", "li", "totals", "--project", "1", "--as", "wang"}, "--as is given twice with different values",
+         "usage: guardrailctl [--config FILE] totals"},
+        {{"bill", "add", "--as", "li", "--user", "wang", "--project", "1"}, "--as li and --user wang name two different users",
+         "usage: guardrailctl [--config FILE] bill add"},
+        {{"--as", "li", "sheet", "packing", "--user", "wang", "--project", "1", "--out", "x.xlsx"},
+         "--as li and --user wang name two different users", "usage: guardrailctl [--config FILE] sheet packing"},
+        {{"--as", "li", "totals", "--project", "1"},
+         "no password for li: set GUARDRAIL_PASSWORD, give --password-file FILE, or run on a terminal",
+         "usage: guardrailctl [--config FILE] totals"},
+        {{"--as", "li", "--password-file", "-", "bill", "add", "--project", "1"},
+         "--password-file -: this command reads its input from standard input",
+         "usage: guardrailctl [--config FILE] bill add"},
         {{"user", "add", "--login", "x"}, "--name is required", "usage: guardrailctl [--config FILE] user add"},
-        {{"user", "add", "--login", "x", "--name", "y"},
-         "--password-stdin is required when standard input is not a terminal",
-         "usage: guardrailctl [--config FILE] user add"},
-        {{"user", "add", "--login", "x", "--name", "y", "--password", "p", "--password-stdin"},
-         "--password and --password-stdin exclude each other", "usage: guardrailctl [--config FILE] user add"},
         {{"user", "add", "--all-functions=yes"}, "Unexpected value after '--all-functions'.",
          "usage: guardrailctl [--config FILE] user add"},
         {{"init", "extra"}, "unexpected argument: extra", "usage: guardrailctl [--config FILE] init"},
@@ -178,7 +193,9 @@ TEST_F(CommandLineTest, OptionsAreTakenInEitherSpelling)
 {
     // --name=value is the same as --name value; the command then runs and
     // fails only on the database that cannot be reached.
-    for (const QStringList& args : {QStringList{"totals", "--project=5"}, QStringList{"totals", "--project", "5"}}) {
+    env.insert("GUARDRAIL_PASSWORD", "pw");
+    for (const QStringList& args : {QStringList{"totals", "--project=5", "--as=li"},
+                                    QStringList{"--as", "li", "totals", "--project", "5"}}) {
         const CtlResult r = ctl(args);
         EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("数据库连接失败"))) << r.err.toStdString();

@@ -17,6 +17,7 @@ protected:
     {
         ASSERT_TRUE(work.isValid());
         env.insert("XDG_DATA_HOME", work.filePath("data"));
+        env.insert("GUARDRAIL_PASSWORD", "pw");   // the configuration fails before the sign-in
     }
 
     QString write(const QString& name, const QByteArray& text)
@@ -47,9 +48,9 @@ TEST_F(ConfigFailureTest, UnusableConfigIsOneLineAndTouchesNoDefaultDatabase)
         QStringList command;
         QString message;   // the one line on stderr
     } cases[] = {
-        {"missing file", work.filePath("nothere.ini"), {"totals", "--project", "1"},
+        {"missing file", work.filePath("nothere.ini"), {"totals", "--project", "1", "--as", "li"},
          "no configuration file " + work.filePath("nothere.ini")},
-        {"a folder", work.path(), {"user", "list"}, "cannot read the configuration file " + work.path()},
+        {"a folder", work.path(), {"user", "list", "--as", "li"}, "cannot read the configuration file " + work.path()},
         {"mistyped driver", write("oracle.ini", "[Database]\nDriver=QPSLQ\nDatabase=x\n"), {"init"},
          "unknown database driver QPSLQ in " + work.filePath("oracle.ini") + " (SQLITE or QPSQL)"},
         {"unreachable server",

@@ -26,6 +26,15 @@ protected:
         return runGuardrailctl(QStringList{"--config", ini.isEmpty() ? iniPath : ini} + args);
     }
 
+    // The administrator, signed in with kTestPassword.
+    int addAdmin()
+    {
+        const AddUserResult r = addUser(*dm, {"admin", kTestPassword, QStringLiteral("管理员"), {}, {}}, true);
+        EXPECT_TRUE(r.userID) << r.reason.toStdString();
+        return r.userID.value_or(0);
+    }
+    CtlResult ctlAsAdmin(const QStringList& args) { return runGuardrailctlAs("admin", QStringList{"--config", iniPath} + args); }
+
     QString iniPath;
 };
 
@@ -49,7 +58,9 @@ TEST_P(CtlTest, UserAddWithAllFunctions)
     EXPECT_EQ(verifyLogin(*dm, "admin", "s3cret'密"), id);
     EXPECT_EQ(userFunctions(*dm, id).size(), kFunctionCount);
 
-    const CtlResult again = ctl({"user", "add", "--login", "admin", "--password", "x", "--name", "y"});
+    const CtlResult again = runGuardrailctlAs(
+        "admin", {"--config", iniPath, "user", "add", "--login", "admin", "--password", "x", "--name", "y"}, {},
+        QStringLiteral("s3cret'密"));
     EXPECT_NE(again.exitCode, 0);
     EXPECT_EQ(again.err.trimmed(), "已有同名的登录名，请更换登录名！");
     EXPECT_NE(ctl({"user", "add", "--login", "x"}).exitCode, 0);
@@ -60,6 +71,7 @@ TEST_P(CtlTest, UserAddWithAllFunctions)
 // turn and are stored (SQLite's write lock must not refuse them).
 TEST_P(CtlTest, ConcurrentUserAddsStoreEachLoginOnce)
 {
+    addAdmin();
     const QString program = qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl";
     for (const bool sameLogin : {true, false}) {
         SCOPED_TRACE(sameLogin ? "one login" : "six logins");
@@ -67,8 +79,9 @@ TEST_P(CtlTest, ConcurrentUserAddsStoreEachLoginOnce)
         for (int i = 0; i < 6; ++i) {
             const QString login = sameLogin ? QStringLiteral("race0") : QStringLiteral("race%1").arg(i + 1);
             auto p = std::make_unique<QProcess>();
-            p->start(program, {"--config", iniPath, "user", "add", "--login", login, "--password-stdin", "--name",
-                               QStringLiteral("n%1").arg(i)});
+            p->setProcessEnvironment(withPassword());
+            p->start(program, {"--config", iniPath, "--as", "admin", "user", "add", "--login", login,
+                               "--password-stdin", "--name", QStringLiteral("n%1").arg(i)});
             clients.push_back(std::move(p));
         }
         int stored = 0;
@@ -99,8 +112,71 @@ TEST_P(CtlTest, ConcurrentUserAddsStoreEachLoginOnce)
         } else {
             EXPECT_EQ(stored, 6) << refusals.join('\n').toStdString();
             EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM projectuser WHERE logname LIKE ?", {"race_"}).toInt(), 7);
+            EXPECT_FALSE(hasFunction(*dm, *userIDOfLogin(*dm, "race1"), kFunSystem));
         }
     }
+}
+
+// While the database has no user, user add needs nobody and makes the
+// administrator: 系统管理维护 even without --all-functions, or nobody could
+// ever add a user again. Four first users at once leave exactly one; after
+// him user add needs a signed-in user.
+TEST_P(CtlTest, FirstUserIsTheOneAdministrator)
+{
+    const QString program = qEnvironmentVariable("GUARDRAIL_BIN_DIR") + "/guardrailctl";
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(program, {"--config", iniPath, "user", "add", "--login", QStringLiteral("first%1").arg(i),
+                           "--password-stdin", "--name", QStringLiteral("n%1").arg(i)});
+        clients.push_back(std::move(p));
+    }
+    for (auto& p : clients) {
+        ASSERT_TRUE(p->waitForStarted());
+        p->write("pw\n");
+        p->closeWriteChannel();
+    }
+    int stored = 0;
+    for (auto& p : clients) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        stored += p->exitCode() == 0;
+        // Refused: under the lock (1), or after the first one was stored (2: who signs in?).
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 1 || p->exitCode() == 2) << err.toStdString();
+        if (p->exitCode() == 1) {
+            EXPECT_EQ(err.trimmed(), kNotFirstUserText);
+        }
+    }
+    EXPECT_EQ(stored, 1);
+    ASSERT_EQ(dm->scalar("SELECT COUNT(*) FROM projectuser").toInt(), 1);
+    const int first = dm->scalar("SELECT userID FROM projectuser").toInt();
+    EXPECT_EQ(userFunctions(*dm, first), QList<int>{kFunSystem});
+
+    const CtlResult nobody = ctl({"user", "add", "--login", "second", "--password", "x", "--name", "y"});
+    EXPECT_EQ(nobody.exitCode, 2);
+    EXPECT_TRUE(nobody.err.startsWith("give the user: --as LOGIN")) << nobody.err.toStdString();
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM projectuser").toInt(), 1);
+}
+
+// Where the first user's own password comes from: standard input, the
+// terminal or --password; a wrong choice is a usage error, nothing stored.
+TEST_P(CtlTest, FirstUserPasswordSourceUsageErrors)
+{
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"--login", "x", "--name", "y"}, "--password-stdin is required when standard input is not a terminal"},
+        {{"--login", "x", "--name", "y", "--password", "p", "--password-stdin"},
+         "--password and --password-stdin exclude each other"},
+    };
+    for (const auto& c : cases) {
+        const CtlResult r = ctl(QStringList{"user", "add"} + c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err.section('\n', 0, 0), c.message);
+        EXPECT_TRUE(r.err.section('\n', 1, 1).startsWith("usage: guardrailctl [--config FILE] user add"));
+    }
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM projectuser").toInt(), 0);
 }
 
 // A database holding one login twice is not upgraded silently: opening it
@@ -145,9 +221,10 @@ TEST_P(CtlTest, UserAddReadsThePasswordFromStandardInput)
 
 TEST_P(CtlTest, TotalsOfAnEmptyProjectAreZero)
 {
-    const int project =
-        dm->callProc("insertProject", {{"@proJectName", "空"}, {"@userID", 1}}).out.value("@returnProjectID").toInt();
-    const CtlResult r = ctl({"totals", "--project", QString::number(project)});
+    const int project = dm->callProc("insertProject", {{"@proJectName", "空"}, {"@userID", addAdmin()}})
+                            .out.value("@returnProjectID")
+                            .toInt();
+    const CtlResult r = ctlAsAdmin({"totals", "--project", QString::number(project)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
     const QStringList keys = {"getTotalMeters",    "getTotalInputLength", "getTotalSurface", "getTotalWeight",
@@ -158,17 +235,18 @@ TEST_P(CtlTest, TotalsOfAnEmptyProjectAreZero)
         ASSERT_TRUE(o.value(k).isDouble()) << k.toStdString();
         EXPECT_EQ(o.value(k).toDouble(), 0.0) << k.toStdString();
     }
-    EXPECT_NE(ctl({"totals", "--project", "99999"}).exitCode, 0);
+    EXPECT_NE(ctlAsAdmin({"totals", "--project", "99999"}).exitCode, 0);
 }
 
 TEST_P(CtlTest, BackupAndRestore)
 {
+    addAdmin();
     const QString file = tempDir.filePath("ctl.bak");
-    const CtlResult b = ctl({"backup", "--out", file});
+    const CtlResult b = ctlAsAdmin({"backup", "--out", file});
     ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
-    const CtlResult r = ctl({"restore", "--from", file});
+    const CtlResult r = ctlAsAdmin({"restore", "--from", file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const CtlResult bad = ctl({"restore", "--from", iniPath});
+    const CtlResult bad = ctlAsAdmin({"restore", "--from", iniPath});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_EQ(bad.err.trimmed().count('\n'), 0);
 }

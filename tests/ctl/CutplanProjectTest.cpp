@@ -19,7 +19,9 @@ protected:
         writeConfigIni(config, iniPath);
         alice = insertTestUser(*dm, "alice", QStringLiteral("张三"));
         bob = insertTestUser(*dm, "bob", QStringLiteral("李四"));
-        insertTestUser(*dm, "carol", QStringLiteral("王五"));
+        const int carol = insertTestUser(*dm, "carol", QStringLiteral("王五"));
+        for (int user : {alice, bob, carol})
+            setTestPassword(*dm, user);
         project = insertTestProject(*dm, alice, QStringLiteral("阳光花园"));
         insertTestBill(*dm, project, TestBill(QStringLiteral("1")));
         insertTestBill(*dm, project, TestBill(QStringLiteral("2"), "3000", "1100", {}, "4200", "1"));
@@ -28,9 +30,11 @@ protected:
 
     CtlResult cutplan(const QString& login, const QStringList& more = {})
     {
-        CtlResult r = runGuardrailctl(QStringList{"--config", iniPath, "cutplan", "--project", QString::number(project),
-                                                  "--user", login} +
-                                      more);
+        // --user names the signed-in user here; the password is in the environment.
+        CtlResult r = runGuardrailctlWithInput(QStringList{"--config", iniPath, "cutplan", "--project",
+                                                           QString::number(project), "--user", login} +
+                                                   more,
+                                               {}, withPassword());
         EXPECT_TRUE(r.finished);
         return r;
     }
@@ -93,8 +97,8 @@ TEST_P(CutplanProjectTest, RefusesWhatTheUserMayNotSeeAndBadOptions)
         int exitCode;
         const char* err;
     } cases[] = {
-        {"carol", {}, 1, "no project"},
-        {"nobody", {}, 1, "no user nobody"},
+        {"carol", {}, 1, "没有这个工程的权限"},
+        {"nobody", {}, 1, "用户名或密码不正确"},
         {"alice", {"--kerf", "-1"}, 2, "--kerf must be a number >= 0"},
         {"alice", {"--time-limit", "0"}, 2, "--time-limit must be a number > 0"},
         {"alice", {"--stock", "6000,x"}, 2, "--stock must be lengths > 0"},

@@ -11,13 +11,15 @@ protected:
     {
         DbTest::SetUp();
         alice = insertTestUser(*dm, "alice", QStringLiteral("张三"));
+        setTestPassword(*dm, alice);
         iniPath = tempDir.filePath("Config.ini");
         writeConfigIni(config, iniPath);
     }
 
     CtlResult ctl(const QStringList& args)
     {
-        CtlResult r = runGuardrailctl(QStringList{"--config", iniPath} + args);
+        // --user signs in as that user; the password is in the environment.
+        CtlResult r = runGuardrailctl(QStringList{"--config", iniPath} + args, withPassword());
         EXPECT_TRUE(r.finished);
         r.out = r.out.trimmed();
         r.err = r.err.trimmed();
@@ -63,7 +65,7 @@ TEST_P(ProjectCommandTest, RefusedInputsWriteNothing)
         QStringList args;
         QString error;
     } cases[] = {
-        {{"--user", "nobody", "--name", "X"}, "unknown user: nobody"},
+        {{"--user", "nobody", "--name", "X"}, QStringLiteral("用户名或密码不正确")},
         {{"--user", "alice", "--name", "  "}, QStringLiteral("工程名称不能为空")},
         {{"--user", "alice", "--name", "X", "--start", "2026-13-01"}, "--start must be a date YYYY-MM-DD"},
         {{"--user", "alice", "--name", "X", "--start", "2026-05-02", "--end", "2026-05-01"},

@@ -3,8 +3,10 @@
 #include "support/CtlRunner.h"
 #include "support/SheetFixture.h"
 #include "support/TestDb.h"
+#include "../sheets/PdfReadBack.h"
 #include "../sheets/XlsxReadBack.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 class SheetCommandTest : public DbTest {
@@ -16,10 +18,19 @@ protected:
         writeConfigIni(config, iniPath);
     }
 
+    // The sheet's project, its user signing in with kTestPassword.
+    SheetProject signedInProject(const QString& login, const SheetProjectOptions& options = {})
+    {
+        const SheetProject p = makeSheetProject(*dm, login, options);
+        setTestPassword(*dm, p.userID);
+        return p;
+    }
+
+    // --user names the signed-in user; the password is in the environment.
     CtlResult packing(int project, const QString& login, const QString& out)
     {
         CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", "packing", "--project", QString::number(project),
-                                       "--user", login, "--out", out});
+                                       "--user", login, "--out", out}, withPassword());
         EXPECT_TRUE(r.finished);
         return r;
     }
@@ -42,7 +53,7 @@ TEST_P(SheetCommandTest, ExitCodesFollowHowTheSheetEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.login);
-        const SheetProject p = makeSheetProject(*dm, c.login, c.options);
+        const SheetProject p = signedInProject(c.login, c.options);
         const QString out = tempDir.filePath(QStringLiteral("%1.xlsx").arg(c.login));
         const CtlResult r = packing(p.projectID, c.login, out);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
@@ -58,7 +69,7 @@ TEST_P(SheetCommandTest, ExitCodesFollowHowTheSheetEnds)
 
 TEST_P(SheetCommandTest, RefusesUnknownProjectUserAndEmptyProject)
 {
-    const SheetProject p = makeSheetProject(*dm, "alice");
+    const SheetProject p = signedInProject("alice");
     const QString out = tempDir.filePath("x.xlsx");
     EXPECT_EQ(packing(p.projectID + 99, "alice", out).exitCode, 1);
     EXPECT_EQ(packing(p.projectID, "nobody", out).exitCode, 1);
@@ -73,7 +84,7 @@ TEST_P(SheetCommandTest, RefusesUnknownProjectUserAndEmptyProject)
 
 TEST_P(SheetCommandTest, PlainListsWriteOrExitWithTheMessage)
 {
-    const SheetProject p = makeSheetProject(*dm, "alice");
+    const SheetProject p = signedInProject("alice");
     const int zero = dm->scalar("insert into mainProject (proJectName, userID) values ('z', ?) returning projectID",
                                 {p.userID})
                          .toInt();
@@ -91,7 +102,7 @@ TEST_P(SheetCommandTest, PlainListsWriteOrExitWithTheMessage)
         SCOPED_TRACE(c.kind);
         const auto run = [&](int project, const QString& file) {
             CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", c.kind, "--project",
-                                           QString::number(project), "--user", "alice", "--out", file});
+                                           QString::number(project), "--user", "alice", "--out", file}, withPassword());
             EXPECT_TRUE(r.finished);
             return r;
         };
@@ -111,7 +122,7 @@ TEST_P(SheetCommandTest, PlainListsWriteOrExitWithTheMessage)
 
 TEST_P(SheetCommandTest, HeadedShippingSheets)
 {
-    const SheetProject p = makeSheetProject(*dm, "alice");
+    const SheetProject p = signedInProject("alice");
     // The drilling binding's part is the only part: one half is empty,
     // its message goes to stderr and the sheet is written (exit 0).
     const char* const cases[] = {"guardrail-shipping", "parts-packing"};
@@ -126,7 +137,7 @@ TEST_P(SheetCommandTest, HeadedShippingSheets)
         SCOPED_TRACE(kind);
         const QString out = tempDir.filePath(QStringLiteral("%1.xlsx").arg(kind));
         const CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", kind, "--project",
-                                             QString::number(p.projectID), "--user", "alice", "--out", out});
+                                             QString::number(p.projectID), "--user", "alice", "--out", out}, withPassword());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.err.trimmed(), skipped);
         EXPECT_EQ(readXlsxSheet(out)["images"].toArray().size(), 1);
@@ -137,7 +148,7 @@ TEST_P(SheetCommandTest, HeadedShippingSheets)
 // sheet is built: no message of the sheet, none of the spreadsheet library.
 TEST_P(SheetCommandTest, UnwritableOutIsOneLineBeforeTheSheet)
 {
-    const SheetProject p = makeSheetProject(*dm, "nocraft", {.crafts = false});
+    const SheetProject p = signedInProject("nocraft", {.crafts = false});
     const QString missing = tempDir.filePath("no/such/folder/x.xlsx");
     const struct {
         const char* name;
@@ -160,6 +171,36 @@ TEST_P(SheetCommandTest, UnwritableOutIsOneLineBeforeTheSheet)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// --out FILE.pdf writes the same sheet as a PDF: A4 landscape pages that
+// carry the sheet's totals.
+TEST_P(SheetCommandTest, PdfWhenTheFileNameEndsInPdf)
+{
+    const SheetProject p = signedInProject("alice");
+    const struct {
+        const char* kind;
+        const char* file;
+        QStringList texts;
+    } cases[] = {
+        {"packing", "packing.pdf", {QStringLiteral("面管总支数：8"), QStringLiteral("竖杆所需总数:192")}},
+        {"main-summary", "summary.PDF", {QStringLiteral("主材生产下料汇总"), QStringLiteral("10,9,12*3,2")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString out = tempDir.filePath(c.file);
+        const CtlResult r = runGuardrailctl({"--config", iniPath, "sheet", c.kind, "--project",
+                                             QString::number(p.projectID), "--user", "alice", "--out", out}, withPassword());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QFileInfo(out).absoluteFilePath())) << r.out.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
+        EXPECT_TRUE(allA4Landscape(out));
+        const QString words = pdfWords(out);
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(words.contains(t)) << t.toStdString();
+    }
 }
 
 INSTANTIATE_DB_TEST(SheetCommandTest);

@@ -16,6 +16,13 @@ protected:
     {
         ASSERT_TRUE(work.isValid());
         env.insert("XDG_DATA_HOME", work.filePath("data"));
+        // store check is the administrator's: the first user of the default
+        // database (no [Database] section) is made here, then signs in.
+        const CtlResult admin = runGuardrailctl({"--config", writeConfig({}), "user", "add", "--login", "admin",
+                                                 "--password-stdin", "--name", "admin"},
+                                                env, 60000, kTestPassword.toUtf8() + '\n');
+        ASSERT_EQ(admin.exitCode, 0) << admin.err.toStdString();
+        env = withPassword(kTestPassword, env);
     }
 
     QString writeConfig(const FtpConfig& ftp)
@@ -34,7 +41,7 @@ protected:
 
     CtlResult check(const FtpConfig& ftp)
     {
-        return runGuardrailctl({"--config", writeConfig(ftp), "store", "check"}, env);
+        return runGuardrailctl({"--config", writeConfig(ftp), "--as", "admin", "store", "check"}, env);
     }
 
     static void expectOneFailureLine(const CtlResult& r, const QString& mentions)

@@ -6,6 +6,7 @@
 
 #include "data/Projects.h"
 #include "data/Users.h"
+#include "work/Rights.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,7 +48,11 @@ protected:
         return r.out.value("@returnProjectID").toInt();
     }
 
-    CtlResult ctl(const QStringList& args) { return runGuardrailctl(QStringList{"--config", iniPath} + args); }
+    // As the acting administrator, signed in.
+    CtlResult ctl(const QStringList& args)
+    {
+        return runGuardrailctlAs(acting, QStringList{"--config", iniPath} + args, {}, "pw-" + acting);
+    }
 
     // Runs a grant or revoke that must succeed; its "changed".
     bool change(const QStringList& args)
@@ -74,6 +79,7 @@ protected:
     }
 
     QString iniPath;
+    QString acting = "admin";
     Users u;
 };
 
@@ -124,6 +130,10 @@ TEST_P(UserAuthCommandTest, LastAdministratorKeepsSystemFunction)
     EXPECT_TRUE(change({"grant", "--user", "alice", "--function", "6"}));
     EXPECT_TRUE(change({"revoke", "--user", "admin", "--function", "6"}));
     EXPECT_FALSE(hasFunction(*dm, u.admin, kFunSystem));
+    const CtlResult former = ctl({"user", "revoke", "--user", "alice", "--function", "6"});
+    EXPECT_EQ(former.exitCode, 1);
+    EXPECT_EQ(former.err.trimmed(), kNoFunctionRightText.arg(QStringLiteral("系统管理维护")));
+    acting = "alice";   // the administrator now
     const CtlResult last = ctl({"user", "revoke", "--user", "alice", "--function", "6"});
     EXPECT_EQ(last.exitCode, 1);
     EXPECT_EQ(last.err.trimmed(), kLastAdminText);
@@ -165,6 +175,8 @@ TEST_P(UserAuthCommandTest, RefusalsWriteNothing)
         {{"grant", "--user", "bob", "--project", "99999"}, 1, kNoSuchProjectText},
         {{"grant", "--user", "alice", "--project", ps}, 1, kOwnProjectText},
         {{"revoke", "--user", "nobody", "--project", ps}, 1, "unknown user: nobody"},
+        {{"revoke", "--user", "bob", "--function", "999"}, 1, kNoSuchFunctionText},
+        {{"revoke", "--user", "bob", "--project", "999"}, 1, kNoSuchProjectText},
         {{"grant", "--user", "bob", "--function", "3", "--project", ps}, 2, {}},
         {{"revoke", "--user", "bob"}, 2, {}},
         {{"grant", "--user", "bob", "--function", "three"}, 2, {}},

@@ -100,11 +100,11 @@ TEST_P(PackingSheetTest, WritesEveryBlockCellForCell)
         int row, col, dx;
         QString name;
     };
-    const QList<Pic> pics = {{1, 3, 0, "\\images\\123.bmp"}, {9, 13, 5, "black.jpg"}, {9, 13, 30, "white.jpg"},
-                             {15, 13, 5, "white.jpg"}, {15, 13, 30, "black.jpg"}, {17, 2, 5, "black.jpg"},
-                             {17, 3, 5, "black.jpg"}, {23, 13, 5, "white.jpg"}, {23, 13, 30, "black.jpg"},
+    const QList<Pic> pics = {{1, 3, 0, "\\images\\123.bmp"}, {9, 13, 5, "black.jpg"}, {9, 13, 55, "white.jpg"},
+                             {15, 13, 5, "white.jpg"}, {15, 13, 55, "black.jpg"}, {17, 2, 5, "black.jpg"},
+                             {17, 3, 5, "black.jpg"}, {23, 13, 5, "white.jpg"}, {23, 13, 55, "black.jpg"},
                              {23, 2, 5, "black.jpg"}, {23, 3, 5, "black.jpg"}, {29, 13, 5, "white.jpg"},
-                             {29, 13, 30, "black.jpg"}};
+                             {29, 13, 55, "black.jpg"}};
     ASSERT_EQ(s.pictures().size(), pics.size());
     for (int i = 0; i < pics.size(); ++i) {
         const Picture& got = s.pictures()[i];
@@ -114,11 +114,20 @@ TEST_P(PackingSheetTest, WritesEveryBlockCellForCell)
         EXPECT_EQ(got.name, pics[i].name) << i;
     }
     EXPECT_EQ(s.pictures()[0].image.size(), QSize(29, 17));
-    const PixelRect m9 = s.cellBox(9, 13), tick = s.pictureRect(s.pictures()[1]);
+    // The ticks keep their own 40 × 40 pixels inside the cell, the words below them.
+    const PixelRect m9 = s.cellBox(9, 13), tick = s.pictureRect(s.pictures()[1]),
+                    second = s.pictureRect(s.pictures()[2]);
     EXPECT_EQ(tick.x, m9.x + 5);
     EXPECT_EQ(tick.y, m9.y + 5);
-    EXPECT_NEAR(tick.width, m9.width / 2.0, 1);
-    EXPECT_NEAR(tick.height, m9.height / 2.0, 1);
+    EXPECT_EQ(tick.width, 40);
+    EXPECT_EQ(tick.height, 40);
+    EXPECT_GE(second.x, tick.x + tick.width);
+    EXPECT_LE(second.x + second.width, m9.x + m9.width);
+    EXPECT_GE(m9.height, 5 + 40 + 20);
+    EXPECT_EQ(s.cell(9, 13)->format.valign, VAlign::Bottom);
+    const PixelRect b17 = s.cellBox(17, 2), drill = s.pictureRect(s.pictures()[5]);
+    EXPECT_LE(drill.x + drill.width, b17.x + b17.width);
+    EXPECT_LE(drill.y + drill.height, b17.y + b17.height);
 }
 
 // The edge cases, each a project variant and what it must show.
@@ -242,7 +251,7 @@ TEST_P(PackingSheetTest, ExportWritesTheWorkbook)
     const SheetExportResult f = mainmaterFeedpackToExcel(
         *dm, prompt, {p.projectID, p.userID, {}, sheetPictureFolder()}, tempDir.filePath("no/folder/x.xlsx"));
     EXPECT_FALSE(f.written);
-    EXPECT_EQ(prompt.last(), kExportFailedText);
+    EXPECT_EQ(prompt.last(), exportFailedText(tempDir.filePath("no/folder/x.xlsx"), "No such file or directory"));
 }
 
 INSTANTIATE_DB_TEST(PackingSheetTest);

@@ -2,6 +2,7 @@
 // block, the merges that carry captions, and the skip and stop rules.
 #include "SheetDbTest.h"
 #include "XlsxReadBack.h"
+#include "data/Lookups.h"
 #include "sheets/ShippingNotes.h"
 #include "support/BillFixture.h"
 #include "support/SheetFixture.h"
@@ -187,6 +188,25 @@ TEST_P(ShippingNotesTest, WrittenWorkbooksReadBack)
         EXPECT_NEAR(back["rows"].toObject()["1"].toDouble(), 28.57, 0.01);
         EXPECT_EQ(back["images"].toArray().size(), 1);
     }
+}
+
+// A project of white and coffee bills names both colours in the head, in
+// the order of the bills; the single-colour lookup keeps its first colour.
+TEST_P(ShippingNotesTest, HeadNamesEveryColourOfTheProject)
+{
+    const SheetProject p = project("alice");
+    dm->run("update DetailBill set GuardrailColor = ? where DetailBillID in (?, ?)",
+            {QStringLiteral("咖啡色"), p.bills[1], p.bills[3]});
+    for (auto build : {&buildGuardrailShippingNote, &buildPartsPackingSheet}) {
+        Sheet s;
+        build(*dm, {p.projectID, p.userID, {}, sheetPictureFolder()}, prompt, s);
+        EXPECT_EQ(at(s, "G2"), "颜色:");
+        EXPECT_EQ(at(s, "H2"), QStringLiteral("白色、咖啡色"));
+    }
+    EXPECT_EQ(getProjectColors(*dm, p.projectID), (QStringList{QStringLiteral("白色"), QStringLiteral("咖啡色")}));
+    EXPECT_EQ(getProjectColor(*dm, p.projectID), QStringLiteral("白色"));
+    const int empty = insertTestProject(*dm, p.userID, "empty");
+    EXPECT_TRUE(getProjectColors(*dm, empty).isEmpty());
 }
 
 INSTANTIATE_DB_TEST(ShippingNotesTest);

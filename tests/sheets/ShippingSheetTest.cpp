@@ -25,21 +25,31 @@ TEST_P(ShippingSheetTest, MainShippingListHasOneRowPerBillAndMaterial)
 
     const QString ten(10, ' '), seven(7, ' ');
     EXPECT_EQ(s.text(1, 1), "主材发货单");
+    // The head of the family: customer, dates, colours.
+    const QStringList head = {"客户：", "阳光花园", "下单日期：", "2026-03-01", "出货日期:", "2026-04-15", "颜色:", "白色"};
+    for (int c = 0; c < head.size(); ++c)
+        EXPECT_EQ(s.text(2, c + 1), head[c]) << c;
     const QStringList heads = {"单元", "规格", "品名", "类别", "总件数", "尺寸（毫米）", "支数", "件数",
                                "应发件数", "实发件数", "未发件数"};
     for (int c = 0; c < heads.size(); ++c)
-        EXPECT_EQ(s.text(2, c + 1), heads[c]) << c;
+        EXPECT_EQ(s.text(3, c + 1), heads[c]) << c;
+    EXPECT_TRUE(merged(s, "A1:K1"));
+    EXPECT_EQ(s.border(3, 1, Edge::Top), (Border{LineStyle::Continuous, Weight::Thick}));
+    EXPECT_EQ(s.border(20, 11, Edge::Bottom), (Border{LineStyle::Continuous, Weight::Thick}));
+    EXPECT_EQ(s.border(10, 5, Edge::Left), (Border{LineStyle::Continuous, Weight::Thin}));
+    EXPECT_EQ(s.pageSetup().titleFirstRow, 1);
+    EXPECT_EQ(s.pageSetup().titleLastRow, 3);
 
-    // Rows 3-6 handrails (bills 10, 9, 12*3, 2: the two 3000s stay apart),
-    // 7-10 columns, 11-14 crosspieces, then bars with bill 10's glass after its bar.
+    // Rows 4-7 handrails (bills 10, 9, 12*3, 2: the two 3000s stay apart),
+    // 8-11 columns, 12-15 crosspieces, then bars with bill 10's glass after its bar.
     const struct {
         int row;
         QString model, material, size, count;
     } cases[] = {
-        {3, model(11), "扶手", "3000", "2"}, {4, model(11), "扶手", "3200", "2"}, {5, model(11), "扶手", "2800", "2"},
-        {6, model(11), "扶手", "3000", "2"}, {7, model(12), "立柱", "1070", "8"}, {10, model(12), "立柱", "1070", "8"},
-        {11, model(13), "横杆", "960", "12"}, {15, model(15), "竖杆", "980", "48"},
-        {16, model(17), "玻璃", "800x600", "6"}, {19, model(15), "竖杆", "980", "48"},
+        {4, model(11), "扶手", "3000", "2"}, {5, model(11), "扶手", "3200", "2"}, {6, model(11), "扶手", "2800", "2"},
+        {7, model(11), "扶手", "3000", "2"}, {8, model(12), "立柱", "1070", "8"}, {11, model(12), "立柱", "1070", "8"},
+        {12, model(13), "横杆", "960", "12"}, {16, model(15), "竖杆", "980", "48"},
+        {17, model(17), "玻璃", "800x600", "6"}, {20, model(15), "竖杆", "980", "48"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -52,7 +62,7 @@ TEST_P(ShippingSheetTest, MainShippingListHasOneRowPerBillAndMaterial)
         for (int col = 8; col <= 11; ++col)
             EXPECT_EQ(s.text(c.row, col), seven);
     }
-    EXPECT_EQ(s.lastRow(), 19);
+    EXPECT_EQ(s.lastRow(), 20);
 }
 
 TEST_P(ShippingSheetTest, ExportWritesTheListOrNothing)
@@ -63,10 +73,10 @@ TEST_P(ShippingSheetTest, ExportWritesTheListOrNothing)
     ASSERT_TRUE(r.written && r.complete) << r.message.toStdString();
     const QJsonObject back = readXlsxSheet(path);
     EXPECT_EQ(xlsxValue(back, "A1"), "主材发货单");
-    EXPECT_EQ(xlsxValue(back, "F2"), "尺寸（毫米）");
-    EXPECT_EQ(xlsxValue(back, "G7"), "8");
-    EXPECT_EQ(xlsxValue(back, "A18"), QString(10, ' '));
-    EXPECT_EQ(xlsxValue(back, "A19"), "");
+    EXPECT_EQ(xlsxValue(back, "F3"), "尺寸（毫米）");
+    EXPECT_EQ(xlsxValue(back, "G8"), "8");
+    EXPECT_EQ(xlsxValue(back, "A19"), QString(10, ' '));
+    EXPECT_EQ(xlsxValue(back, "A20"), "");
     // "尺寸（毫米）": 6 wide characters and a padding character = 13; the file
     // keeps a width of 13 characters as 13 + 5/7 (the cell margins).
     EXPECT_NEAR(back["widths"].toObject()["F"].toDouble(), 13.71, 0.01);
@@ -91,7 +101,7 @@ TEST_P(ShippingSheetTest, MainSummaryListsThePackingGroups)
     EXPECT_EQ(s.text(1, 1), "主材生产下料汇总");
     const QStringList heads = {"颜色", "材料规格-厚度", "类别", "序号", "生产数据", "总档数", "支数", "主材类别"};
     for (int c = 0; c < heads.size(); ++c)
-        EXPECT_EQ(s.text(2, c + 1), heads[c]) << c;
+        EXPECT_EQ(s.text(3, c + 1), heads[c]) << c;
     // Handrails by leading order number (9 before 10), then columns (all less
     // shared), crosspieces, vertical bars.
     const QList<QStringList> rows = {
@@ -103,11 +113,11 @@ TEST_P(ShippingSheetTest, MainSummaryListsThePackingGroups)
         {"白色", model(15), "", "980", "24", "192", "竖杆"},
     };
     for (int i = 0; i < rows.size(); ++i) {
-        const QStringList got = {s.text(3 + i, 1), s.text(3 + i, 2), s.text(3 + i, 4), s.text(3 + i, 5),
-                                 s.text(3 + i, 6), s.text(3 + i, 7), s.text(3 + i, 8)};
+        const QStringList got = {s.text(4 + i, 1), s.text(4 + i, 2), s.text(4 + i, 4), s.text(4 + i, 5),
+                                 s.text(4 + i, 6), s.text(4 + i, 7), s.text(4 + i, 8)};
         EXPECT_EQ(got, rows[i]) << i;
     }
-    EXPECT_EQ(s.lastRow(), 8);
+    EXPECT_EQ(s.lastRow(), 9);
 }
 
 TEST_P(ShippingSheetTest, PartsListsSumEachPart)
@@ -140,11 +150,11 @@ TEST_P(ShippingSheetTest, PartsListsSumEachPart)
         const QStringList heads = QStringList{"序号", "配件名称", "配件规格", "配件材质", "配件用途", "配件类型"} +
                                   c.lastHeadings;
         for (int col = 0; col < heads.size(); ++col)
-            EXPECT_EQ(s.text(2, col + 1), heads[col]) << col;
+            EXPECT_EQ(s.text(3, col + 1), heads[col]) << col;
         for (int i = 0; i < c.rows.size(); ++i)
             for (int col = 0; col < c.rows[i].size(); ++col)
-                EXPECT_EQ(s.text(3 + i, col + 1), c.rows[i][col]) << i << ',' << col;
-        EXPECT_EQ(s.lastRow(), 4);
+                EXPECT_EQ(s.text(4 + i, col + 1), c.rows[i][col]) << i << ',' << col;
+        EXPECT_EQ(s.lastRow(), 5);
     }
 
     // A project without parts: the message, nothing built.

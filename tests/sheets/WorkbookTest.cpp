@@ -172,6 +172,107 @@ TEST(SheetGeometry, WidthsCountCjkTwiceAndPicturesFollowTheBox)
     EXPECT_EQ(p.height, 10);
 }
 
+TEST(SheetValues, NumericFieldsBecomeNumbersWhenTheyAreOne)
+{
+    const struct {
+        const char* text;
+        Cell::Kind kind;
+        double number;
+        const char* shown;
+    } cases[] = {
+        {"32", Cell::Kind::Number, 32, "32"},
+        {"117.5", Cell::Kind::Number, 117.5, "117.5"},
+        {"-3", Cell::Kind::Number, -3, "-3"},
+        {" 980 ", Cell::Kind::Number, 980, "980"},
+        {"800x600", Cell::Kind::Text, 0, "800x600"},
+        {"3*1", Cell::Kind::Text, 0, "3*1"},
+        {"1e5", Cell::Kind::Text, 0, "1e5"},
+        {"M6", Cell::Kind::Text, 0, "M6"},
+        {"", Cell::Kind::Empty, 0, ""},
+    };
+    Sheet s;
+    for (const auto& c : cases) {
+        s.setNumeric(1, 1, c.text);
+        EXPECT_EQ(s.cell(1, 1)->kind, c.kind) << c.text;
+        if (c.kind == Cell::Kind::Number) {
+            EXPECT_DOUBLE_EQ(s.cell(1, 1)->number, c.number) << c.text;
+        }
+        EXPECT_EQ(s.text(1, 1), c.shown) << c.text;
+    }
+}
+
+TEST(SheetValues, NumberFormatsShowAsTheSpreadsheetShowsThem)
+{
+    const struct {
+        double value;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {1, "", "1"}, {2.5, "", "2.5"}, {0.1 + 0.2, "", "0.3"}, {3, "0.00", "3.00"},
+        {12.345, "0.00", "12.35"}, {0.125, "0.0%", "12.5%"}, {0.5, "0%", "50%"},
+    };
+    Sheet s;
+    for (const auto& c : cases) {
+        s.setNumber(1, 1, c.value, c.format);
+        EXPECT_EQ(s.text(1, 1), c.shown) << c.value << ' ' << c.format;
+    }
+}
+
+// A picture at its own size widens its column and heightens its row so that
+// it stays inside the cell with a line of text below it.
+TEST(SheetGeometry, PicturesAtTheirOwnSizeFitTheirCell)
+{
+    Sheet s;
+    s.setText(2, 2, "是   否");
+    QImage tick(40, 40, QImage::Format_RGB32);
+    tick.fill(Qt::white);
+    s.addPicture(Picture::atOwnSize(tick, 2, 2, 5, 5, "a"));
+    s.addPicture(Picture::atOwnSize(tick, 2, 2, 55, 5, "b"));
+    const PixelRect box = s.cellBox(2, 2);
+    for (const Picture& p : s.pictures()) {
+        const PixelRect r = s.pictureRect(p);
+        EXPECT_EQ(r.width, 40);
+        EXPECT_EQ(r.height, 40);
+        EXPECT_GE(r.x, box.x);
+        EXPECT_LE(r.x + r.width, box.x + box.width);
+        EXPECT_LE(r.y + r.height + 20, box.y + box.height) << "a line of text below the picture";
+    }
+    EXPECT_GT(s.rowHeight(2), kDefaultRowHeight);
+    EXPECT_DOUBLE_EQ(s.rowHeight(1), kDefaultRowHeight);
+    EXPECT_TRUE(s.rowHeights().contains(2));
+    // A taller row set by the sheet stays.
+    s.setRowHeight(2, 100);
+    EXPECT_DOUBLE_EQ(s.rowHeight(2), 100);
+}
+
+TEST(XlsxRoundTrip, NumbersFormatsAndPageSetup)
+{
+    QTemporaryDir dir;
+    Sheet s;
+    s.setText(1, 1, "总重量(kg):");
+    s.setNumber(1, 2, 12.5, "0.00");
+    s.setNumeric(2, 2, "32");
+    s.setNumeric(3, 2, "800x600");
+    s.setTitleRows(1, 2);
+    s.setFooter({"A&B 花园", "主材发货单", QDateTime(QDate(2026, 3, 1), QTime(9, 5))});
+    const QString path = dir.filePath("book.xlsx");
+    writeXlsx(s, path);
+    const QJsonObject back = readXlsxSheet(path);
+    const QJsonObject cells = back["cells"].toObject();
+    EXPECT_EQ(cells["B1"].toObject()["type"].toString(), "n");
+    EXPECT_EQ(cells["B1"].toObject()["format"].toString(), "0.00");
+    EXPECT_EQ(cells["B2"].toObject()["type"].toString(), "n");
+    EXPECT_EQ(cells["B3"].toObject()["type"].toString(), "s");
+    const QJsonObject page = back["page"].toObject();
+    EXPECT_EQ(page["paper"].toInt(), 9);
+    EXPECT_EQ(page["orientation"].toString(), "landscape");
+    EXPECT_EQ(page["titleRows"].toString(), "$1:$2");
+    const QJsonObject footer = page["footer"].toObject();
+    EXPECT_EQ(footer["left"].toString(), "A&&B 花园");   // a literal "&" is doubled in the footer codes
+    EXPECT_EQ(footer["center"].toString(), "主材发货单");
+    EXPECT_EQ(footer["right"].toString(), "第 &P 页 / 共 &N 页  导出 2026-03-01 09:05");
+}
+
 TEST(XlsxRoundTrip, ValuesMergesRowsBordersAndPictures)
 {
     QTemporaryDir dir;
@@ -230,5 +331,11 @@ TEST(XlsxRoundTrip, ValuesMergesRowsBordersAndPictures)
     EXPECT_NEAR(images.at(0)["height"].toInt(), (38 - 2) * 9525, 9525);
     EXPECT_EQ(images.at(0)["rowOff"].toInt(), 1 * 9525);
 
-    EXPECT_THROW(writeXlsx(s, dir.filePath("no/such/folder/book.xlsx")), XlsxError);
+    try {
+        writeXlsx(s, dir.filePath("no/such/folder/book.xlsx"));
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const SheetFileError& e) {
+        EXPECT_EQ(e.path, dir.filePath("no/such/folder/book.xlsx"));
+        EXPECT_EQ(e.reason, "No such file or directory");
+    }
 }

@@ -1,5 +1,6 @@
 # Dumps an .xlsx as JSON for the sheet tests: every cell with a value or a
-# border, the merges, row heights, column widths and the pictures' anchors.
+# border (with its type and number format), the merges, row heights, column
+# widths, the pictures' anchors and the page setup.
 import json
 import posixpath
 import sys
@@ -49,6 +50,7 @@ def pictures(path, index):
         root = ET.fromstring(z.read(target))
         for anchor in root:
             frm = anchor.find("xdr:from", NS)
+            to = anchor.find("xdr:to", NS)
             pic = anchor.find("xdr:pic", NS)
             if frm is None or pic is None:
                 continue
@@ -60,6 +62,10 @@ def pictures(path, index):
                 "row": int(frm.find("xdr:row", NS).text) + 1,
                 "colOff": int(frm.find("xdr:colOff", NS).text),
                 "rowOff": int(frm.find("xdr:rowOff", NS).text),
+                "toCol": int(to.find("xdr:col", NS).text) + 1 if to is not None else None,
+                "toRow": int(to.find("xdr:row", NS).text) + 1 if to is not None else None,
+                "toColOff": int(to.find("xdr:colOff", NS).text) if to is not None else None,
+                "toRowOff": int(to.find("xdr:rowOff", NS).text) if to is not None else None,
                 "width": int(ext.get("cx")),
                 "height": int(ext.get("cy")),
                 "format": posixpath.splitext(media)[1].lstrip("."),
@@ -88,6 +94,8 @@ def dump(path):
                     "v": c.alignment.vertical,
                     "fontColor": c.font.color.rgb if c.font is not None and c.font.color is not None else None,
                     "fontSize": c.font.sz if c.font is not None else None,
+                    "type": c.data_type,
+                    "format": c.number_format,
                 }
         images = pictures(path, wb.worksheets.index(ws))
         out.append({
@@ -97,6 +105,18 @@ def dump(path):
             "rows": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height is not None},
             "widths": {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth},
             "images": images,
+            "page": {
+                "paper": ws.page_setup.paperSize,
+                "orientation": ws.page_setup.orientation,
+                "fitToPage": bool(ws.sheet_properties.pageSetUpPr is not None
+                                  and ws.sheet_properties.pageSetUpPr.fitToPage),
+                # OOXML defaults: one page wide, as many pages down as given (1)
+                "fitToWidth": 1 if ws.page_setup.fitToWidth is None else ws.page_setup.fitToWidth,
+                "fitToHeight": ws.page_setup.fitToHeight,
+                "titleRows": ws.print_title_rows,
+                "footer": {part: getattr(ws.oddFooter, part).text
+                           for part in ("left", "center", "right")},
+            },
         })
     return out
 

@@ -212,3 +212,45 @@ TEST(FtpStore, FolderMayBeNestedAndIsCreatedOnUpload)
     ASSERT_TRUE(back.has_value()) << store.lastError().toStdString();
     EXPECT_EQ(*back, "deep");
 }
+
+TEST(FtpStore, FolderWithParentSegmentsIsRefused)
+{
+    // libcurl would resolve ".." in the upload's URL while the clean-up's
+    // DELE passes it on: the two would name different files.
+    const QString escape = uniqueFolder("escape");
+    const QString root = testFtpServer().root;
+    const QString settings[] = {"../../" + escape, "a/../../" + escape, "..\\" + escape, "..", "./../" + escape};
+    QTemporaryDir dir;
+    const QString local = writeTemp(dir, "e.bmp", "escape");
+    for (const QString& setting : settings) {
+        SCOPED_TRACE(setting.toStdString());
+        FtpStore store(testFtpConfig(setting, setting, "homeuser"));
+        ASSERT_TRUE(store.InitFtpClient()) << store.lastError().toStdString();
+        EXPECT_FALSE(store.SendFtpFile(local, "BillID_66.bmp", Folder::BillBmp));
+        EXPECT_TRUE(store.folderRefused());
+        EXPECT_TRUE(store.lastError().contains("leaves the store")) << store.lastError().toStdString();
+        EXPECT_FALSE(store.SendFtpFile(local, "d.dwg", Folder::ProjectDoc));
+        EXPECT_FALSE(store.DeleteFtpFile("BillID_66.bmp", Folder::BillBmp));
+        EXPECT_FALSE(store.downloadftpfile("BillID_66.bmp").has_value());
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + '/' + escape));
+    EXPECT_FALSE(QFileInfo::exists(root + "/home/" + escape));
+    EXPECT_FALSE(QFileInfo::exists(root + "/home/u/" + escape));
+}
+
+TEST(FtpStore, UploadAndDeleteNameTheSameFile)
+{
+    // "." segments: the upload's URL loses them, so the delete must too.
+    const QString folder = uniqueFolder("dots");
+    const QString stored = testFtpServer().root + "/home/u/" + folder + "/sub/BillID_67.bmp";
+    QTemporaryDir dir;
+    FtpStore store(testFtpConfig("./" + folder + "/./sub/.", "docs", "homeuser"));
+    ASSERT_TRUE(store.InitFtpClient()) << store.lastError().toStdString();
+    EXPECT_EQ(store.remotePath("BillID_67.bmp", Folder::BillBmp), "/home/u/" + folder + "/sub/BillID_67.bmp");
+    ASSERT_TRUE(store.SendFtpFile(writeTemp(dir, "d.bmp", "dots"), "BillID_67.bmp", Folder::BillBmp))
+        << store.lastError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(stored));
+    ASSERT_TRUE(store.InitFtpClient());
+    EXPECT_TRUE(store.DeleteFtpFile("BillID_67.bmp", Folder::BillBmp)) << store.lastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stored));
+}

@@ -30,6 +30,8 @@ TEST(StoreNames, RemoteFolderJoinsWithExactlyOneSlash)
         {"/home/u/", "", "/home/u"},
         {"/home/u", "a/b/c", "/home/u/a/b/c"},
         {"/home/u", "//a//b//", "/home/u/a/b"},
+        {"/home/u", "./a/./b/.", "/home/u/a/b"},
+        {"/", ".", "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.workingDirectory.toStdString() + " + " + c.folder.toStdString());

@@ -1,5 +1,8 @@
 #include "CtlRunner.h"
 
+#include "data/DM.h"
+#include "data/Users.h"
+
 #include <QProcess>
 
 CtlResult runGuardrailctl(const QStringList& args, const QProcessEnvironment& env, int timeoutMs,
@@ -25,4 +28,21 @@ CtlResult runGuardrailctlWithInput(const QStringList& args, const QByteArray& in
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+void setTestPassword(TDM& dm, int userID, const QString& password)
+{
+    dm.run(QStringLiteral("UPDATE projectuser SET passwd = ? WHERE userID = ?"), {hashPassword(password), userID});
+}
+
+QProcessEnvironment withPassword(const QString& password, QProcessEnvironment env)
+{
+    env.insert(QStringLiteral("GUARDRAIL_PASSWORD"), password);
+    return env;
+}
+
+CtlResult runGuardrailctlAs(const QString& login, const QStringList& args, const QByteArray& input,
+                            const QString& password, int timeoutMs)
+{
+    return runGuardrailctlWithInput(QStringList{"--as", login} + args, input, withPassword(password), timeoutMs);
 }

@@ -9,9 +9,13 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/ChildWindows.h"
 #include "ui/workspace/Tfrm_Feeding.h"
+#include "../sheets/PdfReadBack.h"
+#include "sheets/SheetPainter.h"
 #include "work/SheetExport.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QPrinter>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -360,6 +364,70 @@ TEST_P(WorkspaceWindowTest, SheetButtonsWriteAndOpenTheirWorkbooks)
     prompt.clear();
     action(packing)->trigger();
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("当前没有记录！")});
+}
+
+// Each sheet button's menu offers the workbook, a PDF and the print preview;
+// the printer gets the sheet the PDF was painted from, page for page.
+TEST_P(WorkspaceWindowTest, SheetMenusOfferPdfAndPrintOfOneLayout)
+{
+    Tfrm_Feeding w(*ctx);
+    QTemporaryDir folder;
+    w.setSheetFolder(folder.path());
+    QStringList opened;
+    w.setWorkbookLauncher([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const QString printed = folder.filePath("printed.pdf");
+    int prints = 0;
+    w.setSheetPrinter([&](const sheets::Sheet& sheet) {
+        ++prints;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPageLayout(sheets::sheetPageLayout());
+        EXPECT_TRUE(sheets::paintSheet(sheet, printer));
+    });
+    openProject(w);
+    w.DBGrid3CellClick();
+    prompt.clear();
+
+    const QString caption = QStringLiteral("主材发货单");
+    QAction* button = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->text() == caption)
+            button = a;
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+    const QList<QAction*> items = button->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("导出.xlsx"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("导出PDF"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("打印"));
+
+    items[1]->trigger();
+    const QStringList pdfs = QDir(folder.path()).entryList({"*" + caption + "*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last(), QDir(folder.path()).filePath(pdfs.first()));
+
+    items[2]->trigger();
+    EXPECT_EQ(prints, 1);
+    EXPECT_TRUE(prompt.log.empty()) << prompt.texts().join('|').toStdString();
+    // The same text on the same pages (the export minute of the footer aside).
+    const auto pagesText = [](const QString& path) {
+        QStringList lines = pdfWords(path, {"-layout"}).split('\n');
+        lines.removeIf([](const QString& l) { return l.contains(QStringLiteral("导出")); });
+        return lines.join('\n');
+    };
+    EXPECT_EQ(pagesText(printed), pagesText(opened.last()));
+    EXPECT_TRUE(pagesText(printed).contains(caption));
+
+    // No bills loaded in a fresh window: the print does nothing.
+    Tfrm_Feeding fresh(*ctx);
+    fresh.setSheetPrinter([&](const sheets::Sheet&) { ++prints; });
+    fresh.printSheet(caption, mainmaterSendtoExecl);
+    EXPECT_EQ(prints, 1);
 }
 
 TEST_P(WorkspaceWindowTest, ExportWritesTheShownDiagramAsBitmap)

@@ -98,4 +98,14 @@ TEST(CutPlanReport, SheetHasABlockPerGroupAndMarksAnUnfinishedPlan)
     EXPECT_EQ(s.text(7, 1), QStringLiteral("6000: 2400 ×2, 余料 1184"));
     EXPECT_EQ(s.text(7, 2), "2");
     EXPECT_EQ(s.text(9, 1), kCutPlanIncompleteText);   // the second group was never planned
+
+    // Figures are number cells; names, the bound text and the pattern texts stay texts.
+    using Kind = sheets::Cell::Kind;
+    using Cells = std::initializer_list<std::pair<int, int>>;
+    for (const auto& [row, col] : Cells{{2, 2}, {5, 4}, {5, 5}, {5, 6}, {5, 7}, {5, 9}, {5, 10}, {7, 2}})
+        EXPECT_EQ(s.cell(row, col)->kind, Kind::Number) << row << ',' << col;
+    for (const auto& [row, col] : Cells{{5, 1}, {5, 3}, {5, 8}, {7, 1}, {7, 3}})
+        EXPECT_EQ(s.cell(row, col)->kind, Kind::Text) << row << ',' << col;
+    EXPECT_EQ(s.cell(5, 9)->format.numberFormat, "0.0%");
+    EXPECT_EQ(s.text(5, 9), cutGroupCells(plan.groups[0], plan.plans[0])[8]);
 }

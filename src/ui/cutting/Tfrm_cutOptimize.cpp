@@ -9,6 +9,7 @@
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 #include "work/CutPlanReport.h"
+#include "work/SheetExport.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -438,7 +439,7 @@ void Tfrm_cutOptimize::exportClick()
 {
     if (!havePlan())
         return;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = exportFolder();
     const QString path =
         m_fileDialogs->saveFileNameIn(this, documents, QStringLiteral("Excel文件(*.xlsx)"), QStringLiteral("xlsx"));
     if (path.isEmpty())

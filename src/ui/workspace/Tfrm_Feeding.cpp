@@ -18,6 +18,7 @@
 #include "ui/shell/BusyWindow.h"
 #include "work/BillDelete.h"
 #include "sheets/SheetMessages.h"
+#include "sheets/SheetPainter.h"
 #include "work/SheetExport.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -46,6 +51,9 @@ const QString kExportFailed = QStringLiteral("分栏图保存失败！");
 const QString kExportedTo = QStringLiteral("分栏图已保存到：");
 const QString kResultsCaption = QStringLiteral("主材尺寸数量");
 const QString kDiagramCaption = QStringLiteral("分栏图");
+const QString kSheetAsXlsx = QStringLiteral("导出.xlsx");
+const QString kSheetAsPdf = QStringLiteral("导出PDF");
+const QString kSheetPrint = QStringLiteral("打印");
 
 constexpr int kProjectIdRole = Qt::UserRole;
 constexpr int kProjectNameRole = Qt::UserRole + 1;
@@ -147,8 +155,7 @@ QWidget* Tfrm_Feeding::buildToolbar()
         {QStringLiteral("阳台护栏发货单"), &GuardrailSendToExcel},
     };
     for (const auto& [caption, run] : sheets)
-        connect(bar->addAction(caption), &QAction::triggered, this,
-                [this, caption = caption, run = run] { exportSheet(caption, *run); });
+        addSheetButton(bar, caption, *run);
     bar->addSeparator();
     connect(bar->addAction(QStringLiteral("开料优化")), &QAction::triggered, this, &Tfrm_Feeding::cutOptimizeClick);
     connect(bar->addAction(QStringLiteral("设置")), &QAction::triggered, this, &Tfrm_Feeding::paramsClick);
@@ -237,17 +244,67 @@ QString Tfrm_Feeding::diagramCaption() const
     return m_diagramTab->tabText(0);
 }
 
-void Tfrm_Feeding::exportSheet(const QString& caption, const SheetExport& run)
+// The button writes the workbook; its menu offers the workbook, a PDF and
+// the print preview of the same sheet.
+void Tfrm_Feeding::addSheetButton(QToolBar* bar, const QString& caption, const SheetExport& run)
+{
+    QAction* button = bar->addAction(caption);
+    connect(button, &QAction::triggered, this, [this, caption, &run] { exportSheet(caption, run); });
+    auto* menu = new QMenu(caption, this);
+    connect(menu->addAction(kSheetAsXlsx), &QAction::triggered, this, [this, caption, &run] { exportSheet(caption, run); });
+    connect(menu->addAction(kSheetAsPdf), &QAction::triggered, this,
+            [this, caption, &run] { exportSheet(caption, run, QStringLiteral("pdf")); });
+    connect(menu->addAction(kSheetPrint), &QAction::triggered, this, [this, caption, &run] { printSheet(caption, run); });
+    button->setMenu(menu);
+    if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(button)))
+        tool->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+std::optional<sheets::SheetRequest> Tfrm_Feeding::sheetRequest() const
 {
     if (!m_bills->isLoaded())
-        return;
+        return std::nullopt;
     if (m_bills->rowCount() == 0) {
         m_ctx.prompt.information(sheets::kNoBillsText);
+        return std::nullopt;
+    }
+    return sheets::SheetRequest{m_bills->currentValue("projectID").toInt(), m_ctx.session.CurrentUser.userID.toInt(),
+                                m_ctx.config.companyName, QCoreApplication::applicationDirPath()};
+}
+
+void Tfrm_Feeding::printSheet(const QString& caption, const SheetExport& run)
+{
+    const auto request = sheetRequest();
+    if (!request)
+        return;
+    sheets::Sheet sheet;
+    SheetExportResult result;
+    {
+        BusyWindow busy(this);
+        result = run.buildSheet(m_ctx.dm, m_ctx.prompt, *request, sheet);
+    }
+    if (!result.written)
+        return;
+    if (m_printSheet) {
+        m_printSheet(sheet);
         return;
     }
-    const int projectID = m_bills->currentValue("projectID").toInt();
-    const sheets::SheetRequest request{projectID, m_ctx.session.CurrentUser.userID.toInt(),
-                                       m_ctx.config.companyName, QCoreApplication::applicationDirPath()};
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(sheets::sheetPageLayout());
+    printer.setDocName(caption);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(caption);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&sheet](QPrinter* p) { sheets::paintSheet(sheet, *p); });
+    preview.exec();
+}
+
+void Tfrm_Feeding::exportSheet(const QString& caption, const SheetExport& run, const QString& suffix)
+{
+    const auto request = sheetRequest();
+    if (!request)
+        return;
+    const int projectID = request->projectID;
     SheetExportResult result;
     QString path;
     {
@@ -260,12 +317,12 @@ void Tfrm_Feeding::exportSheet(const QString& caption, const SheetExport& run)
         BusyWindow busy(this);
         try {
             path = sheetFilePath(getProjectName(m_ctx.dm, projectID), caption, QDateTime::currentDateTime(),
-                                 m_sheetFolder);
+                                 m_sheetFolder, suffix);
         } catch (const DbError&) {
             m_ctx.prompt.error(kDbErrorText);
             return;
         }
-        result = run(m_ctx.dm, m_ctx.prompt, request, path);
+        result = run(m_ctx.dm, m_ctx.prompt, *request, path);
     }
     if (result.written)
         openWorkbook(m_ctx.prompt, path, m_openWorkbook);
@@ -476,7 +533,7 @@ void Tfrm_Feeding::exportDiagramClick()
         m_ctx.prompt.information(StoreMessages::kDiagramNotFound);
         return;
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = exportFolder();
     const QString path = m_fileDialogs->saveFileNameIn(this, documents, QStringLiteral("BMP文件(*.BMP)"),
                                                        QStringLiteral("BMP"));
     if (path.isEmpty())

@@ -5,9 +5,11 @@
 //
 // The bill editors call back after saving: loadDetailBill(CurrentProjectID),
 // then DBGrid3CellClick(), so that the workspace shows the new state.
+#include "sheets/PackingSheet.h"
 #include "ui/shell/FileDialogs.h"
 
 #include <functional>
+#include <optional>
 #include <QImage>
 #include <QWidget>
 
@@ -18,6 +20,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
+class QToolBar;
 struct AppContext;
 struct SheetExport;
 
@@ -53,8 +56,11 @@ public:
     void cutOptimizeClick();      // 开料优化 of the current project
 
     // A production sheet of the current bill's project, written into the
-    // sheet folder and opened with the desktop's application for .xlsx.
-    void exportSheet(const QString& caption, const SheetExport& run);
+    // sheet folder as a workbook ("xlsx") or a PDF ("pdf") and opened with
+    // the desktop's application for it.
+    void exportSheet(const QString& caption, const SheetExport& run, const QString& suffix = QStringLiteral("xlsx"));
+    // The same sheet in the print preview (A4 landscape, as its PDF).
+    void printSheet(const QString& caption, const SheetExport& run);
 
     // Where 导出分栏图 asks for its file; the desktop's dialogs by default.
     void setFileDialogs(FileDialogs* dialogs) { m_fileDialogs = dialogs; }
@@ -62,6 +68,8 @@ public:
     // opens them (the desktop's launcher when empty).
     void setSheetFolder(const QString& folder) { m_sheetFolder = folder; }
     void setWorkbookLauncher(std::function<bool(const QUrl&)> open) { m_openWorkbook = std::move(open); }
+    // What prints a built sheet (the print preview when empty).
+    void setSheetPrinter(std::function<void(const sheets::Sheet&)> print) { m_printSheet = std::move(print); }
 
     QTreeWidget* projectTree() const { return m_tree; }
     DataGrid* billsGrid() const { return m_bills; }
@@ -82,8 +90,13 @@ private:
     // Empty results, bindings and diagram, with their plain captions.
     void clearBillPanes();
     bool projectSelected() const;
+    void addSheetButton(QToolBar* bar, const QString& caption, const SheetExport& run);
+    // The request for the current bill's project; none (after the message)
+    // when the bills are not loaded or there are none.
+    std::optional<sheets::SheetRequest> sheetRequest() const;
     QString m_sheetFolder;
     std::function<bool(const QUrl&)> m_openWorkbook;
+    std::function<void(const sheets::Sheet&)> m_printSheet;
 
     AppContext& m_ctx;
     QTreeWidget* m_tree;
