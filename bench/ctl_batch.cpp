@@ -5,6 +5,7 @@
 // GUARDRAIL_BENCH_PG.
 #include "support/BenchDb.h"
 #include "data/DetailBillParams.h"
+#include "data/Users.h"
 #include "work/Config.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <memory>
 
 namespace {
+
+const QString kPassword = QStringLiteral("bench-secret");
 
 struct Setup {
     QTemporaryDir dir;
@@ -34,8 +37,10 @@ Setup& setup()
         s->config = benchDatabaseConfig(s->dir, QStringLiteral("bench_ctl_batch"));
         if (!s->dm.open(s->config.db))
             qFatal("cannot open the benchmark database");
-        s->dm.run("INSERT INTO projectuser (logname, passwd, username) VALUES (?, ?, ?)", {"bench", "x", "bench"});
-        s->projectID = addProject(s->dm);
+        const AddUserResult user = addUser(s->dm, {"bench", kPassword, "bench", {}, {}}, true);
+        if (!user.userID)
+            qFatal("cannot add the benchmark's user");
+        s->projectID = addProject(s->dm, QStringLiteral("批量"), *user.userID);
         s->ini = s->dir.filePath("Config.ini");
         QFile f(s->ini);
         if (!f.open(QIODevice::WriteOnly))
@@ -116,6 +121,7 @@ bool runCommand(const char* command, int lines, QByteArray (*line)(int))
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", storeFolder());
+    env.insert("GUARDRAIL_PASSWORD", kPassword); // signs in as the user the lines are saved for
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationDirPath() + "/guardrailctl",
             {"--config", s.ini, command, "add", "--project", QString::number(s.projectID), "--user", "bench"});
