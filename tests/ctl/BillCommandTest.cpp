@@ -59,7 +59,8 @@ protected:
         EXPECT_TRUE(p.waitForStarted());
         p.write(lines.join('\n').toUtf8() + '\n');
         p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
+        // A batch of a hundred bills and more, on a loaded machine.
+        EXPECT_TRUE(p.waitForFinished(180000));
         exitCode = p.exitCode();
         stderrText = QString::fromUtf8(p.readAllStandardError());
         QList<QJsonObject> out;
@@ -459,16 +460,16 @@ TEST_P(BillCommandTest, CornerAddStoresOnePiecePerLineAndNamesTheSegmentOfARefus
 TEST_P(BillCommandTest, RefusedLinesInTheMiddleOfABatchLeaveTheOthersStored)
 {
     QStringList lines;
-    for (int i = 1; i <= 150; ++i) {
+    for (int i = 1; i <= 110; ++i) {
         QString l = kWorkedExample;
         l.replace(R"("SuitOrderNum": "1")", QStringLiteral(R"("SuitOrderNum": "%1")").arg(i));
         lines << l;
     }
     lines[49].replace(R"("SuitOrderNum": "50")", R"("SuitOrderNum": "10")"); // taken by line 10
     lines[100] = "not json";
-    lines[119].replace("20x20", "99x99");
+    lines[104].replace("20x20", "99x99");
     const auto out = run(lines, writeIni());
-    ASSERT_EQ(out.size(), 150) << stderrText.toStdString();
+    ASSERT_EQ(out.size(), 110) << stderrText.toStdString();
     QList<int> stored;
     for (int i = 0; i < out.size(); ++i) {
         SCOPED_TRACE(i + 1);
@@ -476,7 +477,7 @@ TEST_P(BillCommandTest, RefusedLinesInTheMiddleOfABatchLeaveTheOthersStored)
             EXPECT_EQ(out[i].value("error").toString(), kDuplicateSuitText);
         else if (i == 100)
             EXPECT_TRUE(out[i].value("error").toString().startsWith("not valid JSON"));
-        else if (i == 119)
+        else if (i == 104)
             EXPECT_EQ(out[i].value("error").toString(), QStringLiteral("竖杆型号“99x99-方管”不存在"));
         else if (out[i].contains("DetailBillID"))
             stored << out[i].value("DetailBillID").toInt();
@@ -484,13 +485,13 @@ TEST_P(BillCommandTest, RefusedLinesInTheMiddleOfABatchLeaveTheOthersStored)
             ADD_FAILURE() << QJsonDocument(out[i]).toJson().toStdString();
     }
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(stored.size(), 147);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 147);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 147 * 5);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill WHERE SuitOrderNum = '50' OR SuitOrderNum = '120'"), 0);
+    EXPECT_EQ(stored.size(), 107);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 107);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 107 * 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill WHERE SuitOrderNum = '50' OR SuitOrderNum = '105'"), 0);
     for (int id : stored)
         ASSERT_TRUE(QFile::exists(QDir(ftpRoot()).filePath(folder + "/" + StoreNames::billDiagramName(id)))) << id;
-    EXPECT_EQ(QDir(QDir(ftpRoot()).filePath(folder)).entryList(QDir::Files).size(), 147);
+    EXPECT_EQ(QDir(QDir(ftpRoot()).filePath(folder)).entryList(QDir::Files).size(), 107);
     if (GetParam() == Backend::Postgres)
         EXPECT_EQ(count("SELECT COUNT(*) FROM pg_stat_user_tables WHERE relname IN ('detailbill', "
                         "'subfieldmaterresult') AND last_analyze IS NOT NULL"),

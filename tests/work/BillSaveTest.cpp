@@ -497,9 +497,9 @@ TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
     ASSERT_FALSE(expected.isNull());
     const QByteArray stored = store.files.value(StoreNames::billDiagramName(r.billID));
     EXPECT_TRUE(stored.startsWith("\x89PNG"));
-    QImage back;
-    ASSERT_TRUE(back.loadFromData(stored));
-    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(stored));
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
 }
 
 // Boxes the computation cannot use are refused by name and nothing is written.
