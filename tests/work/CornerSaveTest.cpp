@@ -153,7 +153,7 @@ TEST_P(CornerSaveTest, PiecesSavedAtOnceGetNumbersOfTheirOwn)
 // The piece on the real FTP server and on the local folder store: one row per
 // segment under one piece number, the shared columns on the first row only,
 // five result rows each and one diagram per row.
-TEST_P(CornerSaveTest, ThreeSegmentsStoreThreeRowsFifteenResultsAndThreeDiagrams)
+TEST_P(CornerSaveTest, ThreeSegmentsStoreThreeRowsFifteenResultsAndOnePicture)
 {
     QTemporaryDir localRoot;
     for (const bool ftp : {true, false}) {
@@ -180,9 +180,8 @@ TEST_P(CornerSaveTest, ThreeSegmentsStoreThreeRowsFifteenResultsAndThreeDiagrams
         ASSERT_TRUE(r.pass.has_value());
         EXPECT_FALSE(r.pass->error.has_value());
         EXPECT_EQ(r.pass->segments.size(), 3);
-        // One picture per piece, not one per row.
-        EXPECT_TRUE(QFile::exists(QDir(root).filePath(folder + "/" + pieceDiagram(r.conerSetNum))));
-        EXPECT_EQ(QDir(QDir(root).filePath(folder)).entryList(QDir::Files).size(), piece);
+        // One picture for the piece (each store has a folder of its own), not one per row.
+        EXPECT_EQ(QDir(QDir(root).filePath(folder)).entryList(QDir::Files), QStringList{pieceDiagram(r.conerSetNum)});
         EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"*.bmp", "*.png"}, QDir::Files).isEmpty());
 
         const QList<StoredRow> stored = rows().mid((piece - 1) * 3);
