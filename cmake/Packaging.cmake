@@ -12,6 +12,16 @@ include(GNUInstallDirs)
 set(GUARDRAIL_INSTALL_DIR lib/guardrail)
 
 install(TARGETS guardrail guardrailctl RUNTIME DESTINATION ${GUARDRAIL_INSTALL_DIR})
+# Stripping (CPACK_STRIP_FILES) keeps the .comment and .note sections, which
+# only say which compiler built the file; Debian's own packages drop them.
+find_program(GUARDRAIL_STRIP NAMES strip)
+foreach(_program guardrail guardrailctl)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${GUARDRAIL_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${GUARDRAIL_INSTALL_DIR}/${_program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
 install(FILES ${GUARDRAIL_IMAGES} DESTINATION ${GUARDRAIL_INSTALL_DIR}/images)
 
 set(_links ${CMAKE_BINARY_DIR}/package-links)
@@ -22,6 +32,23 @@ foreach(_program guardrail guardrailctl)
 endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/resources/guardrail.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Manual pages and completion come from the command tables (src/CMakeLists.txt).
+install(FILES ${GUARDRAIL_DOCS_DIR}/guardrail.1.gz ${GUARDRAIL_DOCS_DIR}/guardrailctl.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${GUARDRAIL_DOCS_DIR}/guardrailctl.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME guardrailctl)
+
+# The licence statement and the changelog, compressed without a time stamp
+# so that two builds give the same file.
+set(_changelog ${CMAKE_BINARY_DIR}/package-doc/changelog.gz)
+add_custom_command(OUTPUT ${_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package-doc
+  COMMAND sh -c "gzip -9nc < \"$1\" > \"$2\"" sh ${CMAKE_SOURCE_DIR}/debian/changelog ${_changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog
+  VERBATIM)
+add_custom_target(guardrail_changelog ALL DEPENDS ${_changelog})
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/guardrail.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
@@ -29,8 +56,10 @@ set(CPACK_PACKAGE_NAME guardrail)
 set(CPACK_PACKAGE_VENDOR "Talvik")
 set(CPACK_PACKAGE_CONTACT "Talvik guardrail developers <guardrail@talvik.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "智能护栏系统 - balcony guardrail workshop system")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Projects, feeding bills with their layout computation and division diagrams, base data and production sheets for a workshop that makes balcony guardrails. Includes guardrailctl, the command-line tool.")
+# Lines of the extended description stay under 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION "Projects, feeding bills with their layout computation and division
+diagrams, base data and production sheets for a workshop that makes
+balcony guardrails. Includes guardrailctl, the command-line tool.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -5,13 +5,16 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf ccache git
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libcurl4-openssl-dev libxlsxwriter-dev libsodium-dev
+  libarchive-dev            # backup archives (tar with a manifest)
   libglpk-dev               # the LP relaxation of the cutting planner
+  qt6-svg-dev               # the dimensioned diagram as SVG
+  poppler-utils             # tests read the PDFs back (pdftotext, pdfinfo, pdftoppm)
   fonts-noto-cjk qt6-translations-l10n   # Qt's own texts (standard buttons, file dialogs) in Chinese
   postgresql-15 postgresql-client-15
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib python3-openpyxl
-  poppler-utils             # pdftotext/pdfinfo read the PDF sheets back in the tests
   dpkg-dev file binutils    # the .deb: dpkg-shlibdeps and file for cpack, readelf for its test
+  lintian                   # the package test checks the .deb as Debian does
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,39 +1,53 @@
-// The desktop client. Takes no arguments; Config.ini beside the program.
-// Start-up: configuration, the data module, the login, then the main window;
-// without a login the process ends.
+// The desktop client. Its command line has only --help and --version, read
+// before any window exists; Config.ini in /etc/guardrail or beside the program.
+// Start-up: the log, configuration, the data module, the login, then the main
+// window; without a working database or a login the process ends.
+#include "cli/DesktopProgram.h"
+#include "cli/LogFile.h"
 #include "core/DiagramCanvas.h"
 #include "work/Config.h"
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"
+#include "work/StoreFolder.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/MessageBoxPrompt.h"
 #include "ui/shell/Startup.h"
 #include "ui/shell/Tfrm_main.h"
 #include "ui/shell/Translations.h"
+#include "ui/shell/WheelGuard.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     QCoreApplication::setApplicationName("guardrail");
     QCoreApplication::setOrganizationName("Talvik");
-    QApplication::setApplicationDisplayName(QStringLiteral("Talvik智能护栏系统"));
+    if (const std::optional<int> done = handleDesktopCommandLine(commandLineArguments(argc, argv), GUARDRAIL_VERSION))
+        return *done;
+
+    ensureRuntimeFolder();
+    QApplication app(argc, argv);
+    // No display name: the platform would append it to every window title,
+    // which already names what the window is.
+    installLogFile(QStringLiteral("guardrail"), LogEcho::Warnings);
     installFontSubstitutions();
     installUiFont();
     installQtTranslations();
+    installWheelGuard(app);
 
     MessageBoxPrompt prompt;
     Session session;
     session.DrawScale = 10;
-    const AppConfig config = AppConfig::loadFromProgramFolder();
-    session.CompanyTitle = config.companyName;
-
     TDM dm(&prompt);
-    openDataModule(dm, config, prompt);
+    const std::optional<AppConfig> config =
+        openDataModule(dm, [] { return AppConfig::loadFromProgramFolder(); },
+                       [&prompt](const QString& message) { return prompt.retryOrQuit(message); });
+    if (!config)
+        return 0;
+    session.CompanyTitle = config->companyName;
 
-    AppContext ctx{dm, prompt, session, config, [config] { return makeFileStore(config.ftp); }};
+    AppContext ctx{dm, prompt, session, *config, [opened = *config] { return makeStoreFor(opened); }};
     if (!runLogin(ctx))
         return 0;
 

@@ -11,6 +11,16 @@ constexpr double kEditGlassCaptionTop = 120; // px below the top offset (edit wi
 
 } // namespace
 
+DiagramGeometry cornerSegmentGeometry(const LayoutInput& segment, const GuardrailLayout& g, int scale)
+{
+    DiagramGeometry d = DiagramGeometry::of(segment, g, scale);
+    d.handrailHas = true;
+    d.doubleColumns = false;
+    d.columnTop = d.handrail;
+    d.columnBottom = d.height;
+    return d;
+}
+
 CornerDiagram::CornerDiagram()
     : m_canvas(DiagramCanvas::kWidth, DiagramCanvas::kCornerHeight)
     , m_marker(loadCornerMarker())
@@ -42,13 +52,7 @@ double CornerDiagram::captionY(const LayoutInput& segment, int b)
 void CornerDiagram::drawGuardrail(const LayoutInput& segment, const GuardrailLayout& g, int b, double startX,
                                   const QString& caption)
 {
-    DiagramGeometry d = DiagramGeometry::of(segment, g);
-    // A segment always has its handrail; its columns reach the foot of the
-    // piece rather than their cut length.
-    d.handrailHas = true;
-    d.doubleColumns = false;
-    d.columnTop = d.handrail;
-    d.columnBottom = d.height;
+    const DiagramGeometry d = cornerSegmentGeometry(segment, g);
     const QPointF origin(startX / DrawScale, CornerDiagramTop / DrawScale);
     drawHandrail(m_canvas, d, origin);
     drawColumns(m_canvas, d, origin);

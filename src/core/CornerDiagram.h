@@ -13,6 +13,11 @@
 inline constexpr double CornerDiagramTop = 250;
 inline constexpr int kCornerCaptionPointSize = 6;
 
+// A segment's geometry at `scale` millimetres per unit: a segment always has
+// its handrail, single columns, and columns reaching the foot of the piece
+// rather than their cut length.
+DiagramGeometry cornerSegmentGeometry(const LayoutInput& segment, const GuardrailLayout& g, int scale = DrawScale);
+
 class CornerDiagram {
 public:
     // Allocates the canvas once and loads the marker from images/ beside the

@@ -160,7 +160,7 @@ std::optional<CornerPassError> CornerBatch::computeSegment(const CornerPieceInpu
     m_lists.setSegment(k, layoutLength, {m_layout.CrosspieceHoleNum, m_layout.CrosspieceHolePosition}, rows);
     m_caption = cornerCaption(suitNum, segIn, m_layout);
 
-    out.segments.append({k, mode, layoutLength, startX, m_layout, rows, m_caption});
+    out.segments.append({k, mode, layoutLength, startX, m_layout, rows, m_caption, segIn});
     m_diagram.drawGuardrail(segIn, m_layout, k - 1, startX, m_caption);
     resetResultSlots(m_layout);
     return std::nullopt;

@@ -30,6 +30,7 @@ struct CornerSegmentResult {
     GuardrailLayout layout;
     corner::TMainMaterArr summary;
     QString caption;
+    LayoutInput input; // the segment as laid out: its length, margins and allowances
 };
 
 // Why a pass stopped, naming the segment (1-based; 0: not tied to one).

@@ -357,6 +357,37 @@ LayoutStatus refuseBox(const QString& key, const QString& reason)
     return LayoutStatus::failAt(key, layoutBoxLabel(key) + reason + QStringLiteral("，") + kUnreasonableDataText);
 }
 
+namespace {
+
+// A spacing narrower than the profile it spaces describes no piece: 每档<=
+// of 1e-9 mm gives a bay per column width with 0 mm between the columns, a
+// gap between standpipes of a hair piles them side by side. A spacing of 0
+// or less is refused where it is divided by, with its own message.
+LayoutStatus checkSpacingWidths(const LayoutInput& in)
+{
+    struct Spacing {
+        const char* key;
+        double value;
+        double width;
+        const char* profile;
+        bool used;
+    };
+    const bool standpipes = !in.isGlass();
+    const Spacing spacings[] = {
+        {"ColumnMaxSpace", in.ColumnMaxSpace, in.ColumnWidth, "立柱", true},
+        {"StandPipeSpace", in.StandPipeSpace, in.standpipeWidth, "竖杆", standpipes && !in.isFixedSpacing()},
+        {"FixedValue", in.FixedValue, in.standpipeWidth, "竖杆", standpipes && in.isFixedSpacing()},
+    };
+    for (const Spacing& sp : spacings) {
+        if (sp.used && sp.value > 0 && sp.value < sp.width)
+            return refuseBox(QString::fromLatin1(sp.key), QStringLiteral("不能小于%1型号的尺寸（%2）")
+                                                              .arg(QString::fromUtf8(sp.profile), numberText(sp.width)));
+    }
+    return LayoutStatus::ok();
+}
+
+} // namespace
+
 LayoutStatus checkLayoutInput(const LayoutInput& in)
 {
     // A negative value where only a positive one is meant reads better as such.
@@ -376,10 +407,16 @@ LayoutStatus checkLayoutInput(const LayoutInput& in)
     }
     if (in.handrailLength && !inRange(*in.handrailLength, false))
         return refuseBox(QStringLiteral("handrailLength"), rangeText(false));
+    if (auto s = checkSpacingWidths(in); !s)
+        return s;
     if (!(in.Guardraillen > 0))
         return mustBePositive("Guardraillen");
     if (!(in.GuardrailHeight > 0))
         return mustBePositive("GuardrailHeight");
+    // The handrail is cut to the piece: a longer one is a slip, typically a
+    // length changed with the handrail length left as it was.
+    if (in.HandrailHas && in.handrailLength && *in.handrailLength > in.Guardraillen)
+        return refuseBox(QStringLiteral("handrailLength"), QStringLiteral("不能大于长度（mm）"));
     return LayoutStatus::ok();
 }
 

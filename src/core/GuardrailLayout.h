@@ -152,6 +152,9 @@ void setdoubleColumnGlassWidth(const LayoutInput& in, GuardrailLayout& g);
 // beyond is refused before the engine counts or draws it.
 inline constexpr double kMaxMillimetres = 100000;
 inline constexpr qint64 kMaxPieceCount = 100000;
+// Counts users type (榀数, shared columns, replaced standpipes): whole numbers
+// up to this; with the lengths above no product of the totals can wrap.
+inline constexpr qint64 kMaxTypedCount = 10000;
 
 // The caption of an input box for messages, by its key ("长度（mm）" for
 // "Guardraillen"); the key itself when it is not a box of the piece.
@@ -161,7 +164,9 @@ LayoutStatus refuseBox(const QString& key, const QString& reason);
 
 // The range check of every number the engine takes, and the positive values
 // that the chosen method divides by (长度, 总高; 每档<= is checked where the
-// bays are counted, 竖杆最大间距 / 固定间距值 where the standpipes are).
+// bays are counted, 竖杆最大间距 / 固定间距值 where the standpipes are). A
+// spacing in use is at least the width of the profile it spaces: 每档<= the
+// column's, 竖杆最大间距 (equal division) and 固定间距值 (fixed) the standpipe's.
 [[nodiscard]] LayoutStatus checkLayoutInput(const LayoutInput& in);
 
 // The whole computation of a straight piece. Starts from zeroed result slots

@@ -12,6 +12,7 @@
 #include "store/BatchStore.h"
 #include "store/FileStore.h"
 #include "store/StoreNames.h"
+#include "work/StoreFolder.h"
 #include "work/BillSave.h"
 #include "work/StraightWork.h"
 
@@ -107,7 +108,7 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const BatchCatalogue catalogue(ctx.dm());
     const auto canvas = std::make_shared<DiagramCanvas>();
     // One store login for the whole batch instead of one per bill.
-    const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
+    const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
     SaveBatch batch(
         ctx.dm(), *batchStore,
         [](const QJsonObject& stored) {
@@ -116,7 +117,7 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
         [](const QString& message) { return errorJson(message); });
     // Every failed line counts, a malformed one too: 0 only when all were stored.
     const int failures = runJsonLineGroups(
-        SaveBatch::kLinesPerTransaction,
+        opts.operand(), SaveBatch::kLinesPerTransaction,
         [&](const QJsonObject& o) {
             try {
                 return batch.saveLine(

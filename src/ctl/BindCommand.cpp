@@ -42,8 +42,7 @@ int bindToProject(CtlContext& ctx, const CtlArgs& args, int part)
     const BindOutcome outcome = bindPartToProject(dm, b, &id);
     if (outcome != BindOutcome::Bound)
         throw CtlError(bindOutcomeMessage(outcome));
-    printLine("{\"mountBindPartsID\": " + QByteArray::number(id) + ", \"UseCount\": " + QByteArray::number(*total) +
-              "}");
+    printJson({{"mountBindPartsID", id}, {"UseCount", qint64(*total)}});
     return 0;
 }
 
@@ -56,11 +55,12 @@ int bindToBill(CtlContext& ctx, const CtlArgs& args, int part)
     TDM& dm = ctx.dm();
     if (!partIDExists(dm, part))
         throw CtlError(QStringLiteral("no part with ID %1").arg(part));
-    // The dialog offers only unbound parts; a script is told instead.
-    if (billBindingExists(dm, bill, part))
-        throw CtlError(QStringLiteral("part %1 is already bound to bill %2").arg(part).arg(bill));
-    bindPartsToBill(dm, bill, {part});
-    printLine("{\"DetailBillID\": " + QByteArray::number(bill) + ", \"partsID\": " + QByteArray::number(part) + "}");
+    // The dialog offers only unbound parts; a script is told instead, also
+    // when another client bound the part since the check.
+    const QString alreadyBound = QStringLiteral("part %1 is already bound to bill %2").arg(part).arg(bill);
+    if (billBindingExists(dm, bill, part) || !bindPartsToBill(dm, bill, {part}).isEmpty())
+        throw CtlError(alreadyBound);
+    printJson({{"DetailBillID", bill}, {"partsID", part}});
     return 0;
 }
 

@@ -20,6 +20,7 @@ int cmdUserGrant(CtlContext& ctx, const CtlArgs& args);
 int cmdUserRevoke(CtlContext& ctx, const CtlArgs& args);
 int cmdBackup(CtlContext& ctx, const CtlArgs& args);
 int cmdRestore(CtlContext& ctx, const CtlArgs& args);
+int cmdStoreSweep(CtlContext& ctx, const CtlArgs& args);
 int runSheetCommand(CtlContext& ctx, const CtlArgs& args, const SheetExport& run);
 
 // One handler per sheet kind, all through runSheetCommand.
@@ -28,6 +29,7 @@ template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& ar
     return runSheetCommand(ctx, args, run);
 }
 int cmdCutplan(CtlContext& ctx, const CtlArgs& args);
+int cmdDiagram(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -68,19 +70,23 @@ CtlCommand authCommand(const QString& verb, const QString& summary, CtlHandler r
              {"project", "ID", "a projectID of mainProject"}},
             "Exactly one of --function and --project. Other users' grants are never touched; the\n"
             "last user holding function 6 cannot lose it, and a project is not granted to its creator.\n"
-            "Prints: {\"userID\": id, \"function\"|\"project\": id, \"changed\": true|false} (false: it\n"
+            "Prints: {\"changed\": true|false, \"function\"|\"project\": id, \"userID\": id} (false: it\n"
             "was already so).\n" +
                 exitCodes("done, or it was already so",
                           "refused (unknown user, function or project; the last administrator; the\n"
                           "     creator) or a database failure (one line on stderr)"),
             run,
-            {Right::System}};
+            {Right::System},
+            false};
 }
 
-bool readsStdinAlways(const CtlArgs&)
+// JSON Lines come from the FILE operand, standard input when it is "-".
+bool readsStandardInput(const CtlArgs& args)
 {
-    return true;
+    return args.operand() == QLatin1String("-");
 }
+
+const QString kFileOperand = QStringLiteral("[FILE]");
 
 // The new user's password comes from standard input unless --password gives it.
 bool userAddReadsStdin(const CtlArgs& args)
@@ -97,9 +103,9 @@ CtlCommand sheetCommand(const QString& kind, const QString& what, const QString&
     return {"sheet " + kind, "write " + what + " (.xlsx, or PDF when FILE ends in .pdf)",
             {{"project", "ID", "the project's ID", true},
              {"user", "LOGIN", "the same as --as: the user the sheet is made for (header picture, powder rate)"},
-             {"out", "FILE.xlsx|FILE.pdf", "the workbook or PDF to write", true}},
+             {"out", "FILE.xlsx|FILE.pdf", "the workbook or PDF to write (a file: neither is a stream)", true}},
             "Reads: " + reads + ".\n"
-            "Prints: {\"file\": FILE, \"complete\": true|false} when a workbook was written.\n"
+            "Prints: {\"complete\": true|false, \"file\": FILE} when a workbook was written.\n"
             "Messages of the sheet (a skipped list, a missing picture) go to stderr.\n" +
                 exitCodes("the sheet was written",
                           stops + ";\n     the file cannot be written; or no such project or user. The message on stderr"),
@@ -117,30 +123,38 @@ QList<CtlCommand> makeCommands()
          exitCodes("the schema is ready",
                    "the database cannot be opened (one line on stderr)"),
          cmdInit,
-         {Right::None}},
+         {Right::None},
+         false},
         {"layout", "straight-piece layouts: JSON Lines in, one result per line out", {},
-         "Reads: JSON Lines on stdin, one straight piece per line, with the keys\n" + kLayoutKeys +
+         "Reads: JSON Lines from FILE (default -, standard input), one straight piece per line, with\n"
+         "the keys\n" + kLayoutKeys +
              "Prints: one compact JSON object per non-blank line, in input order:\n" + kLayoutResult +
              ",\n\"summary\" (five rows [title, model, size, count]) and \"caption\";\n"
              "or {\"error\": \"...\"} for a line that cannot be laid out.\n" +
-             exitCodes("all lines were read (errors of single lines are in the output)"),
+             exitCodes("every line was laid out",
+                       "a line gave an error (its output line says why), or FILE cannot be read"),
          cmdLayout,
-         {Right::None}},
+         {Right::None},
+         true,
+         kFileOperand},
         {"corner", "corner pieces: JSON Lines in, one result per line out", {},
-         QStringLiteral("Reads: JSON Lines on stdin, one corner piece per line: the keys of layout shared by all\n"
-                        "segments, and \"segments\", an array of at most %1 objects with the keys SuitOrderNum,\n"
+         QStringLiteral("Reads: JSON Lines from FILE (default -, standard input), one corner piece per line: the\n"
+                        "keys of layout shared by all segments, and \"segments\", an array of at most %1 objects with the keys SuitOrderNum,\n"
                         "inputLen, LeftValue, Rightvalue, TopValue, lowerValue, cornerMode, handrailSize,\n"
                         "columnMargin, crosspieceMargin (texts or numbers); \"diagram\" as in layout.\n")
                  .arg(kCornerSegmentCount) +
              "Prints: one compact JSON object per non-blank line, in input order:\n"
              "{\"segments\": [...], \"error\": null | {\"segment\": k, \"message\": \"...\"}}; each segment has the\n"
              "keys of a layout result and segment, layoutLength, startX, summary, caption.\n" +
-             exitCodes("all lines were read (errors of single lines are in the output)"),
+             exitCodes("every piece was laid out",
+                       "a line gave an error (its output line says why), or FILE cannot be read"),
          cmdCorner,
-         {Right::None}},
+         {Right::None},
+         true,
+         kFileOperand},
         {"bill add", "save straight bills from JSON Lines into a project",
          {project, {"user", "LOGIN", "the same as --as: the user the bills are saved for"}},
-         "Reads: JSON Lines on stdin, one straight bill per line: the keys of layout except the\n"
+         "Reads: JSON Lines from FILE (default -, standard input), one straight bill per line: the keys of layout except the\n"
          "model widths (HandrailWidth, ColumnWidth, CrosspieceWidth, standpipeWidth), plus\n"
          "SuitOrderNum, GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
          "the models handrail, column, crosspiece, standpipe as {\"model\": ..., \"shape\": ...} and\n"
@@ -153,23 +167,28 @@ QList<CtlCommand> makeCommands()
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
          cmdBillAdd,
-         {Right::Project, {}, true, false, readsStdinAlways}},
+         {Right::Project, {}, true, false, readsStandardInput},
+         true,
+         kFileOperand},
         {"corner add", "save corner pieces from JSON Lines into a project",
          {project, {"user", "LOGIN", "the same as --as: the user the pieces are saved for"}},
-         "Reads: JSON Lines on stdin, one corner piece per line: the input of corner, plus\n"
+         "Reads: JSON Lines from FILE (default -, standard input), one corner piece per line: the\n"
+         "input of corner, plus\n"
          "GuardrailPin (default 1), GuardrailColor (default the first colour), remark,\n"
          "sharedColumnCount (公用立柱数量, required: 0 when no column is shared) and the models as in\n"
          "bill add. A parameter key left out takes the user's saved parameter. Each piece is computed\n"
          "and saved as the corner add window saves it: one bill per segment under one conerSetNum,\n"
          "with the piece's diagram stored once per bill.\n"
-         "Prints: one line per piece: {\"conerSetNum\": n, \"DetailBillIDs\": [...]} or\n"
+         "Prints: one line per piece: {\"DetailBillIDs\": [...], \"conerSetNum\": n} or\n"
          "{\"error\": \"...\", \"segment\": k} (k = 0: not tied to one segment).\n" +
          exitCodes("every piece was saved",
                    "a line was not stored: a refused piece or a line that is not a JSON object (its\n"
                    "     output line says why); or the project or the user does\n"
                    "     not exist, or the database cannot be opened: one line on stderr, no input read"),
          cmdCornerAdd,
-         {Right::Project, {}, true, false, readsStdinAlways}},
+         {Right::Project, {}, true, false, readsStandardInput},
+         true,
+         kFileOperand},
         {"project add", "create a project",
          {{"user", "LOGIN", "the same as --as: the project's owner (creator)"},
           {"name", "N", "the project's name", true},
@@ -181,7 +200,8 @@ QList<CtlCommand> makeCommands()
              exitCodes("the project was created",
                        "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
          cmdProjectAdd,
-         {Right::SignedIn, {}, true}},
+         {Right::SignedIn, {}, true},
+         false},
         {"bind", "bind a part to a project (per group) or to one bill",
          {{"project", "ID", "project binding: the project's ID"},
           {"bill", "ID", "bill binding: the bill's DetailBillID"},
@@ -192,22 +212,26 @@ QList<CtlCommand> makeCommands()
          "A project binding (--project, --nodes, --per-node) stores UseCount = N x M in the group;\n"
          "a project holds one binding per part and group. A bill binding (--bill) binds the part\n"
          "once to the bill; the parts sheets count it once per set of the bill.\n"
-         "Prints: {\"mountBindPartsID\": id, \"UseCount\": total} or {\"DetailBillID\": id, \"partsID\": id}\n" +
+         "Prints: {\"UseCount\": total, \"mountBindPartsID\": id} or {\"DetailBillID\": id, \"partsID\": id}\n" +
              exitCodes("the part was bound",
                        "refused, nothing written: the part is already bound there (for a project:\n"
                        "     \"已经存在该配件，可以解除绑定后更改数量！\"), no such project, bill or part, or a\n"
                        "     database failure; one line on stderr"),
          cmdBind,
-         {Right::Project}},
+         {Right::Project},
+         false},
         {"store check", "try the configured file store (upload, download, delete)", {},
-         "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store).\n"
-         "Prints: \"store: ...\", \"working directory: ...\", \"billIDbmpPath: ...\",\n"
+         "Reads: the [FtpTransfer] settings of Config.ini (empty serverIP: the local folder store,\n"
+         "one folder per database) and the [Database] settings (whose folder it is).\n"
+         "Prints: \"store: ...\" (local: and \"database: ...\"), \"working directory: ...\",\n"
+         "\"billIDbmpPath: ...\",\n"
          "\"projectMapDocumentPath: ...\", one \"<step> <path>: ok\" line per upload, download and\n"
          "delete of a diagram and of a document, then \"store check passed\".\n" +
              exitCodes("the check passed",
                        "a step failed: \"store check failed: ...\" on stderr, its test files removed"),
          cmdStoreCheck,
-         {Right::System}},
+         {Right::System},
+         false},
         sheetCommand("packing", "the main-material production packing sheet",
                      "the project's bills and totals; [TitleCompanyName] CompanyName of Config.ini for the title",
                      "the project has no bills, a block has no rows (the workbook holds what came\n"
@@ -238,7 +262,8 @@ QList<CtlCommand> makeCommands()
          exitCodes("printed",
                    "no such project, or the database cannot be opened (one line on stderr)"),
          cmdTotals,
-         {Right::Project}},
+         {Right::Project},
+         false},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
           {"password-stdin", "", "read the password as one line from standard input"},
@@ -255,28 +280,57 @@ QList<CtlCommand> makeCommands()
          exitCodes("the user was created",
                    "refused (e.g. the login name is taken) or a database failure (one line on stderr)"),
          cmdUserAdd,
-         {Right::System, {}, false, true, userAddReadsStdin}},
+         {Right::System, {}, false, true, userAddReadsStdin},
+         false},
         {"user list", "list the users (never their passwords)", {},
          "Prints: one JSON object per line and user, in userID order: userID, logname, username,\n"
          "email, telphone and functions (the granted FunIDs).\n" +
          exitCodes("listed", "the database cannot be read (one line on stderr)"),
          cmdUserList,
-         {Right::System}},
+         {Right::System},
+         false},
         authCommand("grant", "grant a user a function or another user's project", cmdUserGrant),
         authCommand("revoke", "withdraw a function or a project from a user", cmdUserRevoke),
-        {"backup", "write a backup of the database to a file",
+        {"backup", "write the database, every diagram and every document into one archive",
          {{"out", "FILE", "the backup file to write", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         "Writes a tar: manifest.json (schema version, time, database kind, every file with its\n"
+         "size and SHA-256, the SHA-256 of the dump), manifest.sha256, database.dump, diagrams/NAME,\n"
+         "documents/NAME and archive.sha256 (the SHA-256 of all before it). Fetching prints\n"
+         "\"fetching N/TOTAL NAME\" on stderr.\n"
+         "Prints: {\"ok\": true, \"file\": FILE, \"diagrams\": n, \"documents\": n, \"missing\": [...]}\n"
+         "(missing: files of rows the store did not have; the backup goes on without them).\n" +
          exitCodes("written",
-                   "failed (one line on stderr)"),
+                   "failed: the database or the store cannot be read, or FILE cannot be written\n"
+                   "     (one line on stderr)"),
          cmdBackup,
-         {Right::System}},
-        {"restore", "replace the database with a backup file",
+         {Right::System},
+         false},
+        {"restore", "replace the database and the stored files with a backup",
          {{"from", "FILE", "the backup file to read", true}},
-         "Prints: {\"ok\": true, \"file\": FILE}\n" +
+         "Checks the manifest and every file's SHA-256 before anything is touched, then puts the\n"
+         "files back into the store (\"storing N/TOTAL NAME\" on stderr) and restores the database;\n"
+         "when either fails both stay as they were. A database-only backup of an earlier version\n"
+         "restores the database and says on stderr that files were not included.\n"
+         "Prints: {\"ok\": true, \"file\": FILE, \"filesIncluded\": true|false, \"diagrams\": n,\n"
+         "\"documents\": n, \"billsWithoutDiagram\": n} (-1: the store could not be listed).\n" +
          exitCodes("restored",
-                   "failed (one line on stderr)"),
+                   "refused or failed, nothing changed (one line on stderr)"),
          cmdRestore,
+         {Right::System},
+         false},
+        {"store sweep", "list diagrams without a bill, bills without a diagram, documents without a file",
+         {{"delete", "", "remove the stored files no row names"},
+          {"redraw", "", "draw and store the missing diagrams from the bills' stored inputs"}},
+         "Prints: one JSON object per finding, with \"kind\" one of\n"
+         "  diagramWithoutBill  {\"file\"} (+ \"deleted\" with --delete)\n"
+         "  billWithoutDiagram  {\"file\", \"DetailBillID\", \"projectID\", \"SuitOrderNum\"} (+ \"redrawn\")\n"
+         "  documentWithoutFile {\"file\", \"mapDocumentID\", \"projectID\"}\n"
+         "  fileWithoutDocument {\"file\"} (+ \"deleted\" with --delete)\n"
+         "and \"error\" where a delete or redraw failed. Nothing printed: nothing found.\n" +
+         exitCodes("listed (and every delete or redraw asked for done)",
+                   "the store or the database cannot be read, or a delete or redraw failed\n"
+                   "     (one line on stderr)"),
+         cmdStoreSweep,
          {Right::System}},
         {"cutplan", "stock-bar cutting plans of groups given as JSON Lines or of a project, one plan per line",
          {{"pieces", "FILE", "JSON Lines of groups to plan; - reads stdin"},
@@ -299,9 +353,9 @@ QList<CtlCommand> makeCommands()
          "  absent; remnants are offcuts used before new bars. Any other key is an error of its line.\n"
          "  A bar of length S holds l1..ln when trim + l1 + ... + ln + (n-1) * kerf <= S.\n"
          "Prints: one compact JSON object per non-blank line, in input order:\n"
-         "  {\"group\": \"...\", \"bars\": N, \"lowerBound\": M, \"optimal\": true, \"patterns\": [{\"stock\": 6000,\n"
-         "   \"count\": k, \"cuts\": [2400, 2400, 1070], \"remnant\": 111}], \"tooLong\": [{\"length\", \"count\",\n"
-         "   \"label\"}], \"seconds\": t}\n"
+         "  {\"bars\": N, \"group\": \"...\", \"lowerBound\": M, \"optimal\": true, \"patterns\": [{\"count\": k,\n"
+         "   \"cuts\": [2400, 2400, 1070], \"remnant\": 111, \"stock\": 6000}], \"seconds\": t, \"tooLong\":\n"
+         "   [{\"count\", \"label\", \"length\"}]}\n"
          "  bars counts new bars; lowerBound is proven (no plan needs fewer); optimal when bars meets it.\n"
          "  With several stock lengths (or prices on all) the plan minimises total length (or cost) and\n"
          "  adds \"objective\", \"value\" and its proven \"bound\". Bars cut from remnants are marked\n"
@@ -310,25 +364,24 @@ QList<CtlCommand> makeCommands()
          exitCodes("every group was planned",
                    "a line gave an error (its output line says why), or FILE cannot be read"),
          cmdCutplan,
-         {Right::Project, "project", true}},
+         {Right::Project, "project", true},
+         false},
+        {"diagram", "write the dimensioned division diagrams of a bill or a project (.pdf or .svg)",
+         {{"bill", "ID", "a DetailBillID: its page (a corner row: the whole piece)"},
+          {"project", "ID", "every bill of the project, one page each, in order-number order"},
+          {"user", "LOGIN", "the same as --as: the acting user"},
+          {"out", "FILE", "the file to write: FILE.pdf, or FILE.svg (pages one under the other)", true}},
+         "Exactly one of --bill and --project. A corner piece takes one page with every segment.\n"
+         "Each page: the piece to scale on A4 or A3 landscape with the scale printed, dimension lines\n"
+         "for the length, margins, bays, column positions, standpipe or glass positions and punch\n"
+         "positions, the stored caption and a table of the bill's cuts.\n"
+         "Prints: {\"file\": FILE, \"pages\": N}\n" +
+             exitCodes("written",
+                       "no such bill or project, no right to it, no bills, or the file cannot be written\n"
+                       "     (one line on stderr)"),
+         cmdDiagram,
+         {Right::Project, {}, true}},
     };
-}
-
-// Two columns, the second aligned.
-QString columns(const QList<std::pair<QString, QString>>& rows)
-{
-    qsizetype width = 0;
-    for (const auto& [left, right] : rows)
-        width = std::max(width, left.size());
-    QString text;
-    for (const auto& [left, right] : rows)
-        text += "  " + left.leftJustified(width + 2) + right + '\n';
-    return text;
-}
-
-QString optionSyntax(const CtlOption& o)
-{
-    return "--" + o.name + (o.valueName.isEmpty() ? QString() : ' ' + o.valueName);
 }
 
 } // namespace
@@ -364,49 +417,72 @@ QString accessText(const CtlAccess& a)
                   "  both before anything is written; no user or no password to read exits 2.\n";
 }
 
+CliCommand cliCommand(const CtlCommand& c)
+{
+    return {c.name, c.summary, shownOptions(c), c.details + accessText(c.access), c.operand};
+}
+
+const CliProgram& ctlProgram()
+{
+    static const CliProgram program = [] {
+        CliProgram p;
+        p.name = kProgram;
+        p.summary = QStringLiteral("command-line tool of the Talvik guardrail system");
+        p.description = QStringLiteral(
+            "guardrailctl runs the layout computation, saves bills, makes projects, users, sheets, cutting "
+            "plans and backups on the database named by Config.ini, as the windows of guardrail(1) do, for "
+            "scripts and administrators. A command that touches stored data signs its user in first "
+            "(--as LOGIN, the password from --password-file, GUARDRAIL_PASSWORD or the terminal) and checks "
+            "his rights.\n\n"
+            "Output is JSON Lines: one compact JSON object per line, written by Qt's QJsonDocument, so the keys "
+            "of an object are sorted by their UTF-16 code units (capitals before small letters: "
+            "\"UseCount\" before \"mountBindPartsID\"). Numbers are printed as the windows show them: rounded "
+            "as the computation rounds them, otherwise in the shortest form that reads back as the same number.\n\n"
+            "A FILE a command reads may be - for standard input; an --out FILE that is a stream may be - for "
+            "standard output. A failure is one line on standard error; details go to the log file.");
+        p.options = {{"config", "FILE",
+                      "the Config.ini to use (default: /etc/guardrail/Config.ini, else the one beside the program)"}};
+        p.options += actingUserOptions();
+        p.options += {{"help", "", "show this help"}, {"version", "", "print the version"}};
+        p.globalUsage = QStringLiteral("[--config FILE]");
+        for (const CtlCommand& c : ctlCommands())
+            p.commands << cliCommand(c);
+        p.exitStatus = QStringLiteral(
+            "0: the command did what it was asked.\n\n"
+            "1: it failed, or a line of its input failed (JSON Lines commands write an error line for it and "
+            "go on with the next line); one line on standard error.\n\n"
+            "2: the command line is wrong (unknown command or option, a missing or malformed option value); "
+            "the message and the usage on standard error.");
+        p.environment = QStringLiteral(
+            "GUARDRAIL_PASSWORD\tthe password of the user a command signs in as, when --password-file is not given\n"
+            "XDG_STATE_HOME\twhere the log folder is (default ~/.local/state)\n"
+            "XDG_RUNTIME_DIR\tQt's runtime folder; when unset, a private folder under the temp folder is used");
+        p.files = QStringLiteral(
+            "/etc/guardrail/Config.ini\tthe configuration of a shared installation, read first\n"
+            "/usr/lib/guardrail/Config.ini\tread when /etc/guardrail has none (older installations)\n"
+            "~/.local/state/Talvik/guardrail/guardrail.log\tthe log (XDG_STATE_HOME), kept to a few MB\n"
+            "~/.local/share/Talvik/guardrail/GuardrailProject.sqlite\tthe default database (XDG_DATA_HOME)");
+        return p;
+    }();
+    return program;
+}
+
 QString commandUsage(const CtlCommand& command)
 {
-    QString line = "usage: " + kProgram + " [--config FILE] " + command.name;
-    const QList<CtlOption> options = shownOptions(command);
-    for (const CtlOption& o : options)
-        line += ' ' + (o.required ? optionSyntax(o) : '[' + optionSyntax(o) + ']');
-    QList<std::pair<QString, QString>> rows;
-    for (const CtlOption& o : options)
-        rows.emplaceBack(optionSyntax(o), o.help + (o.required ? " (required)" : ""));
-    rows.emplaceBack("-h, --help", "show this help");
-    return line + "\n\nOptions:\n" + columns(rows);
+    return commandUsage(ctlProgram(), cliCommand(command));
 }
 
 QString commandHelp(const CtlCommand& command)
 {
-    return command.name + ": " + command.summary + "\n\n" + commandUsage(command) + '\n' + command.details +
-           accessText(command.access);
+    return commandHelp(ctlProgram(), cliCommand(command));
 }
 
 QString globalHelp()
 {
-    QList<std::pair<QString, QString>> commands;
-    for (const CtlCommand& c : ctlCommands())
-        commands.emplaceBack(c.name, c.summary);
-    commands.emplaceBack("help [COMMAND]", "this help, or the help of COMMAND");
-    QList<std::pair<QString, QString>> global{
-        {"--config FILE", "the Config.ini to use (default: the one beside the program)"}};
-    for (const CtlOption& o : actingUserOptions())
-        global.emplaceBack(optionSyntax(o), o.help);
-    global += {{"-h, --help", "show this help"}, {"--version", "print the version"}};
-    return "usage: " + kProgram + " [--config FILE] COMMAND [options]\n\nGlobal options:\n" +
-           columns(global) +
-           "\nCommands:\n" + columns(commands) + "\n" + kProgram +
-           " COMMAND --help shows what a command reads, prints and its exit codes.\n";
+    return programHelp(ctlProgram());
 }
 
 QString groupHelp(const QString& group)
 {
-    QList<std::pair<QString, QString>> commands;
-    for (const CtlCommand& c : ctlCommands()) {
-        if (c.name.startsWith(group + ' '))
-            commands.emplaceBack(c.name, c.summary);
-    }
-    return "usage: " + kProgram + " [--config FILE] " + group + " COMMAND [options]\n\nCommands:\n" +
-           columns(commands);
+    return groupHelp(ctlProgram(), group);
 }

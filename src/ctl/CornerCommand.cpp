@@ -14,6 +14,7 @@
 #include "store/BatchStore.h"
 #include "store/FileStore.h"
 #include "store/StoreNames.h"
+#include "work/StoreFolder.h"
 #include "work/CornerSave.h"
 
 #include <QFileInfo>
@@ -79,6 +80,8 @@ CornerPieceInput readPiece(const QJsonObject& o, QSet<QString> ownKeys = {})
     if (!segments.isArray())
         throw JsonInputError{QStringLiteral("segments must be an array")};
     const QJsonArray rows = segments.toArray();
+    if (rows.isEmpty())
+        throw JsonInputError{QStringLiteral("segments must hold at least one segment")};
     if (rows.size() > kCornerSegmentCount)
         throw JsonInputError{QStringLiteral("a corner piece has at most %1 segments").arg(kCornerSegmentCount)};
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -115,6 +118,10 @@ QJsonObject cornerPiece(const QJsonObject& o, CornerBatch& batch)
     } catch (const SegmentInputError& e) {
         return cornerError(e.segment, e.message);
     }
+    // The window computes nothing without the first length either; an answer
+    // without segments and without an error would read as success.
+    if (!in.segments[0].isFilled())
+        return cornerError(1, kLengthEmptyText);
     batch.reset(); // each line on its own, whatever came before
     const CornerPassResult r = batch.BatchCornerFeed(in);
     QJsonArray segments;
@@ -239,7 +246,7 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     const BatchCatalogue catalogue(dm);
     CornerBatch batch;
     // One store login for the whole batch instead of one per piece.
-    const std::unique_ptr<FileStore> batchStore = makeFileStore(ctx.config().ftp);
+    const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
     const auto lineError = [](const QString& message) { return saveError(message, 0); };
     SaveBatch saves(
         dm, *batchStore,
@@ -249,7 +256,7 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
         },
         lineError);
     const int failures = runJsonLineGroups(
-        SaveBatch::kLinesPerTransaction,
+        opts.operand(), SaveBatch::kLinesPerTransaction,
         [&](const QJsonObject& o) {
             try {
                 return saves.saveLine([&] {
@@ -264,10 +271,11 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     return failures == 0 ? 0 : 1;
 }
 
-int cmdCorner(CtlContext&, const CtlArgs&)
+int cmdCorner(CtlContext&, const CtlArgs& args)
 {
     CornerBatch batch; // one canvas for all lines, as a window keeps one
-    runJsonLines([&batch](const QJsonObject& o) { return cornerPiece(o, batch); },
-                 [](const QString& message) { return cornerError(0, message); });
-    return 0;
+    return runJsonLines(args.operand(), [&batch](const QJsonObject& o) { return cornerPiece(o, batch); },
+                 [](const QString& message) { return cornerError(0, message); }) == 0
+               ? 0
+               : 1;
 }

@@ -1,8 +1,15 @@
 #include "Ctl.h"
+#include "CtlLog.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <iostream>
 #include <QMap>
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcCtl, "guardrail.ctl", QtWarningMsg)
 
 const AppConfig& CtlContext::config()
 {
@@ -41,18 +48,6 @@ const QList<CtlOption>& actingUserOptions()
     return options;
 }
 
-QString parseErrorText(const QCommandLineParser& parser, const QStringList& args)
-{
-    const QStringList unknown = parser.unknownOptionNames();
-    if (unknown.isEmpty())
-        return parser.errorText();
-    for (const QString& a : args) {
-        if (a == "--" + unknown.first() || a.startsWith("--" + unknown.first() + '='))
-            return QStringLiteral("unknown option: --%1").arg(unknown.first());
-    }
-    return QStringLiteral("unknown option: -%1").arg(unknown.first());
-}
-
 CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args, const QMap<QString, QString>& global)
     : m_values(global)
 {
@@ -66,8 +61,11 @@ CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args, const QMap<
     // parse() takes the program name first.
     if (!parser.parse(QStringList{"guardrailctl"} + args))
         throw CtlUsageError(parseErrorText(parser, args));
-    if (!parser.positionalArguments().isEmpty())
-        throw CtlUsageError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    QStringList operands = parser.positionalArguments();
+    if (!command.operand.isEmpty() && !operands.isEmpty())
+        m_operand = operands.takeFirst();
+    if (!operands.isEmpty())
+        throw CtlUsageError(QStringLiteral("unexpected argument: %1").arg(operands.first()));
     m_help = parser.isSet(help);
     for (const CtlOption& o : actingUserOptions()) {
         if (!parser.isSet(o.name))
@@ -90,7 +88,23 @@ CtlArgs::CtlArgs(const CtlCommand& command, const QStringList& args, const QMap<
     for (const CtlOption& o : command.options) {
         if (o.required)
             required(o.name);
+        checkValue(o);
     }
+}
+
+// Values whose form the table states are checked before anything runs (no
+// sign-in, no database): a malformed one is a wrong command line.
+void CtlArgs::checkValue(const CtlOption& o) const
+{
+    if (!m_values.contains(o.name))
+        return;
+    const QString v = m_values.value(o.name).trimmed();
+    if (o.valueName == QLatin1String("ID"))
+        intValue(o.name);
+    else if (o.valueName == QLatin1String("YYYY-MM-DD"))
+        dateValue(o.name, {});
+    else if (o.valueName.startsWith(QLatin1String("FILE.")) && v == QLatin1String("-"))
+        throw CtlUsageError(QStringLiteral("--%1 - is not possible: %2 is no stream, name a file").arg(o.name, o.valueName));
 }
 
 QString CtlArgs::value(const QString& name, const QString& fallback) const
@@ -117,6 +131,43 @@ int CtlArgs::intValue(const QString& name) const
     if (!ok)
         throw CtlUsageError(QStringLiteral("--%1 must be a whole number").arg(name));
     return v;
+}
+
+InputLines::InputLines(const QString& source) : m_in(&std::cin)
+{
+    if (source == QLatin1String("-"))
+        return;
+    // A folder opens as a stream that reads nothing: that is no input.
+    if (QFileInfo(source).isDir())
+        throw CtlError(QStringLiteral("cannot read %1").arg(source));
+    m_file.open(QFile::encodeName(source).toStdString());
+    if (!m_file)
+        throw CtlError(QStringLiteral("cannot read %1").arg(source));
+    m_in = &m_file;
+}
+
+bool InputLines::next(QByteArray& line)
+{
+    std::string text;
+    if (!std::getline(*m_in, text))
+        return false;
+    line = QByteArray::fromStdString(text).trimmed();
+    return true;
+}
+
+QDate CtlArgs::dateValue(const QString& name, const QDate& fallback) const
+{
+    if (!has(name))
+        return fallback;
+    const QDate d = QDate::fromString(value(name).trimmed(), Qt::ISODate);
+    if (!d.isValid())
+        throw CtlUsageError(QStringLiteral("--%1 must be a date YYYY-MM-DD").arg(name));
+    return d;
+}
+
+void printJson(const QJsonObject& object)
+{
+    printLine(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void printLine(const QByteArray& line)

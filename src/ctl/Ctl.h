@@ -2,14 +2,19 @@
 // guardrailctl: shared pieces of the subcommands. A failure prints one line
 // on stderr and exits 1; a wrong command line prints the usage after its
 // line and exits 2.
+#include "cli/CommandLine.h"
 #include "work/Config.h"
 #include "work/Rights.h"
 #include "data/DM.h"
 #include "prompt/Prompt.h"
 
+#include <QDate>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QStringList>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -47,12 +52,7 @@ struct CtlUsageError : std::runtime_error {
 };
 
 // One option of a command: --name VALUE, or a bare flag when valueName is empty.
-struct CtlOption {
-    QString name;
-    QString valueName;
-    QString help;
-    bool required = false;
-};
+using CtlOption = CliOption;
 
 struct CtlCommand;
 class QCommandLineParser;
@@ -73,11 +73,19 @@ public:
     QString required(const QString& name) const;
     bool has(const QString& name) const;
     int intValue(const QString& name) const;
+    // A date YYYY-MM-DD; `fallback` when the option is absent.
+    QDate dateValue(const QString& name, const QDate& fallback) const;
     bool helpRequested() const { return m_help; }
+    // The operand of a command that takes one ("-" when none was given:
+    // standard input).
+    QString operand() const { return m_operand; }
 
 private:
     QMap<QString, QString> m_values;
     QStringList m_flags;
+    void checkValue(const CtlOption& option) const;
+
+    QString m_operand = QStringLiteral("-");
     bool m_help = false;
 };
 
@@ -100,6 +108,10 @@ struct CtlCommand {
     QString details;       // what it reads, what it prints, its exit codes
     CtlHandler run;
     CtlAccess access;
+    // Needs a GUI application: it draws diagrams or pictures (fonts, images).
+    // The others run on a plain core application.
+    bool draws = true;
+    QString operand = {};  // "[FILE]": a file to read instead of stdin ("-" is stdin)
 };
 
 // Signs the acting user in and checks his right for this command line
@@ -108,12 +120,13 @@ struct CtlCommand {
 void authorize(CtlContext& ctx, const CtlCommand& command, const CtlArgs& args);
 
 const QList<CtlCommand>& ctlCommands();
+// The command line of guardrailctl: global options and every command, from
+// which --help, the manual page and the completion are made.
+const CliProgram& ctlProgram();
+CliCommand cliCommand(const CtlCommand& command);
 
 // "usage: guardrailctl [--config FILE] NAME OPTIONS..." and the option list.
 QString commandUsage(const CtlCommand& command);
-// The message of a failed QCommandLineParser::parse: for an unknown option
-// "unknown option: --name" as typed.
-QString parseErrorText(const QCommandLineParser& parser, const QStringList& args);
 
 // The usage, the summary and the details: the text of COMMAND --help.
 QString commandHelp(const CtlCommand& command);
@@ -121,6 +134,19 @@ QString commandHelp(const CtlCommand& command);
 QString globalHelp();
 // The commands under a group word ("bill"), with their summaries.
 QString groupHelp(const QString& group);
+
+// The lines of a file the command reads, or of standard input for "-".
+class InputLines {
+public:
+    // Throws CtlError when the file cannot be read.
+    explicit InputLines(const QString& source);
+    // The next line, trimmed; false at the end.
+    bool next(QByteArray& line);
+
+private:
+    std::ifstream m_file;
+    std::istream* m_in;
+};
 
 // One line of standard input without its line end.
 QString readStdinLine();
@@ -130,3 +156,6 @@ QString askOnTerminal(Prompt& prompt, const QString& label);
 
 // Writes one line of UTF-8 to stdout.
 void printLine(const QByteArray& line);
+// Writes one JSON object as one compact line (keys in QJsonObject's order:
+// sorted by their UTF-16 code units, capitals before small letters).
+void printJson(const QJsonObject& object);

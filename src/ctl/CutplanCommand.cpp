@@ -113,20 +113,10 @@ int cmdCutplan(CtlContext& ctx, const CtlArgs& args)
     const QString source = args.value("pieces");
     if (source.isEmpty())
         throw CtlUsageError(QStringLiteral("cutplan needs --pieces FILE (or - for stdin) or --project ID"));
-    std::ifstream file;
-    if (source != "-") {
-        // A folder opens as a stream that reads nothing: that is no plan.
-        if (QFileInfo(source).isDir())
-            throw CtlError(QStringLiteral("cannot read %1").arg(source));
-        file.open(QFile::encodeName(source).toStdString());
-        if (!file)
-            throw CtlError(QStringLiteral("cannot read %1").arg(source));
-    }
-    std::istream& in = source == "-" ? std::cin : file;
+    InputLines input(source);
     bool allPlanned = true;
-    std::string line;
-    while (std::getline(in, line)) {
-        const QByteArray bytes = QByteArray::fromStdString(line).trimmed();
+    QByteArray bytes;
+    while (input.next(bytes)) {
         if (!bytes.isEmpty())   // a blank line is no group
             allPlanned = planLine(bytes) && allPlanned;
     }

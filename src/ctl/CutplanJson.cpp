@@ -108,32 +108,16 @@ cutting::Group readCutGroup(const QJsonObject& o)
 
 namespace {
 
-// A value as Qt writes it: a one-element array, brackets cut off.
-QByteArray bare(const QJsonValue& value)
+QByteArray line(const QJsonObject& o)
 {
-    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
-
-// Keys in the order given, values as Qt writes them.
-class OrderedObject {
-public:
-    OrderedObject& add(const char* key, const QJsonValue& value) { return addRaw(key, bare(value)); }
-    OrderedObject& addRaw(const char* key, const QByteArray& json)
-    {
-        m_text += (m_text.isEmpty() ? "{" : ",") + bare(QString::fromLatin1(key)) + ':' + json;
-        return *this;
-    }
-    QByteArray text() const { return m_text + '}'; }
-
-private:
-    QByteArray m_text;
-};
 
 } // namespace
 
 QByteArray cutErrorLine(const QString& group, const QString& message)
 {
-    return OrderedObject().add("group", group).add("error", message).text();
+    return line({{"group", group}, {"error", message}});
 }
 
 QByteArray cutPlanLine(const cutting::Plan& plan)
@@ -141,38 +125,33 @@ QByteArray cutPlanLine(const cutting::Plan& plan)
     const QString group = QString::fromStdString(plan.group);
     if (!plan.error.empty())
         return cutErrorLine(group, QString::fromStdString(plan.error));
-    OrderedObject out;
-    out.add("group", group).add("bars", plan.bars).add("lowerBound", plan.lowerBound).add("optimal", plan.optimal);
+    QJsonObject out{{"group", group}, {"bars", plan.bars}, {"lowerBound", plan.lowerBound}, {"optimal", plan.optimal}};
     // With several lengths or prices the plan minimises length or cost; its
     // value and proven bound say how close it is.
     if (plan.objective != cutting::Objective::Bars) {
-        out.add("objective", plan.objective == cutting::Objective::Cost ? "cost" : "length")
-            .add("value", plan.value)
-            .add("bound", plan.bound);
+        out.insert("objective", plan.objective == cutting::Objective::Cost ? "cost" : "length");
+        out.insert("value", plan.value);
+        out.insert("bound", plan.bound);
     }
-    QByteArray patterns = "[";
+    QJsonArray patterns;
     bool remnantStock = false;
     for (const cutting::Pattern& p : plan.patterns) {
         QJsonArray cuts;
         for (const cutting::Cut& c : p.cuts)
             cuts.append(c.length);
-        OrderedObject po;
-        po.add("stock", p.stock).add("count", p.count).add("cuts", cuts).add("remnant", p.remnant);
+        QJsonObject po{{"stock", p.stock}, {"count", p.count}, {"cuts", cuts}, {"remnant", p.remnant}};
         if (p.remnantStock)
-            po.add("fromRemnant", true);
+            po.insert("fromRemnant", true);
         remnantStock = remnantStock || p.remnantStock;
-        patterns += (patterns.size() > 1 ? "," : "") + po.text();
+        patterns.append(po);
     }
-    out.addRaw("patterns", patterns + ']');
+    out.insert("patterns", patterns);
     if (remnantStock)
-        out.add("remnantBars", plan.remnantBars);
-    QByteArray tooLong = "[";
-    for (const cutting::Piece& p : plan.tooLong) {
-        OrderedObject t;
-        t.add("length", p.length).add("count", p.count).add("label", QString::fromStdString(p.label));
-        tooLong += (tooLong.size() > 1 ? "," : "") + t.text();
-    }
-    out.addRaw("tooLong", tooLong + ']');
-    out.add("seconds", std::round(plan.seconds * 1000.0) / 1000.0);
-    return out.text();
+        out.insert("remnantBars", plan.remnantBars);
+    QJsonArray tooLong;
+    for (const cutting::Piece& p : plan.tooLong)
+        tooLong.append(QJsonObject{{"length", p.length}, {"count", p.count}, {"label", QString::fromStdString(p.label)}});
+    out.insert("tooLong", tooLong);
+    out.insert("seconds", std::round(plan.seconds * 1000.0) / 1000.0);
+    return line(out);
 }

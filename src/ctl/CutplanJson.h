@@ -12,9 +12,9 @@
 // key that is missing, of the wrong type or unknown.
 cutting::Group readCutGroup(const QJsonObject& o);
 
-// {"group", "bars", "lowerBound", "optimal", "patterns": [{"stock", "count",
-// "cuts", "remnant"}], "tooLong": [{"length", "count", "label"}], "seconds"},
-// or {"group", "error"} for a group that could not be planned; keys in this
-// order (a QJsonObject would sort them), one line without the newline.
+// {"bars", "group", "lowerBound", "optimal", "patterns": [{"count", "cuts",
+// "remnant", "stock"}], "seconds", "tooLong": [{"count", "label", "length"}]},
+// or {"group", "error"} for a group that could not be planned; one compact
+// line without the newline, keys sorted as every JSON line of guardrailctl.
 QByteArray cutPlanLine(const cutting::Plan& plan);
 QByteArray cutErrorLine(const QString& group, const QString& message);

@@ -4,6 +4,6 @@
 int cmdInit(CtlContext& ctx, const CtlArgs&)
 {
     ctx.dm();
-    printLine("{\"ok\": true}");
+    printJson({{"ok", true}});
     return 0;
 }

@@ -38,9 +38,8 @@ QJsonObject layoutPiece(const QJsonObject& o, DiagramCanvas& canvas)
 
 } // namespace
 
-int cmdLayout(CtlContext&, const CtlArgs&)
+int cmdLayout(CtlContext&, const CtlArgs& args)
 {
     DiagramCanvas canvas;
-    runJsonLines([&canvas](const QJsonObject& o) { return layoutPiece(o, canvas); });
-    return 0;
+    return runJsonLines(args.operand(), [&canvas](const QJsonObject& o) { return layoutPiece(o, canvas); }) == 0 ? 0 : 1;
 }

@@ -29,11 +29,16 @@ namespace {
 
 using Setter = std::function<void(LayoutInput&, const QString& key, const QJsonValue&)>;
 
+// A check box of the windows: true/false or 0/1, nothing else (a 2 or a 5
+// would be stored as typed and read differently by each reader).
 bool flagOf(const QString& key, const QJsonValue& v)
 {
     if (v.isBool())
         return v.toBool();
-    return jsonNumber(key, v) != 0;
+    const double d = jsonNumber(key, v);
+    if (d != 0 && d != 1)
+        throw JsonInputError{QStringLiteral("%1 must be 0 or 1 (or false/true)").arg(key)};
+    return d == 1;
 }
 
 Setter number(double LayoutInput::*field)
@@ -166,10 +171,10 @@ QJsonObject errorJson(const QString& message)
     return {{"error", message}};
 }
 
-int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
+int runJsonLines(const QString& source, const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError)
 {
-    return runJsonLineGroups(1, handle, {}, lineError);
+    return runJsonLineGroups(source, 1, handle, {}, lineError);
 }
 
 namespace {
@@ -182,7 +187,7 @@ bool isFailure(const QJsonObject& out)
 
 } // namespace
 
-int runJsonLineGroups(int groupSize, const std::function<QJsonObject(const QJsonObject&)>& handle,
+int runJsonLineGroups(const QString& source, int groupSize, const std::function<QJsonObject(const QJsonObject&)>& handle,
                       const std::function<void(QList<QJsonObject>&)>& finishGroup,
                       const std::function<QJsonObject(const QString&)>& lineError)
 {
@@ -197,13 +202,13 @@ int runJsonLineGroups(int groupSize, const std::function<QJsonObject(const QJson
         for (const QJsonObject& out : group) {
             if (isFailure(out))
                 ++failures;
-            printLine(QJsonDocument(out).toJson(QJsonDocument::Compact));
+            printJson(out);
         }
         group.clear();
     };
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QByteArray bytes = QByteArray::fromStdString(line).trimmed();
+    InputLines input(source);
+    QByteArray bytes;
+    while (input.next(bytes)) {
         if (bytes.isEmpty())
             continue; // blank lines carry no piece
         QJsonParseError parseError;

@@ -31,17 +31,17 @@ QJsonObject layoutJson(const GuardrailLayout& g);
 QJsonArray summaryJson(const MainMaterSummary& summary);
 QJsonObject errorJson(const QString& message);
 
-// Reads JSON Lines from stdin and prints one compact object per non-blank
+// Reads JSON Lines from `source` (a file, "-" for stdin) and prints one compact object per non-blank
 // line, in order. A line that is not a JSON object, and JsonInputError thrown
 // by handle, give lineError(message) ({"error": message} when not given).
 // Returns the number of failed lines: those, and every line whose output has
 // a non-null "error", so a writer can tell its caller that not all was stored.
-int runJsonLines(const std::function<QJsonObject(const QJsonObject&)>& handle,
+int runJsonLines(const QString& source, const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError = {});
 
 // The same in groups of up to `groupSize` lines: the answers of a group are
 // handed to finishGroup (which may change them, say when the group's
 // transaction cannot commit) and printed after it, in order.
-int runJsonLineGroups(int groupSize, const std::function<QJsonObject(const QJsonObject&)>& handle,
+int runJsonLineGroups(const QString& source, int groupSize, const std::function<QJsonObject(const QJsonObject&)>& handle,
                       const std::function<void(QList<QJsonObject>&)>& finishGroup,
                       const std::function<QJsonObject(const QString&)>& lineError = {});

@@ -5,26 +5,13 @@
 #include "data/Projects.h"
 #include "work/ProjectCheck.h"
 
-namespace {
-
-QDate dateOption(const CtlArgs& args, const QString& name)
-{
-    if (!args.has(name))
-        return QDate::currentDate();   // as the dialog's pickers start on today
-    const QDate d = QDate::fromString(args.value(name).trimmed(), Qt::ISODate);
-    if (!d.isValid())
-        throw CtlError(QStringLiteral("--%1 must be a date YYYY-MM-DD").arg(name));
-    return d;
-}
-
-} // namespace
-
 int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args)
 {
     NewProject p;
     p.name = args.required("name").trimmed();
-    p.startDate = dateOption(args, "start");
-    p.endDate = dateOption(args, "end");
+    // Absent dates are today, as the dialog's pickers start on today.
+    p.startDate = args.dateValue("start", QDate::currentDate());
+    p.endDate = args.dateValue("end", QDate::currentDate());
     if (const QString problem = projectProblem(p); !problem.isEmpty())
         throw CtlError(problem);
     p.description = args.value("desc").trimmed();
@@ -34,6 +21,6 @@ int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args)
     const ProcResult r = insertProject(ctx.dm(), ctx.user().userID, p);
     if (!r.ok())
         throw CtlError(kProcFailedText + (r.message.isEmpty() ? QString() : ": " + r.message));
-    printLine("{\"projectID\": " + QByteArray::number(r.out.value("@returnProjectID").toInt()) + "}");
+    printJson({{"projectID", r.out.value("@returnProjectID").toInt()}});
     return 0;
 }

@@ -46,8 +46,8 @@ void checkWritable(const QString& out)
 // sheet KIND --project ID --user LOGIN --out FILE: the handler of every kind.
 int runSheetCommand(CtlContext& ctx, const CtlArgs& a, const SheetExport& run)
 {
+    const QString out = a.required("out");   // "-" was refused with the command line: no stream
     const sheets::SheetRequest req = request(ctx, a);
-    const QString out = a.required("out");
     checkWritable(out);
     return finish(run(ctx.dm(), ctx.prompt(), req, out), out);
 }

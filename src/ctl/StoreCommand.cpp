@@ -4,7 +4,7 @@
 #include "Ctl.h"
 #include "store/FileStore.h"
 #include "store/FtpStore.h"
-#include "store/LocalFolderStore.h"
+#include "work/StoreFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,7 +18,7 @@ class StoreCheck {
 public:
     explicit StoreCheck(const AppConfig& config)
         : m_config(config)
-        , m_store(makeFileStore(config.ftp))
+        , m_store(makeStoreFor(config))
     {
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
         m_diagramName = "guardrail-store-check-" + stamp + ".bmp";
@@ -60,7 +60,9 @@ private:
                           .arg(f.serverIP.trimmed(), f.serverPort.trimmed(), f.serverUser)
                           .toUtf8());
         } else {
-            printLine("store: local folder " + LocalFolderStore::defaultRoot().toUtf8());
+            // Each database has its own folder: name it and whose it is.
+            printLine("store: local folder " + localStoreRoot(m_config.db).toUtf8());
+            printLine("database: " + databaseIdentity(m_config.db).toUtf8());
         }
     }
 

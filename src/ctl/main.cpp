@@ -1,12 +1,14 @@
 // guardrailctl [--config FILE] COMMAND [options]; the commands are in Commands.cpp.
 #include "Ctl.h"
+#include "CtlLog.h"
+#include "cli/LogFile.h"
 #include "core/DiagramCanvas.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <cstdio>
+#include <memory>
 
 #ifndef GUARDRAIL_VERSION
 #define GUARDRAIL_VERSION "1.0.0"
@@ -22,8 +24,10 @@ void printText(FILE* to, const QString& text)
 
 // A failure is one line on stderr: a driver's message may span several
 // (PostgreSQL adds a hint line), which a script reading one line would cut.
-void printFailure(const char* message)
+// The log keeps it as it came.
+void printFailure(const QString& command, const char* message)
 {
+    qCWarning(lcCtl).noquote() << command << "failed:" << QString::fromUtf8(message);
     const QStringList parts = QString::fromUtf8(message).split(QRegularExpression("\\s*[\\r\\n]+\\s*"),
                                                                 Qt::SkipEmptyParts);
     printText(stderr, parts.join(' ') + '\n');
@@ -85,6 +89,21 @@ int help(const QStringList& words)
     return usageError(unknownCommand(words), globalHelp());
 }
 
+// Drawing (diagrams, pictures, fonts) needs a QGuiApplication, on the
+// offscreen platform when there is no display; everything else runs on a
+// plain core application, which loads no platform at all.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool draws)
+{
+    ensureRuntimeFolder();
+    if (!draws)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    installFontSubstitutions();
+    return app;
+}
+
 int runCommand(const CtlCommand& command, const QStringList& rest, const QString& configPath,
                const QMap<QString, QString>& acting)
 {
@@ -94,16 +113,17 @@ int runCommand(const CtlCommand& command, const QStringList& rest, const QString
             printText(stdout, commandHelp(command));
             return 0;
         }
+        qCInfo(lcCtl).noquote() << "running" << command.name;
         CtlContext ctx(configPath);
         authorize(ctx, command, args);
         return command.run(ctx, args);
     } catch (const CtlUsageError& e) {
         return usageError(QString::fromUtf8(e.what()), commandUsage(command));
     } catch (const CtlError& e) {
-        printFailure(e.what());
+        printFailure(command.name, e.what());
         return 1;
     } catch (const DbError& e) {
-        printFailure(e.what());
+        printFailure(command.name, e.what());
         return 1;
     }
 }
@@ -112,34 +132,22 @@ int runCommand(const CtlCommand& command, const QStringList& rest, const QString
 
 int main(int argc, char** argv)
 {
-    // Drawing and fonts need a QGuiApplication; without a display use offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName("guardrail");
     QCoreApplication::setOrganizationName("Talvik");
     QCoreApplication::setApplicationVersion(GUARDRAIL_VERSION);
-    installFontSubstitutions();
 
-    // Global options come before the command; everything after it is the
-    // command's to parse.
-    QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption config("config", "the Config.ini to use", "FILE");
-    const QCommandLineOption helpOption(QStringList{"h", "help"});
-    const QCommandLineOption version("version");
-    parser.addOptions({config, helpOption, version});
-    for (const CtlOption& o : actingUserOptions())
-        parser.addOption(QCommandLineOption(o.name, o.help, o.valueName));
-    const QStringList arguments = app.arguments();
-    if (!parser.parse(arguments))
-        return usageError(parseErrorText(parser, arguments), globalHelp());
-    if (parser.isSet(version)) {
-        printText(stdout, "guardrailctl " + QCoreApplication::applicationVersion() + '\n');
+    // The command line is read before the application exists: the command
+    // decides which kind of application it needs. Global options come before
+    // the command; everything after it is the command's to parse.
+    const CliGlobal line = parseGlobal(ctlProgram(), commandLineArguments(argc, argv));
+    if (!line.error.isEmpty())
+        return usageError(line.error, globalHelp());
+    if (line.has("version")) {
+        printText(stdout, versionLine(ctlProgram(), QStringLiteral(GUARDRAIL_VERSION)));
         return 0;
     }
-    const QStringList words = parser.positionalArguments();
-    if (parser.isSet(helpOption))
+    const QStringList& words = line.words;
+    if (line.has("help"))
         return help(words);
     if (words.isEmpty())
         return usageError(QStringLiteral("missing command"), globalHelp());
@@ -148,11 +156,13 @@ int main(int argc, char** argv)
 
     const Resolved r = resolve(words);
     if (r.command) {
+        const auto app = makeApplication(argc, argv, r.command->draws);
+        installLogFile(QStringLiteral("guardrailctl"), LogEcho::None);
         QMap<QString, QString> acting;
         for (const CtlOption& o : actingUserOptions())
-            if (parser.isSet(o.name))
-                acting[o.name] = parser.value(o.name);
-        return runCommand(*r.command, words.mid(r.words), parser.value(config), acting);
+            if (line.values.contains(o.name))
+                acting[o.name] = line.values.value(o.name);
+        return runCommand(*r.command, words.mid(r.words), line.values.value("config"), acting);
     }
     if (!r.group.isEmpty()) {
         if (words.size() == 1)

@@ -482,17 +482,25 @@ std::string validate(const Group& g)
     if (!std::isfinite(s.timeLimitSeconds) || s.timeLimitSeconds <= 0)
         return "the time limit must be a number > 0";
     bool newStock = false;
+    double shortest = 0;
     for (const Stock& st : g.stock) {
         if (!std::isfinite(st.length) || st.length <= 0 || st.length > 1e6)
             return "a stock length must be a number > 0 (mm, at most 1000000)";
-        if (st.price && (!std::isfinite(*st.price) || *st.price < 0))
-            return "a stock price must be a number >= 0";
+        if (st.price && (!std::isfinite(*st.price) || *st.price < 0 || *st.price >= kMaxStockPrice))
+            return "a stock price must be a number >= 0 and below 1000000000";
         if (st.remnant && st.available < 0)
             return "a remnant needs its count";
         newStock = newStock || (!st.remnant && st.available < 0);
+        shortest = shortest == 0 ? st.length : std::min(shortest, st.length);
     }
     if (!newStock)
         return "no stock length to buy bars in";
+    // A kerf or trim as long as a bar leaves it nothing to cut; far beyond,
+    // the sums of the bar model stop being exact.
+    if (s.kerf >= shortest)
+        return "kerf must be below the shortest stock length";
+    if (s.trim >= shortest)
+        return "trim must be below the shortest stock length";
     for (const Piece& pc : g.pieces) {
         if (!std::isfinite(pc.length) || pc.length <= 0 || pc.length > 1e6)
             return "a piece length must be a number > 0 (mm, at most 1000000)";

@@ -35,6 +35,10 @@ struct Piece {
     std::string label;
 };
 
+// Prices per bar are refused from here on: no bar costs this much, and the
+// cost model counts in whole cents.
+inline constexpr double kMaxStockPrice = 1e9;
+
 struct Settings {
     double kerf = 3;
     double trim = 10;

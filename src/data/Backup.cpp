@@ -375,3 +375,15 @@ BackupOutcome restoreDatabase(TDM& dm, const QString& path)
         return failed(kDbErrorText);
     return dm.isPostgres() ? restorePostgres(dm, path) : restoreSqlite(dm, path);
 }
+
+QString checkDatabaseBackup(TDM& dm, const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("无法读取备份文件：%1").arg(path);
+    return dm.isPostgres() ? checkPostgresBackup(dm.config(), path) : checkSqliteBackup(path);
+}
+
+QString databaseKind(const TDM& dm)
+{
+    return dm.isPostgres() ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+}

@@ -22,3 +22,9 @@ struct BackupOutcome {
 
 BackupOutcome backupDatabase(TDM& dm, const QString& path);
 BackupOutcome restoreDatabase(TDM& dm, const QString& path);
+// Whether restoreDatabase would take the file: empty when it is a backup of
+// this system for the connected kind of database, else the reason it is not.
+// Touches nothing.
+QString checkDatabaseBackup(TDM& dm, const QString& path);
+// "sqlite" or "postgresql": the kind of database a dump is for.
+QString databaseKind(const TDM& dm);

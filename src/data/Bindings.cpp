@@ -1,5 +1,7 @@
 #include "Bindings.h"
 
+#include "Procedures.h"
+
 #include <QSqlQuery>
 
 const QStringList& bindGroups()
@@ -47,6 +49,9 @@ BindOutcome bindPartToProject(TDM& dm, const ProjectBinding& b, int* newID)
                                       {"@BindPartsModel", b.BindPartsModel.trimmed()},
                                       {"@remark", b.remark.trimmed()},
                                       {"@error", 0}});
+    // A client binding the same part at the same moment got in first.
+    if (r.error == kUniqueViolationError)
+        return BindOutcome::Duplicate;
     if (!r.ok())
         return BindOutcome::Failed;
     if (newID)
@@ -83,8 +88,9 @@ bool billBindingExists(TDM& dm, int detailBillID, int partsID)
                .toInt() > 0;
 }
 
-void bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs)
+QList<int> bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs)
 {
+    QList<int> alreadyBound;
     Transaction tx(dm);
     for (int part : partsIDs) {
         const ProcResult r = dm.callProc(QStringLiteral("insertbillBindingParts"),
@@ -93,8 +99,11 @@ void bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs)
                                           {"@error", 0}});
         if (!r.ok())
             throw DbError(r.message);
+        if (r.out.value(QStringLiteral("@alreadyBound")).toInt() != 0)
+            alreadyBound << part;
     }
     tx.commit();
+    return alreadyBound;
 }
 
 bool partIDExists(TDM& dm, int partsID)
@@ -122,17 +131,35 @@ std::optional<int> projectOfBill(TDM& dm, int detailBillID)
     return project.toInt();
 }
 
-RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter)
+namespace {
+// The parts with their type name, of one type (0: of every type), whose
+// name contains the filter.
+RecordSet partsWithTypeName(TDM& dm, int partsTypeID, const QString& nameFilter)
 {
     QString sql = QStringLiteral("select a.*, b.PartsTypeName from PartsTab a, PartsType b "
-                                 "where a.PartsTypeID = b.PartsTypeID and a.PartsTypeID = ?");
-    QVariantList params{partsTypeID};
+                                 "where a.PartsTypeID = b.PartsTypeID");
+    QVariantList params;
+    if (partsTypeID != 0) {
+        sql += QStringLiteral(" and a.PartsTypeID = ?");
+        params << partsTypeID;
+    }
     const QString name = nameFilter.trimmed();
     if (!name.isEmpty()) {
         sql += QStringLiteral(" and a.partsName like ?");
         params << '%' + name + '%';
     }
     return RecordSet::read(dm, sql + QStringLiteral(" order by a.partsID"), params);
+}
+} // namespace
+
+RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter)
+{
+    return partsWithTypeName(dm, partsTypeID, nameFilter);
+}
+
+RecordSet partsOfAnyType(TDM& dm, const QString& nameFilter)
+{
+    return partsWithTypeName(dm, 0, nameFilter);
 }
 
 QStringList cuttingCraftNames(TDM& dm)

@@ -52,8 +52,10 @@ RecordSet unboundParts(TDM& dm, int detailBillID, std::optional<int> partsTypeID
 bool billBindingExists(TDM& dm, int detailBillID, int partsID);
 
 // Binds the parts to the bill in the given order, all or nothing: a failure
-// rolls back every binding of the call and throws DbError.
-void bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs);
+// rolls back every binding of the call and throws DbError. A part bound
+// already (also by another client a moment ago) stays bound once; those
+// parts are returned.
+QList<int> bindPartsToBill(TDM& dm, int detailBillID, const QList<int>& partsIDs);
 
 // Whether a part, a project or a bill with this ID exists; throw DbError.
 bool partIDExists(TDM& dm, int partsID);
@@ -66,6 +68,8 @@ std::optional<int> projectOfBill(TDM& dm, int detailBillID);
 // (PartsTypeName); with a name filter only names containing it (trimmed).
 // Throws DbError.
 RecordSet partsOfType(TDM& dm, int partsTypeID, const QString& nameFilter = {});
+// The same over the parts of every type.
+RecordSet partsOfAnyType(TDM& dm, const QString& nameFilter);
 
 // Trimmed craftworkValue texts of the category "主材下料工艺", the crafts a
 // project binding can name; throws DbError.

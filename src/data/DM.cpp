@@ -1,7 +1,9 @@
 #include "DM.h"
+#include "DataLog.h"
 
 #include "Procedures.h"
 #include "Schema.h"
+#include "TextLimits.h"
 #include "TypedResults.h"
 #include "prompt/Prompt.h"
 
@@ -11,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+Q_LOGGING_CATEGORY(lcData, "guardrail.data", QtWarningMsg)
+
 namespace {
 QAtomicInt g_connectionSerial;
 
@@ -19,7 +23,15 @@ DbError errorOf(const QSqlError& e)
     QString text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("database error");
+    qCWarning(lcData).noquote() << "statement failed:" << text << "(code" << e.nativeErrorCode() + ')';
     return DbError(text, e.nativeErrorCode());
+}
+// Which database, for the log; never the password.
+QString describe(const DatabaseConfig& c)
+{
+    if (!c.usesPostgres())
+        return QStringLiteral("SQLITE file %1").arg(c.database);
+    return QStringLiteral("QPSQL server %1:%2, database %3, user %4").arg(c.host()).arg(c.port()).arg(c.database.trimmed(), c.userID);
 }
 } // namespace
 
@@ -35,6 +47,9 @@ bool DbError::isBusy() const
 
 QString DbError::userText() const
 {
+    // A refused text says itself what is wrong with it.
+    if (isTextRefused())
+        return text;
     return isBusy() ? kDbBusyText : kDbErrorText;
 }
 
@@ -76,11 +91,13 @@ bool TDM::open(const DatabaseConfig& config)
             // A first start creates the folder of the database file too.
             QDir().mkpath(QFileInfo(config.database).absolutePath());
             db.setDatabaseName(config.database);
-            // Another client may hold the write lock for a moment.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            // Another client may hold the write lock for a while: a batch, or a
+            // sign-in hashing its password on a loaded machine.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
         }
         if (!db.open()) {
             m_lastError = db.lastError().text();
+            qCWarning(lcData).noquote() << "cannot open" << describe(config) + ':' << m_lastError;
             return false;
         }
     }
@@ -99,11 +116,15 @@ bool TDM::open(const DatabaseConfig& config)
         m_kept.clear();
         if (upgrade.unconverted > 0 && m_prompt)
             m_prompt->information(kUnconvertedValuesText.arg(upgrade.unconverted));
+        if (upgrade.duplicates > 0 && m_prompt)
+            m_prompt->information(kDuplicateRowsText.arg(upgrade.duplicates));
     } catch (const DbError& e) {
         m_lastError = e.text;
+        qCWarning(lcData).noquote() << "cannot set up" << describe(config) + ':' << m_lastError;
         close();
         return false;
     }
+    qCInfo(lcData).noquote() << "opened" << describe(config);
     resetStatementCount();
     return true;
 }
@@ -159,6 +180,15 @@ QSqlQuery TDM::run(const QString& sql, const QVariantList& params)
 
 void TDM::execPrepared(QSqlQuery& q, const QVariantList& params)
 {
+    // The last guard for texts no column can keep, whatever path they took:
+    // otherwise PostgreSQL answers with a connection-like error and SQLite
+    // keeps a cut text or bytes that are no UTF-8.
+    for (const QVariant& v : params) {
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        if (const QString reason = unstorableTextReason(v.toString()); !reason.isEmpty())
+            throw DbError(QStringLiteral("文本") + reason, kTextRefusedCode);
+    }
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (!q.exec()) {

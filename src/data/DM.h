@@ -38,7 +38,8 @@ public:
     bool isTextRefused() const { return native == kTextRefusedCode; }
     // A lock another client holds outlasted the wait.
     bool isBusy() const;
-    // What the user is told: the busy text for a lock, else the connection text.
+    // What the user is told: a refused text's own message, the busy text for
+    // a lock, else the connection text.
     QString userText() const;
     QString native;
     QString text;

@@ -112,6 +112,17 @@ std::optional<StoredDocument> storedDocument(TDM& dm, int documentID)
                           q.value(3).toInt()};
 }
 
+QList<StoredDocument> allStoredDocuments(TDM& dm)
+{
+    QSqlQuery q = dm.run(QStringLiteral("SELECT mapDocumentID, mapDocumentTypeName, PojectName, DocumentPathFileName,"
+                                        " ProjectID FROM projectMapDocument ORDER BY mapDocumentID"));
+    QList<StoredDocument> documents;
+    while (q.next())
+        documents.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                          q.value(4).toInt()});
+    return documents;
+}
+
 bool deleteProjectDocument(TDM& dm, int documentID)
 {
     return dm.run(QStringLiteral("DELETE FROM projectMapDocument WHERE mapDocumentID = ?"), {documentID})

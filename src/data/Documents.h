@@ -71,6 +71,9 @@ struct StoredDocument {
     int projectID = 0;   // whose right the download and delete check
 };
 std::optional<StoredDocument> storedDocument(TDM& dm, int documentID);
+// Every document row, by mapDocumentID (what a backup fetches and a sweep
+// checks against the store).
+QList<StoredDocument> allStoredDocuments(TDM& dm);
 
 // Removes the row; false when it was gone already.
 bool deleteProjectDocument(TDM& dm, int documentID);

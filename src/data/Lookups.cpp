@@ -100,6 +100,11 @@ bool existsColour(TDM& dm, const QString& colorValue)
     return exists(dm, "SELECT 1 FROM colorTab WHERE ColorValue = ?", {colorValue});
 }
 
+QString storedBillColour(TDM& dm, int detailBillID)
+{
+    return dm.scalar("SELECT GuardrailColor FROM DetailBill WHERE DetailBillID = ?", {detailBillID}).toString();
+}
+
 bool isModelReferenced(TDM& dm, const QString& modelName, int category)
 {
     const char* column = nullptr;
@@ -323,11 +328,11 @@ QString filteredSum(const ProfileTotal& t)
 QString guardrailSetsSql(const TDM& dm)
 {
     const QString star = positionExpr(dm, "SuitOrderNum", "'*'");
-    return QStringLiteral("SELECT SUM(sets) FROM (SELECT MAX(CAST(ROUND(%1) AS INTEGER)) AS sets "
+    return QStringLiteral("SELECT SUM(sets) FROM (SELECT MAX(%1) AS sets "
                           "FROM DetailBill b WHERE projectID = ? "
                           "GROUP BY CASE WHEN %2 > 0 THEN SUBSTR(SuitOrderNum, 1, %2 - 1) "
                           "ELSE SuitOrderNum END) t")
-        .arg(storedNumberExpr(dm, "b", "GuardrailPin"), star);
+        .arg(countExpr(dm, storedNumberExpr(dm, "b", "GuardrailPin")), star);
 }
 
 } // namespace

@@ -19,6 +19,8 @@ bool existsMainMaterial(TDM& dm, const QString& modelName, int category, const Q
 bool existsPart(TDM& dm, int partsTypeId, const QString& partsName, const QString& partsModel, int exceptPartsID = 0);
 // A colour row with that value.
 bool existsColour(TDM& dm, const QString& colorValue);
+// The colour a stored bill has (empty when there is no such bill).
+QString storedBillColour(TDM& dm, int detailBillID);
 // Whether a bill names the model in the column of its category (11, 12, 13,
 // 15, 17); false for any other category.
 bool isModelReferenced(TDM& dm, const QString& modelName, int category);

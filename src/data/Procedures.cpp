@@ -93,6 +93,10 @@ QVariantMap insertProjectUser(TDM& dm, const QVariantMap& p)
         return refused(1, QStringLiteral("登录名不能为空"));
     if (password.isEmpty())
         return refused(1, QStringLiteral("登录密码不能为空"));
+    // The lists and grids show users by this name: a nameless one could not
+    // be told apart there.
+    if (a.text("@username").trimmed().isEmpty())
+        return refused(1, QStringLiteral("用户姓名不能为空"));
     if (lognameExists(dm, logname))
         return lognameTaken();
     QVariantMap v = columnsFrom("projectuser", a);
@@ -134,8 +138,8 @@ QVariantMap insertUserFunAuth(TDM& dm, const QVariantMap& p)
     const Args a(p);
     const int userID = a.key("@userID");
     const int funID = a.key("@funID");
-    if (!rowExists(dm, "SELECT COUNT(*) FROM userFunAuth WHERE userID = ? AND FunID = ?", {userID, funID}))
-        insertRow(dm, "userFunAuth", {{"userID", userID}, {"FunID", funID}});
+    // Granted already (perhaps by another client a moment ago): nothing to add.
+    insertRowIfNew(dm, "userFunAuth", {{"userID", userID}, {"FunID", funID}});
     return ok();
 }
 
@@ -144,8 +148,7 @@ QVariantMap insertUserDataAuth(TDM& dm, const QVariantMap& p)
     const Args a(p);
     const int userID = a.key("@userID");
     const int projectID = a.key("@projectID");
-    if (!rowExists(dm, "SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?", {userID, projectID}))
-        insertRow(dm, "userDataAuth", {{"userID", userID}, {"projectID", projectID}});
+    insertRowIfNew(dm, "userDataAuth", {{"userID", userID}, {"projectID", projectID}});
     return ok();
 }
 
@@ -273,9 +276,10 @@ QVariantMap insertbillBindingParts(TDM& dm, const QVariantMap& p)
     const Args a(p);
     const int bill = a.key("@DetailBillID");
     const int part = a.key("@partsID");
-    if (!rowExists(dm, "SELECT COUNT(*) FROM billBindingParts WHERE DetailBillID = ? AND partsID = ?", {bill, part}))
-        insertRow(dm, "billBindingParts", {{"DetailBillID", bill}, {"partsID", part}});
-    return ok();
+    // A part bound already (perhaps by another client a moment ago) stays
+    // bound once; the caller may tell the user.
+    const bool added = insertRowIfNew(dm, "billBindingParts", {{"DetailBillID", bill}, {"partsID", part}}).has_value();
+    return ok({{"@alreadyBound", added ? 0 : 1}});
 }
 
 QVariantMap insertmountBindParts(TDM& dm, const QVariantMap& p)
@@ -283,11 +287,15 @@ QVariantMap insertmountBindParts(TDM& dm, const QVariantMap& p)
     const Args a(p);
     const int part = a.key("@partsID");
     const int project = a.key("@projectID");
-    // One binding per (part, group) in a project.
-    if (rowExists(dm, "SELECT COUNT(*) FROM mountBindParts WHERE partsID = ? AND projectID = ? AND bindmode = ?",
-                  {part, project, a.text("@bindmode")}))
+    // One binding per (part, group) in a project; the unique index decides,
+    // also between two clients binding at the same moment.
+    QVariantMap row = columnsFrom("mountBindParts", a);
+    row["partsID"] = part;
+    row["projectID"] = project;
+    const std::optional<int> id = insertRowIfNew(dm, "mountBindParts", row);
+    if (!id)
         return refused(kUniqueViolationError, QStringLiteral("已经存在该配件，可以解除绑定后更改数量！"));
-    return ok({{"@returnMountBindPartsID", insertRow(dm, "mountBindParts", columnsFrom("mountBindParts", a))}});
+    return ok({{"@returnMountBindPartsID", *id}});
 }
 
 // --- documents --------------------------------------------------------------

@@ -95,7 +95,8 @@ void checkTypedTexts(const QString& table, const QVariantMap& values)
 }
 } // namespace
 
-int insertRow(TDM& dm, const QString& table, const QVariantMap& values)
+namespace {
+std::optional<int> insertOne(TDM& dm, const QString& table, const QVariantMap& values, bool unlessPresent)
 {
     checkTypedTexts(table, values);
     const TableDef& t = tableDef(table);
@@ -111,15 +112,34 @@ int insertRow(TDM& dm, const QString& table, const QVariantMap& values)
     QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.name)
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(t.name, names.join(", "), marks.join(", "));
+    // Both databases know this form; the row is skipped, not refused, so a
+    // PostgreSQL transaction is not broken by it.
+    if (unlessPresent)
+        sql += QStringLiteral(" ON CONFLICT DO NOTHING");
     if (key.isEmpty()) {
-        dm.execKept(sql, params);
+        if (dm.execKept(sql, params) == 0 && unlessPresent)
+            return std::nullopt;
         return 0;
     }
     sql += QStringLiteral(" RETURNING ") + key;
     const QVariant newKey = dm.scalar(sql, params);
-    if (!newKey.isValid())
+    if (!newKey.isValid()) {
+        if (unlessPresent)
+            return std::nullopt;
         throw DbError(QStringLiteral("no key returned for %1").arg(t.name));
+    }
     return newKey.toInt();
+}
+} // namespace
+
+int insertRow(TDM& dm, const QString& table, const QVariantMap& values)
+{
+    return *insertOne(dm, table, values, false);
+}
+
+std::optional<int> insertRowIfNew(TDM& dm, const QString& table, const QVariantMap& values)
+{
+    return insertOne(dm, table, values, true);
 }
 
 void insertRows(TDM& dm, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 class TDM;
 
@@ -18,6 +19,11 @@ QVariant columnValue(const ColumnDef& c, const QVariant& v);
 // Inserts one row (values by column name, any case) and returns the new key,
 // taken with INSERT ... RETURNING (0 for a table without an identity).
 int insertRow(TDM& dm, const QString& table, const QVariantMap& values);
+
+// The same, unless a unique index already holds a row with these values
+// (another client may have stored it a moment ago): then nothing is written
+// and nothing is returned. The transaction stays usable either way.
+std::optional<int> insertRowIfNew(TDM& dm, const QString& table, const QVariantMap& values);
 
 // Inserts several rows of the same columns in one statement (values by
 // position in `columns`), each value bound with its column's type.

@@ -4,6 +4,9 @@
 #include "TypedResults.h"
 #include "Views.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
 #include <QVariantList>
 #include <stdexcept>
 
@@ -111,6 +114,14 @@ std::vector<TableDef> cuttingTables()
     };
 }
 
+// Copies of a grant or binding that an upgrade took out of their table
+// before its unique index could be made (the row as a JSON object).
+TableDef duplicateRowsTable()
+{
+    return makeTable("duplicateRows", {{"duplicateRowID", K::Key}, {"tableName", K::Text}, {"storedRow", K::Text},
+                                       {"upgradedAt", K::Timestamp}});
+}
+
 std::vector<TableDef> buildTables()
 {
     std::vector<TableDef> t;
@@ -175,6 +186,7 @@ std::vector<TableDef> buildTables()
                                                 {"storedText", K::Text}, {"upgradedAt", K::Timestamp}}));
     for (auto& c : cuttingTables())
         t.push_back(std::move(c));
+    t.push_back(duplicateRowsTable());
     return t;
 }
 
@@ -370,6 +382,116 @@ void createCuttingTables(TDM& dm)
                {3.0, 10.0, 500.0, 1.0});
 }
 
+// A grant or binding is one row: the windows and guardrailctl check before
+// they insert, but two clients checking at the same moment both found
+// nothing. Which table, and the columns that make a row the same one.
+struct UniqueRows {
+    const char* table;
+    const char* index;
+    std::vector<const char*> columns;
+};
+const UniqueRows kUniqueRows[] = {
+    {"billBindingParts", "ux_billBindingParts_bill_part", {"DetailBillID", "partsID"}},
+    {"mountBindParts", "ux_mountBindParts_project_part_group", {"projectID", "partsID", "bindmode"}},
+    {"userFunAuth", "ux_userFunAuth_user_function", {"userID", "FunID"}},
+    {"userDataAuth", "ux_userDataAuth_user_project", {"userID", "projectID"}},
+};
+
+QString joinedColumns(const UniqueRows& u, const QString& prefix, const QString& separator)
+{
+    QStringList out;
+    for (const char* c : u.columns)
+        out << prefix + QString::fromLatin1(c);
+    return out.join(separator);
+}
+
+// The row as {"column": value, ...} in the table's column order.
+QString rowJson(const TableDef& t, const QSqlQuery& q)
+{
+    QJsonObject row;
+    for (int i = 0; i < int(t.columns.size()); ++i)
+        row.insert(t.columns[size_t(i)].name, QJsonValue::fromVariant(q.value(i)));
+    return QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+}
+
+void setAside(TDM& dm, const TableDef& t, const QString& json)
+{
+    dm.run(QStringLiteral("INSERT INTO duplicateRows (tableName, storedRow) VALUES (?, ?)"), {t.name, json});
+}
+
+// A table with a key keeps the row of each group with the lowest key.
+void setAsideKeyedCopies(TDM& dm, const TableDef& t, const UniqueRows& u)
+{
+    const QString key = t.keyColumn();
+    QStringList columns;
+    for (const ColumnDef& c : t.columns)
+        columns << QStringLiteral("m.") + c.name;
+    QStringList same;
+    for (const char* c : u.columns)
+        same << QStringLiteral("o.%1 = m.%1").arg(QString::fromLatin1(c));
+    QSqlQuery q = dm.run(QStringLiteral("SELECT %1 FROM %2 m WHERE EXISTS (SELECT 1 FROM %2 o WHERE %3 AND o.%4 < m.%4) "
+                                        "ORDER BY m.%4")
+                             .arg(columns.join(", "), t.name, same.join(" AND "), key));
+    QList<QPair<int, QString>> copies;
+    const int keyIndex = columns.indexOf(QStringLiteral("m.") + key);
+    while (q.next())
+        copies.append({q.value(keyIndex).toInt(), rowJson(t, q)});
+    for (const auto& [id, json] : copies) {
+        setAside(dm, t, json);
+        dm.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.name, key), {id});
+    }
+}
+
+// Rows without a key are alike in every column: one of each group stays.
+void setAsidePlainCopies(TDM& dm, const TableDef& t, const UniqueRows& u)
+{
+    const QString cols = joinedColumns(u, {}, QStringLiteral(", "));
+    QSqlQuery q = dm.run(QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3 GROUP BY %1 HAVING COUNT(*) > 1")
+                             .arg(cols, t.name, joinedColumns(u, {}, QStringLiteral(" IS NOT NULL AND ")) +
+                                                    QStringLiteral(" IS NOT NULL")));
+    const int n = int(u.columns.size());
+    QList<QPair<QVariantList, int>> groups;
+    while (q.next()) {
+        QVariantList values;
+        for (int i = 0; i < n; ++i)
+            values << q.value(i);
+        groups.append({values, q.value(n).toInt()});
+    }
+    const QString marks = QStringList(n, QStringLiteral("?")).join(", ");
+    for (const auto& [values, count] : groups) {
+        QJsonObject row;
+        for (int i = 0; i < n; ++i)
+            row.insert(QString::fromLatin1(u.columns[size_t(i)]), QJsonValue::fromVariant(values[i]));
+        const QString json = QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+        for (int i = 1; i < count; ++i)
+            setAside(dm, t, json);
+        dm.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.name, joinedColumns(u, {}, QStringLiteral(" = ? AND ")) +
+                                                                         QStringLiteral(" = ?")),
+               values);
+        dm.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.name, cols, marks), values);
+    }
+}
+
+// Copies of one grant or binding move to duplicateRows (the upgrade says how
+// many), so that each table can get its unique index. Nothing is lost and
+// the start goes on: a copy never granted or bound anything more than its
+// first row, and the administrator can read what was taken out.
+void uniqueGrantsAndBindings(TDM& dm)
+{
+    dm.run(createTableSql(duplicateRowsTable(), dm.isPostgres()));
+    for (const UniqueRows& u : kUniqueRows) {
+        const TableDef& t = tableDef(QString::fromLatin1(u.table));
+        if (t.keyColumn().isEmpty())
+            setAsidePlainCopies(dm, t, u);
+        else
+            setAsideKeyedCopies(dm, t, u);
+        dm.run(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                   .arg(QString::fromLatin1(u.index), t.name, joinedColumns(u, {}, QStringLiteral(", "))));
+    }
+    // The views count in 64 bits now.
+    createViews(dm);
+}
+
 // Each step brings the database from version i to i + 1.
 using Migration = void (*)(TDM&);
 const Migration kMigrations[] = {
@@ -384,6 +506,7 @@ const Migration kMigrations[] = {
     // PostgreSQL: number copies of the bill texts and result sizes the views
     // multiply by; the views read them.
     typeResultColumns,    // 6 -> 7
+    uniqueGrantsAndBindings,   // 7 -> 8
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -449,6 +572,11 @@ QStringList subfieldMaterResultColumns()
     return tableDef("subfieldMaterResult").valueColumns();
 }
 
+int duplicateRowCount(TDM& dm)
+{
+    return dm.scalar(QStringLiteral("SELECT COUNT(*) FROM duplicateRows")).toInt();
+}
+
 int schemaVersion(TDM& dm)
 {
     return dm.scalar(QStringLiteral("SELECT MAX(version) FROM schemaVersion")).toInt();
@@ -478,8 +606,12 @@ SchemaUpgrade ensureSchema(TDM& dm)
     dm.run(QStringLiteral("DELETE FROM schemaVersion"));
     dm.run(QStringLiteral("INSERT INTO schemaVersion (version) VALUES (?)"), {version});
     upgrade.to = version;
-    if (existing)
+    if (existing) {
         upgrade.unconverted = unconvertedValueCount(dm) - reportedBefore;
+        // duplicateRows came with version 8: all it holds is this upgrade's.
+        if (upgrade.from < 8)
+            upgrade.duplicates = duplicateRowCount(dm);
+    }
     tx.commit();
     // The migrations rewrote tables: their old statistics no longer fit.
     if (existing)

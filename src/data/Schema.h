@@ -10,7 +10,7 @@
 class TDM;
 
 // Highest version ensureSchema brings a database to.
-inline constexpr int kSchemaVersion = 7;
+inline constexpr int kSchemaVersion = 8;
 
 // Remark of the starter catalogue rows, so users can tell them from their own.
 inline const QString kSampleDataRemark = QStringLiteral("示例数据");
@@ -59,7 +59,15 @@ struct SchemaUpgrade {
     int from = 0;          // version found
     int to = 0;            // version left
     int unconverted = 0;   // stored texts this upgrade could not type (see TypedResults.h)
+    int duplicates = 0;    // copies of grants and bindings it moved to duplicateRows
 };
+
+// Said once, at the start whose upgrade moved copies of grants or bindings.
+inline const QString kDuplicateRowsText =
+    QStringLiteral("升级数据库时发现%1行重复的权限或配件绑定：每组只保留了一行，多余的行已移到表 duplicateRows 中");
+
+// Rows in duplicateRows (0 before the upgrade that made the table).
+int duplicateRowCount(TDM& dm);
 
 // Creates or upgrades the schema, with the installation data, on either
 // database. Idempotent and safe against a second client doing the same;

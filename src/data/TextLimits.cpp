@@ -72,9 +72,28 @@ const TextLimit* textLimit(const QString& table, const QString& column)
     return nullptr;
 }
 
+QString unstorableTextReason(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0)
+            return QStringLiteral("不能包含空字符（NUL）");
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return QStringLiteral("包含无效的字符（不成对的代理项）");
+    }
+    return {};
+}
+
 QString textProblem(const TextLimit& limit, const QString& text)
 {
     const QString box = QString::fromUtf8(limit.box);
+    if (const QString reason = unstorableTextReason(text); !reason.isEmpty())
+        return box + reason;
     // PostgreSQL refuses a NUL outright and the windows cannot show the
     // others; one rule keeps both databases alike.
     for (const QChar c : text) {

@@ -21,8 +21,16 @@ struct TextLimit {
 // for a column the program fills itself.
 const TextLimit* textLimit(const QString& table, const QString& column);
 
-// "<box>不能超过N个字符" for a longer text, "<box>不能包含控制字符" for a NUL,
-// tab, line break or other control character; empty when the text fits.
+// What no text column can keep, on either database: a NUL (PostgreSQL refuses
+// it, SQLite cuts the text there) and a lone UTF-16 surrogate (no UTF-8 form:
+// SQLite would store invalid bytes, PostgreSQL a "?"). The reason after the
+// box's name, as in "不能包含空字符（NUL）"; empty when the text can be stored.
+QString unstorableTextReason(const QString& text);
+
+// "<box>不能包含空字符（NUL）" and "<box>包含无效的字符（不成对的代理项）" for
+// an unstorable text, "<box>不能超过N个字符" for a longer one,
+// "<box>不能包含控制字符" for a tab, line break or other control character;
+// empty when the text fits.
 QString textProblem(const TextLimit& limit, const QString& text);
 
 // The first problem among the values of a row of `table`, keyed by column

@@ -2,6 +2,7 @@
 
 #include "DM.h"
 #include "Procedures.h"
+#include "Rows.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -219,9 +220,9 @@ AuthResult grantFunction(TDM& dm, int userID, int funID)
     return authChange(dm, userID, [&](bool& changed) -> QString {
         if (!functionExists(dm, funID))
             return kNoSuchFunctionText;
-        changed = !hasFunction(dm, userID, funID);
-        if (changed)
-            dm.run(QStringLiteral("INSERT INTO userFunAuth (userID, FunID) VALUES (?, ?)"), {userID, funID});
+        // The unique index keeps one row when another client grants the same.
+        changed = insertRowIfNew(dm, QStringLiteral("userFunAuth"), {{"userID", userID}, {"FunID", funID}})
+                      .has_value();
         return {};
     });
 }
@@ -251,10 +252,8 @@ AuthResult grantProject(TDM& dm, int userID, int projectID)
             return kNoSuchProjectText;
         if (creator.toInt() == userID)
             return kOwnProjectText;
-        changed = !exists(dm, QStringLiteral("SELECT COUNT(*) FROM userDataAuth WHERE userID = ? AND projectID = ?"),
-                          {userID, projectID});
-        if (changed)
-            dm.run(QStringLiteral("INSERT INTO userDataAuth (userID, projectID) VALUES (?, ?)"), {userID, projectID});
+        changed = insertRowIfNew(dm, QStringLiteral("userDataAuth"), {{"userID", userID}, {"projectID", projectID}})
+                      .has_value();
         return {};
     });
 }

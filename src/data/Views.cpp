@@ -21,6 +21,14 @@ QString integerExpr(const TDM& dm, const QString& expr)
     return QStringLiteral("CAST(ROUND(%1) AS INTEGER)").arg(numberExpr(dm, expr));
 }
 
+QString countExpr(const TDM& dm, const QString& numberExpression)
+{
+    const QString limit = QString::number(qint64(kLargestStoredCount));
+    return dm.isPostgres()
+        ? QStringLiteral("CAST(ROUND(LEAST(GREATEST(%1, -%2), %2)) AS BIGINT)").arg(numberExpression, limit)
+        : QStringLiteral("CAST(ROUND(MIN(MAX(%1, -%2), %2)) AS INTEGER)").arg(numberExpression, limit);
+}
+
 QString positionExpr(const TDM& dm, const QString& expr, const QString& needle)
 {
     return dm.isPostgres() ? QStringLiteral("STRPOS(%1, %2)").arg(expr, needle)
@@ -37,13 +45,13 @@ const char* const kViewNames[] = {"mainMaterFeed11_view", "mainMaterFeed12_view"
 // bays times GuardrailPin).
 QString totalField(const TDM& dm)
 {
-    return QStringLiteral("CAST(ROUND(%1 * %2) AS INTEGER)")
-        .arg(storedNumberExpr(dm, "b", "subfield"), storedNumberExpr(dm, "b", "GuardrailPin"));
+    return countExpr(dm, storedNumberExpr(dm, "b", "subfield") + QStringLiteral(" * ")
+                             + storedNumberExpr(dm, "b", "GuardrailPin"));
 }
 
 QString totalCount(const TDM& dm)
 {
-    return QStringLiteral("CAST(ROUND(r.count * %1) AS INTEGER)").arg(storedNumberExpr(dm, "b", "GuardrailPin"));
+    return countExpr(dm, QStringLiteral("r.count * ") + storedNumberExpr(dm, "b", "GuardrailPin"));
 }
 
 // The result rows of the categories with their bill, model and category;
@@ -78,12 +86,12 @@ QString feedView(const TDM& dm, int category, bool numericSize, const QString& e
 
 QString publicColumnsExpr(const TDM& dm)
 {
-    return QStringLiteral("CAST(ROUND(%1) AS INTEGER)").arg(storedNumberExpr(dm, "b", "publicColumns"));
+    return countExpr(dm, storedNumberExpr(dm, "b", "publicColumns"));
 }
 
 QString holeCountExpr(const TDM& dm)
 {
-    return QStringLiteral("CAST(ROUND(%1) AS INTEGER)").arg(storedNumberExpr(dm, "b", "CrosspieceHoleNum"));
+    return countExpr(dm, storedNumberExpr(dm, "b", "CrosspieceHoleNum"));
 }
 
 QString inputLenExpr()

@@ -10,6 +10,12 @@ class TDM;
 QString numberExpr(const TDM& dm, const QString& expr);
 // The same, rounded to a whole number.
 QString integerExpr(const TDM& dm, const QString& expr);
+// A number expression as a production count: rounded, 64-bit, and held
+// within ±kLargestStoredCount, so that a stored text from before the range
+// checks (榀数 2147483647) can make no total fail or wrap: PostgreSQL refuses
+// an int beyond 2^31, SQLite a sum beyond 2^63.
+inline constexpr double kLargestStoredCount = 1e9;
+QString countExpr(const TDM& dm, const QString& numberExpression);
 // SQL expression: position (1-based, 0 when absent) of `needle` (an SQL
 // expression) in `expr`.
 QString positionExpr(const TDM& dm, const QString& expr, const QString& needle);

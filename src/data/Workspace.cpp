@@ -75,3 +75,13 @@ std::optional<BillPiece> billPiece(TDM& dm, int detailBillID)
         return std::nullopt;
     return BillPiece{q.value(0).toInt(), q.value(1).toString().trimmed()};
 }
+
+QList<BillRef> allBills(TDM& dm)
+{
+    QSqlQuery q = dm.run(QStringLiteral("SELECT DetailBillID, projectID, SuitOrderNum, conerSetNum FROM DetailBill"
+                                        " ORDER BY DetailBillID"));
+    QList<BillRef> bills;
+    while (q.next())
+        bills.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()});
+    return bills;
+}

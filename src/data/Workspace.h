@@ -28,6 +28,17 @@ RecordSet projectBindings(TDM& dm, int projectID);
 // throws DbError after rolling back.
 void deleteDetailBill(TDM& dm, int detailBillID);
 
+// A bill as the file store knows it: the key its diagram is named by, and
+// what a person needs to find it.
+struct BillRef {
+    int DetailBillID = 0;
+    int projectID = 0;
+    QString SuitOrderNum;
+    QString conerSetNum;   // empty for a straight bill
+};
+// Every bill of every project, by DetailBillID.
+QList<BillRef> allBills(TDM& dm);
+
 // A corner bill has a conerSetNum that is neither NULL nor empty.
 bool isCornerBill(const QVariant& conerSetNum);
 

@@ -17,3 +17,9 @@ bool StderrPrompt::question(const QString& text)
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     return true;
 }
+
+int StderrPrompt::choose(const QString& text, const QStringList& buttons)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    return int(buttons.size()) - 1;
+}

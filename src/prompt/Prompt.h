@@ -12,6 +12,9 @@ public:
     virtual void error(const QString& text) = 0;
     // Yes/No question; true means Yes.
     virtual bool question(const QString& text) = 0;
+    // A question answered by one of `buttons` (the last one cancels, as
+    // Escape does); the index of the button chosen.
+    virtual int choose(const QString& text, const QStringList& buttons) = 0;
 };
 
 // Records messages and answers questions from a queue (default answer when
@@ -19,7 +22,7 @@ public:
 class ScriptedPrompt : public Prompt {
 public:
     struct Entry {
-        enum Kind { Information, Error, Question } kind;
+        enum Kind { Information, Error, Question, Choice } kind;
         QString text;
     };
 
@@ -35,6 +38,17 @@ public:
         return a;
     }
 
+    int choose(const QString& text, const QStringList& buttons) override
+    {
+        log.push_back({Entry::Choice, text});
+        chosenFrom.push_back(buttons);
+        if (choices.empty())
+            return defaultChoice;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
+
     QStringList texts() const
     {
         QStringList out;
@@ -43,10 +57,20 @@ public:
         return out;
     }
     QString last() const { return log.empty() ? QString() : log.back().text; }
-    void clear() { log.clear(); }
+    void clear()
+    {
+        log.clear();
+        chosenFrom.clear();
+    }
 
     std::deque<bool> answers;
     bool defaultAnswer = true;
+    // Answers to choose(), by button index. Without one the second button:
+    // "不保存" when a changed window is closed, so that closing it in a test
+    // neither stores anything nor keeps the window open.
+    std::deque<int> choices;
+    int defaultChoice = 1;
+    std::vector<QStringList> chosenFrom; // the buttons each choice offered
     std::vector<Entry> log;
 };
 
@@ -56,4 +80,6 @@ public:
     void information(const QString& text) override;
     void error(const QString& text) override;
     bool question(const QString& text) override;
+    // Nothing can be chosen here: the last button (cancel).
+    int choose(const QString& text, const QStringList& buttons) override;
 };

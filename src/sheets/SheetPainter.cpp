@@ -57,7 +57,8 @@ Grid gridOf(const Sheet& sheet)
 
 // The first row of the next page when rows from `first` fill `room` pixels;
 // a merge is not cut by a page break when it fits on a page and can start
-// the next one instead (one taller than a page is cut where the page ends).
+// the next one, leaving this page at least half full (a merge over a whole
+// block, such as the colour column, is cut where the page ends instead).
 int pageEnd(const Sheet& sheet, const Grid& g, int first, double room)
 {
     int next = first;
@@ -68,7 +69,8 @@ int pageEnd(const Sheet& sheet, const Grid& g, int first, double room)
     for (bool moved = true; moved && next <= g.lastRow;) {
         moved = false;
         for (const Range& m : sheet.merges()) {
-            if (m.top < next && m.bottom >= next && m.top > first && g.rowsHeight(m.top, m.bottom) <= room) {
+            if (m.top < next && m.bottom >= next && m.top > first && g.rowsHeight(m.top, m.bottom) <= room &&
+                g.rowsHeight(first, m.top - 1) >= room / 2) {
                 next = m.top;
                 moved = true;
             }

@@ -24,6 +24,7 @@ public:
     {
         return m_shared.DeleteFtpFile(remoteName, folder);
     }
+    std::optional<QStringList> listFiles(Folder folder) override { return m_shared.listFiles(folder); }
     QString remotePath(const QString& remoteName, Folder folder) override
     {
         return m_shared.remotePath(remoteName, folder);

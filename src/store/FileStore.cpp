@@ -2,6 +2,9 @@
 
 #include "FtpStore.h"
 #include "LocalFolderStore.h"
+#include "StoreLog.h"
+
+Q_LOGGING_CATEGORY(lcStore, "guardrail.store", QtWarningMsg)
 
 std::unique_ptr<FileStore> makeFileStore(const FtpConfig& config)
 {

@@ -8,6 +8,7 @@
 // store object stands for one action; destroying it closes its connection.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,10 @@ public:
     virtual bool getFtpFile(const QString& remoteName, const QString& localPath) = 0;
     // Releases the connection.
     virtual bool DeleteFtpFile(const QString& remoteName, Folder folder = Folder::ProjectDoc) = 0;
+    // The names of the files in the folder (sub-folders left out), in no
+    // particular order; a folder not created yet holds none. Nothing when the
+    // folder cannot be read (lastError says why). Keeps the connection.
+    virtual std::optional<QStringList> listFiles(Folder folder) = 0;
 
     // The remote (or local) path a file name gets, by the path rule.
     virtual QString remotePath(const QString& remoteName, Folder folder) = 0;

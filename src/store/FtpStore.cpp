@@ -1,9 +1,11 @@
 #include "FtpStore.h"
+#include "StoreLog.h"
 
 #include "StoreNames.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <curl/curl.h>
 #include <mutex>
@@ -52,6 +54,7 @@ struct FtpStore::Transfer {
     std::chrono::milliseconds totalTimeout{0};   // 0: no limit beyond the stall checks
     bool noBody = false;
     bool createDirs = false;
+    bool listOnly = false;      // NLST of a folder URL (ending in "/")
     QList<QByteArray> quote;
     QByteArray* memory = nullptr;
     QSaveFile* file = nullptr;
@@ -101,6 +104,7 @@ FtpStore::~FtpStore()
 
 bool FtpStore::fail(const QString& error)
 {
+    qCWarning(lcStore).noquote() << error;
     m_error = error;
     return false;
 }
@@ -203,6 +207,8 @@ bool FtpStore::run(Transfer& t, const QString& what)
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(t.createDirs ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_NONE));
     if (t.noBody)
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    if (t.listOnly)
+        curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
     if (t.upload) {
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::onRead);
@@ -217,6 +223,8 @@ bool FtpStore::run(Transfer& t, const QString& what)
 
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(quote);
+    m_lastResponse = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_lastResponse);
     if (code == CURLE_OK)
         return true;
     // libcurl's answer to a refused CWD or MKD on the way to the folder.
@@ -373,6 +381,61 @@ bool FtpStore::DeleteFtpFile(const QString& remoteName, Folder folder)
     const bool ok = path && deleteServerFile(*path);
     release();
     return ok;
+}
+
+std::optional<QStringList> FtpStore::listFiles(Folder folder)
+{
+    m_error.clear();
+    if (!m_connected) {
+        fail(QStringLiteral("not connected to the FTP server (InitFtpClient)"));
+        return std::nullopt;
+    }
+    const QString& dir = configuredFolder(folder);
+    if (!StoreNames::checkFolderStaysInside(dir, &m_error))
+        return std::nullopt;
+    const bool utf8 = folder == Folder::BillBmp;
+    const std::optional<QByteArray> encodedDir = utf8 ? std::optional<QByteArray>(dir.toUtf8()) : toGbk(dir);
+    if (!encodedDir) {
+        fail(QStringLiteral("\"%1\" has characters that GBK cannot write").arg(dir));
+        return std::nullopt;
+    }
+    QByteArray listing;
+    Transfer t;
+    t.url = urlFor(m_host, fileInFolder(StoreNames::remoteFolder(m_entryPath, *encodedDir), QByteArray()));
+    if (!t.url.endsWith('/'))
+        t.url += '/';
+    t.listOnly = true;
+    t.memory = &listing;
+    if (!run(t, QStringLiteral("listing of %1").arg(remotePath(QString(), folder)))) {
+        // A folder nothing was stored in yet does not exist on the server:
+        // NLST answers 550.
+        if (m_lastResponse == 550) {
+            m_error.clear();
+            return QStringList();
+        }
+        if (!t.loggedIn)
+            m_connected = false;
+        return std::nullopt;
+    }
+    QStringList names;
+    for (QByteArray line : listing.split('\n')) {
+        line = line.trimmed();
+        // Some servers answer NLST with paths: the name is the last part.
+        line = line.mid(line.lastIndexOf('/') + 1);
+        if (line.isEmpty() || line == "." || line == "..")
+            continue;
+        // Document names go out in GBK, but a server may keep and list
+        // them in UTF-8: a name that is valid UTF-8 is read as such.
+        QStringDecoder fromUtf8(QStringDecoder::Utf8);
+        QString name = fromUtf8.decode(line);
+        if (!utf8 && fromUtf8.hasError()) {
+            QStringDecoder gbk("GBK");
+            if (gbk.isValid())
+                name = gbk.decode(line);
+        }
+        names << name;
+    }
+    return names;
 }
 
 QString FtpStore::remotePath(const QString& remoteName, Folder folder)

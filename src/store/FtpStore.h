@@ -29,6 +29,7 @@ public:
     std::optional<QByteArray> downloadftpfile(const QString& remoteName) override;
     bool getFtpFile(const QString& remoteName, const QString& localPath) override;
     bool DeleteFtpFile(const QString& remoteName, Folder folder) override;
+    std::optional<QStringList> listFiles(Folder folder) override;
 
     QString remotePath(const QString& remoteName, Folder folder) override;
     QString workingDirectory() const override;
@@ -63,4 +64,5 @@ private:
     QByteArray m_entryPath;    // the PWD reply after login
     QString m_error;
     bool m_folderRefused = false;
+    long m_lastResponse = 0;   // the server's last reply code
 };

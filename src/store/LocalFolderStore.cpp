@@ -1,4 +1,5 @@
 #include "LocalFolderStore.h"
+#include "StoreLog.h"
 
 #include "StoreNames.h"
 
@@ -21,6 +22,7 @@ QString LocalFolderStore::defaultRoot()
 
 bool LocalFolderStore::fail(const QString& error)
 {
+    qCWarning(lcStore).noquote() << error;
     m_error = error;
     return false;
 }
@@ -114,4 +116,24 @@ bool LocalFolderStore::DeleteFtpFile(const QString& remoteName, Folder folder)
     if (!file.remove())
         return fail(QStringLiteral("cannot delete %1: %2").arg(target, file.errorString()));
     return true;
+}
+
+std::optional<QStringList> LocalFolderStore::listFiles(Folder folder)
+{
+    m_error.clear();
+    if (!m_connected) {
+        fail(QStringLiteral("the store is not set up (InitFtpClient)"));
+        return std::nullopt;
+    }
+    const QString& dir = folder == Folder::BillBmp ? m_billBmpFolder : m_projectDocFolder;
+    if (!StoreNames::checkFolderStaysInside(dir, &m_error))
+        return std::nullopt;
+    const QDir where(QDir::cleanPath(m_root + u'/' + dir));
+    if (!where.exists())
+        return QStringList();
+    if (!where.isReadable()) {
+        fail(QStringLiteral("cannot read the folder %1").arg(where.path()));
+        return std::nullopt;
+    }
+    return where.entryList(QDir::Files, QDir::Name);
 }

@@ -18,6 +18,7 @@ public:
     std::optional<QByteArray> downloadftpfile(const QString& remoteName) override;
     bool getFtpFile(const QString& remoteName, const QString& localPath) override;
     bool DeleteFtpFile(const QString& remoteName, Folder folder) override;
+    std::optional<QStringList> listFiles(Folder folder) override;
 
     QString remotePath(const QString& remoteName, Folder folder) override;
     QString workingDirectory() const override;

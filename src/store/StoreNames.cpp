@@ -166,14 +166,19 @@ QStringList diagramNamesToRead(const DiagramOwner& owner)
 
 std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName)
 {
-    static const QRegularExpression bill(QStringLiteral("^BillID_([0-9]{1,9})\\.(png|bmp)$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression corner(QStringLiteral("^Corner_([0-9]{1,9})_(.+)\\.png$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = bill.match(fileName); m.hasMatch())
-        return DiagramOwner{m.captured(1).toInt(), 0, {}};
-    if (const auto m = corner.match(fileName); m.hasMatch())
-        return DiagramOwner{0, m.captured(1).toInt(), m.captured(2)};
+    // The numbers are read out, then the name must be exactly the one the
+    // naming functions give for them.
+    static const QRegularExpression bill(QStringLiteral("^BillID_([1-9][0-9]{0,8})\\.[a-z]+$"));
+    static const QRegularExpression corner(QStringLiteral("^Corner_([1-9][0-9]{0,8})_(.+)\\.[a-z]+$"));
+    if (const auto m = bill.match(fileName); m.hasMatch()) {
+        const int id = m.captured(1).toInt();
+        if (fileName == billDiagramName(id) || fileName == legacyBillDiagramName(id))
+            return DiagramOwner{id, 0, {}};
+    } else if (const auto c = corner.match(fileName); c.hasMatch()) {
+        DiagramOwner owner{0, c.captured(1).toInt(), c.captured(2)};
+        if (fileName == cornerDiagramName(owner.projectID, owner.conerSetNum))
+            return owner;
+    }
     return std::nullopt;
 }
 

@@ -34,7 +34,8 @@ QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& fo
 bool copyAtomically(const QString& from, const QString& to, QString* error);
 
 // Diagram names: the one place that knows how a diagram is named on the
-// store and so in which format it is kept (the writers write the format the
+// store and so in which format it is kept: everything that stores, fetches,
+// lists, backs up or sweeps diagrams asks here (the writers write the format the
 // name's suffix says). Diagrams are PNG: lossless and about a tenth of the
 // 8-bit BMPs stored before, which stay readable under their old names.
 
@@ -61,9 +62,10 @@ QString diagramTempTemplate();
 QString currentDiagramName(const DiagramOwner& owner);
 // The names a bill's diagram may be found under, the current one first.
 QStringList diagramNamesToRead(const DiagramOwner& owner);
-// What a stored file name is the diagram of (the piece's first row unknown:
-// detailBillID 0 for a piece's picture); nothing for a name that is not a
-// diagram's.
+// What a stored file name is the diagram of (detailBillID 0 for a piece's
+// picture, which all the piece's rows show); nothing for a name that is not
+// exactly one the functions above give (a document, a check file, a
+// half-written temporary, "BillID_05.bmp").
 std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName);
 
 } // namespace StoreNames

@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "StraightWork.h"
+#include "core/GuardrailLayout.h"
 #include "core/Numeric.h"
 #include "data/Lookups.h"
 #include "data/Procedures.h"
@@ -9,6 +10,7 @@
 #include "data/Workspace.h"
 #include "store/DiagramFiles.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "store/StoreMessages.h"
 
 #include <QDir>
@@ -25,9 +27,14 @@ bool isNumberText(const QString& text)
 
 bool isWholeNumberText(const QString& text)
 {
-    bool ok = false;
-    text.trimmed().toInt(&ok);
-    return ok;
+    return parseWholeNumber(text).has_value();
+}
+
+// A whole number from `least` to kMaxTypedCount.
+bool isCountText(const QString& text, qint64 least)
+{
+    const std::optional<qint64> v = parseWholeNumber(text);
+    return v && *v >= least && *v <= kMaxTypedCount;
 }
 
 BillSaveResult refused(const QString& message, const QString& field = {})
@@ -71,19 +78,35 @@ QString billNumberProblem(const StraightBill& b, QString* field)
             return layoutBoxLabel(QString::fromLatin1(box.column)) + QStringLiteral("不是有效的数字，请检查输入");
         }
     }
-    // The sheets multiply by the number of sets: it must be a whole number.
-    if (!isWholeNumberText(b.GuardrailPin) || b.GuardrailPin.trimmed().toInt() < 1) {
+    // The sheets multiply by the number of sets: a whole number a workshop
+    // can mean, so that no product of the totals wraps.
+    if (!isCountText(b.GuardrailPin, 1)) {
         if (field)
             *field = QStringLiteral("GuardrailPin");
-        return b.GuardrailPin.trimmed().isEmpty() ? QStringLiteral("榀数不能为空")
-                                                  : QStringLiteral("榀数必须是大于0的整数");
+        if (b.GuardrailPin.trimmed().isEmpty())
+            return QStringLiteral("榀数不能为空");
+        if (parseWholeNumber(b.GuardrailPin).value_or(0) > kMaxTypedCount)
+            return kSetsTooManyText.arg(kMaxTypedCount);
+        return QStringLiteral("榀数必须是大于0的整数");
     }
-    if (!b.replaceedStandpipesCount.trimmed().isEmpty() && !isWholeNumberText(b.replaceedStandpipesCount)) {
+    const QString& replaced = b.replaceedStandpipesCount;
+    if (!replaced.trimmed().isEmpty() && !isCountText(replaced, 0)) {
         if (field)
             *field = QStringLiteral("replaceedStandpipesCount");
-        return QStringLiteral("造型更换的竖杆数量（根）必须是整数");
+        return isWholeNumberText(replaced) ? kReplacedStandpipesRangeText.arg(kMaxTypedCount)
+                                           : QStringLiteral("造型更换的竖杆数量（根）必须是整数");
     }
     return {};
+}
+
+QString billColourProblem(TDM& dm, const QString& colour, int editedBillID)
+{
+    const QString c = colour.trimmed();
+    if (c.isEmpty() || existsColour(dm, c))
+        return {};
+    if (editedBillID > 0 && storedBillColour(dm, editedBillID).trimmed() == c)
+        return {};
+    return kUnknownColourText.arg(c);
 }
 
 QString billTextProblem(const StraightBill& bill, QString* field)
@@ -175,10 +198,14 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
         return *problem;
 
     try {
+        if (const QString problem =
+                billColourProblem(dm, bill.GuardrailColor, mode == BillMode::Edit ? bill.DetailBillID : 0);
+            !problem.isEmpty())
+            return refused(problem, "GuardrailColor");
         if (mode == BillMode::Add && suitOrderExists(dm, bill.projectID, bill.SuitOrderNum.trimmed()))
             return refused(kDuplicateSuitOrderText, "SuitOrderNum");
-    } catch (const DbError&) {
-        return refused(kDbErrorText);
+    } catch (const DbError& e) {
+        return refused(e.userText());
     }
 
     // The diagram must be storable before the bill is written.
@@ -195,8 +222,8 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
 
     try {
         return storeBill(dm, mode, bill, *store, exportDiagram);
-    } catch (const DbError&) {
-        return refused(kDbErrorText);
+    } catch (const DbError& e) {
+        return refused(e.userText());
     }
 }
 

@@ -33,6 +33,12 @@ QString billNumberProblem(const StraightBill& bill, QString* field = nullptr);
 // a message naming its box (with its column in *field); empty when all fit.
 QString billTextProblem(const StraightBill& bill, QString* field = nullptr);
 
+// 颜色 is one of the base data's colours (the window's list holds no other),
+// or the colour the edited bill has already (editedBillID, 0 for a new bill)
+// though it was taken off the list since; empty is left to the user. The
+// message, or empty. Throws DbError.
+QString billColourProblem(TDM& dm, const QString& colour, int editedBillID);
+
 using StoreFactory = std::function<std::unique_ptr<FileStore>()>;
 // Writes the diagram of the bill at the given path, in the format its name says.
 using DiagramExport = std::function<bool(const QString& bmpPath)>;
@@ -68,3 +74,8 @@ inline const QString kBillNotStoredText = QStringLiteral("下料单未保存。"
 inline const QString kChooseGlassText = QStringLiteral("请选择玻璃型号！");
 // The project of a new bill was deleted after its window was opened.
 inline const QString kProjectGoneText = QStringLiteral("该工程已经不存在，可能已被删除，下料单未保存。");
+// 颜色 names no colour of the base data.
+inline const QString kUnknownColourText = QStringLiteral("颜色“%1”不在颜色列表中，请选择列表中的颜色");
+// 榀数 and the other typed counts beyond what a piece can have (kMaxTypedCount).
+inline const QString kSetsTooManyText = QStringLiteral("榀数不能超过%1");
+inline const QString kReplacedStandpipesRangeText = QStringLiteral("造型更换的竖杆数量（根）必须是0到%1之间的整数");

@@ -1,10 +1,14 @@
 #include "Config.h"
+#include "ConfigSearch.h"
+#include "WorkLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcWork, "guardrail.work", QtWarningMsg)
 
 namespace {
 
@@ -56,15 +60,34 @@ AppConfig AppConfig::load(const QString& path)
     return c;
 }
 
+QStringList installedConfigFolders()
+{
+    return {QStringLiteral("/etc/guardrail"), QCoreApplication::applicationDirPath()};
+}
+
 AppConfig AppConfig::loadFromProgramFolder()
 {
-    const QDir dir(QCoreApplication::applicationDirPath());
-    for (const char* name : {"Config.ini", "config.ini"}) {
-        const QString p = dir.filePath(QLatin1String(name));
-        if (QFileInfo::exists(p))
-            return load(p);
+    return loadConfigFromFolders(installedConfigFolders());
+}
+
+AppConfig loadConfigFromFolders(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const char* name : {"Config.ini", "config.ini"}) {
+            const QString p = dir.filePath(QLatin1String(name));
+            if (!QFileInfo::exists(p))
+                continue;
+            if (folder == folders.first())
+                qCInfo(lcWork).noquote() << "configuration:" << p;
+            else
+                qCInfo(lcWork).noquote() << "configuration:" << p << "(none in" << folders.first()
+                                         << "- a shared installation keeps it there)";
+            return AppConfig::load(p);
+        }
     }
-    return load(QString());
+    qCInfo(lcWork).noquote() << "configuration: no Config.ini in" << folders.join(", ") << "- the defaults";
+    return AppConfig::load(QString());
 }
 
 QString AppConfig::defaultSqlitePath()

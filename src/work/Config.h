@@ -22,7 +22,8 @@ struct AppConfig {
 
     // Reads the given file; a missing file gives the defaults (and a problem).
     static AppConfig load(const QString& path);
-    // Config.ini or config.ini in the program folder.
+    // The installation's Config.ini or config.ini: /etc/guardrail first, then
+    // the program folder (see ConfigSearch.h).
     static AppConfig loadFromProgramFolder();
     // Default SQLite file in the user's data folder.
     static QString defaultSqlitePath();

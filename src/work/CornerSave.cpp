@@ -1,6 +1,7 @@
 #include "CornerSave.h"
 
 #include "Config.h"
+#include "core/GuardrailLayout.h"
 #include "core/Numeric.h"
 #include "data/CornerPiece.h"
 #include "data/FeedingBill.h"
@@ -10,6 +11,7 @@
 #include "data/Workspace.h"
 #include "store/DiagramFiles.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "store/StoreMessages.h"
 
 #include <QDir>
@@ -36,12 +38,6 @@ CornerSaveResult refused(const QString& message, int segment = 0, const QString&
     return r;
 }
 
-std::optional<int> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
 
 // The shared number boxes: the piece's text, the same box of a straight bill,
 // the value the pass reads, and whether the edit window shows an empty
@@ -93,15 +89,23 @@ std::optional<CornerSaveResult> firstLineProblem(const CornerBill& c)
         return refused(kLengthEmptyText, 1, "inputLen");
     if (c.sharedColumnCount.trimmed().isEmpty())
         return refused(kSharedColumnsEmptyText, 0, "sharedColumnCount");
-    const std::optional<int> shared = wholeNumber(c.sharedColumnCount);
+    const std::optional<qint64> shared = parseWholeNumber(c.sharedColumnCount);
     if (!shared || *shared < 0)
         return refused(kSharedColumnsNotWholeText, 0, "sharedColumnCount");
-    for (int k = 2; k <= kCornerSegmentCount; ++k) {
+    if (*shared > kMaxTypedCount)
+        return refused(kSharedColumnsTooManyText.arg(kMaxTypedCount), 0, "sharedColumnCount");
+    QString field;
+    for (int k = 1; k <= kCornerSegmentCount; ++k) {
         const CornerSegmentInput& s = c.segments[size_t(k - 1)];
         if (s.isFilled() && s.SuitOrderNum.trimmed().isEmpty())
             return refused(kSuitOrderEmptyText, k, "SuitOrderNum");
+        // Before the order number is looked up: a text no column can keep
+        // would otherwise fail that lookup as if the database were gone.
+        if (const QString problem = rowTextProblem(QStringLiteral("DetailBill"),
+                                                   {{"SuitOrderNum", s.SuitOrderNum}, {"inputLen", s.inputLen}}, &field);
+            !problem.isEmpty())
+            return refused(problem, k, field);
     }
-    QString field;
     if (const QString problem = billNumberProblem(sharedBoxes(c), &field); !problem.isEmpty())
         return refused(problem, 0, field);
     return std::nullopt;
@@ -177,7 +181,9 @@ struct SegmentRow {
 QList<SegmentRow> segmentRows(const CornerBill& c, BillMode mode, const CornerPassResult& pass,
                               const QString& caption, const QString& conerSetNum)
 {
-    const int publicColumns = c.sharedColumnCount.trimmed().toInt() * c.GuardrailPin.trimmed().toInt();
+    // Both are counts of at most kMaxTypedCount; 64 bits whatever they hold.
+    const qint64 publicColumns = parseWholeNumber(c.sharedColumnCount).value_or(0)
+        * parseWholeNumber(c.GuardrailPin).value_or(0);
     QList<SegmentRow> rows;
     for (const CornerSegmentResult& s : pass.segments) {
         const StraightBill b = segmentBill(c, mode, s, caption);
@@ -361,8 +367,8 @@ CornerSaveResult storeComputedPiece(TDM& dm, BillMode mode, CornerBatch& batch, 
 
     try {
         return storePiece(dm, mode, c, pass, batch.caption(), *store, diagram.path());
-    } catch (const DbError&) {
-        return refused(kDbErrorText);
+    } catch (const DbError& e) {
+        return refused(e.userText());
     }
 }
 
@@ -417,10 +423,13 @@ CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const Cor
         return refused(error, 0, field);
 
     try {
+        const int editedBillID = mode == BillMode::Edit ? c.DetailBillIDs[0] : 0;
+        if (const QString problem = billColourProblem(dm, c.GuardrailColor, editedBillID); !problem.isEmpty())
+            return refused(problem, 0, "GuardrailColor");
         if (mode == BillMode::Add && suitOrderExists(dm, c.projectID, c.segments[0].SuitOrderNum.trimmed()))
             return refused(kDuplicateSuitOrderText, 1, "SuitOrderNum");
-    } catch (const DbError&) {
-        return refused(kDbErrorText);
+    } catch (const DbError& e) {
+        return refused(e.userText());
     }
 
     // The boxes may have changed since the last pass: what is stored is

@@ -112,8 +112,10 @@ CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const Cor
 std::optional<CornerBill> loadDetailBill(TDM& dm, int projectID, const QString& conerSetNum);
 
 // Shown when 公用立柱数量 is empty.
-inline const QString kSharedColumnsEmptyText = QStringLiteral("公用转角立柱不能为空，确实没有输入0");
+inline const QString kSharedColumnsEmptyText = QStringLiteral("公用立柱数量不能为空，确实没有输入0");
 // Shown when 公用立柱数量 is not a whole number of 0 or more.
 inline const QString kSharedColumnsNotWholeText = QStringLiteral("公用立柱数量必须是不小于0的整数");
+// Shown when it is more than a piece can have (kMaxTypedCount).
+inline const QString kSharedColumnsTooManyText = QStringLiteral("公用立柱数量不能超过%1");
 // Added to a message that left the piece unsaved.
 inline const QString kCornerNotStoredText = QStringLiteral("转角下料单未保存。");

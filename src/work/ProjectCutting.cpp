@@ -4,7 +4,29 @@
 #include "data/DM.h"
 
 #include <QMap>
+#include <algorithm>
 #include <utility>
+
+QString cutSettingsProblem(double kerf, double trim, const QList<double>& stockLengths, const QList<double>& prices,
+                           QString* box)
+{
+    const auto refuse = [box](const char* name, const QString& message) {
+        if (box)
+            *box = QString::fromLatin1(name);
+        return message;
+    };
+    double shortest = kDefaultStockLength;
+    for (double length : stockLengths)
+        shortest = std::min(shortest, length);
+    if (kerf >= shortest)
+        return refuse("kerf", QStringLiteral("锯缝必须小于最短的定尺长度（%1）").arg(shortest));
+    if (trim >= shortest)
+        return refuse("trim", QStringLiteral("端头切除必须小于最短的定尺长度（%1）").arg(shortest));
+    for (double price : prices)
+        if (!(price < cutting::kMaxStockPrice))
+            return refuse("price", QStringLiteral("单价必须小于%1").arg(qint64(cutting::kMaxStockPrice)));
+    return {};
+}
 
 namespace {
 

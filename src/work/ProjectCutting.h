@@ -7,6 +7,7 @@
 // can plan in a worker thread while the connection stays with it.
 #include "cutting/CuttingPlan.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,6 +17,14 @@ class TDM;
 
 // A model without stock lengths of its own is bought in bars of 6 m.
 inline constexpr double kDefaultStockLength = 6000;
+
+// The settings of 开料优化 a saw can have: 锯缝 and 端头切除 shorter than the
+// shortest stock length (the given lengths, and the default bar that models
+// without lengths are bought in), every price below cutting::kMaxStockPrice.
+// The message naming the box, with the box ("kerf", "trim", "price") in
+// *box; empty when they fit.
+QString cutSettingsProblem(double kerf, double trim, const QList<double>& stockLengths, const QList<double>& prices,
+                           QString* box = nullptr);
 
 // Values given for one run in place of the stored ones (guardrailctl's
 // options, the window's boxes).

@@ -203,6 +203,11 @@ LayoutStatus StraightWork::computeFromBoxes(const StraightBill& boxes)
             return refuseBox(key, QStringLiteral("必须大于0"));
         in.*(b.value) = *v;
     }
+    // The handrail length as its box reads now: the range check compares it with 长度.
+    // Text that is no number is compute()'s to report.
+    in.handrailLength.reset();
+    if (!m_handrailLengthText.isEmpty())
+        in.handrailLength = parseNumber(m_handrailLengthText);
     // The range check first: Enter's checks compare boxes with each other.
     if (auto s = checkLayoutInput(in); !s)
         return s;

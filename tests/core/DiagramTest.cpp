@@ -260,7 +260,7 @@ TEST(DiagramLimits, AbsurdInputDrawsOnlyWhatFits)
     LayoutInput in = workedInput();
     in.mode = LayoutInput::Mode::Edit;
     in.Guardraillen = 1e9;
-    in.ColumnMaxSpace = 1;
+    in.ColumnMaxSpace = 50;   // the least a 50 mm column allows: 10 million bays
     GuardrailLayout g;
     // The engine refuses such a piece now; the drawing still copes with one.
     ASSERT_FALSE(AccountingGuardrail(in, g));

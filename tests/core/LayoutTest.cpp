@@ -300,12 +300,18 @@ INSTANTIATE_TEST_SUITE_P(Straight, UnbuildableResults,
                         "ColumnMargin", "接插量或者焊接损耗量使立柱下料长度小于等于0，"},
         UnbuildableCase{"crosspiece_allowance_beyond_the_spacing", [](LayoutInput& in) { in.CrosspieceMargin = -1025.1; },
                         "CrosspieceMargin", "余量使横杆下料长度小于0，"},
-        // A 1010 mm bay and gaps of at most 0.1 mm: 51 standpipes of 20 mm need 1020 mm.
+        // A 1010 mm bay and gaps of at most 0.1 mm would need 51 standpipes of 20 mm (1020 mm): a
+        // gap below the standpipe's width is refused before they are counted.
         UnbuildableCase{"divide_standpipes_overlap", [](LayoutInput& in) {
                             in.Guardraillen = 2370; in.StandPipeSpace = 0.1; },
-                        "StandPipeSpace", "竖杆最大间距太小，一档放不下所需的竖杆，"},
+                        "StandPipeSpace", "竖杆最大间距不能小于竖杆型号的尺寸（20），"},
         UnbuildableCase{"divide_standpipe_wider_than_the_bay", [](LayoutInput& in) { in.standpipeWidth = 1100; },
-                        "StandPipeSpace", "竖杆最大间距太小，一档放不下所需的竖杆，"},
+                        "StandPipeSpace", "竖杆最大间距不能小于竖杆型号的尺寸（1100），"},
+        UnbuildableCase{"column_spacing_below_the_column", [](LayoutInput& in) { in.ColumnMaxSpace = 1e-9; },
+                        "ColumnMaxSpace", "每档<=不能小于立柱型号的尺寸（50），"},
+        UnbuildableCase{"fixed_gap_below_the_standpipe", [](LayoutInput& in) {
+                            in.spaceCalmethod = 1; in.FixedValue = 19.9; },
+                        "FixedValue", "固定间距值不能小于竖杆型号的尺寸（20），"},
         // End gaps of at most 50 with a 110 gap: 8 standpipes take 930 mm of a 920 mm bay.
         UnbuildableCase{"fixed_end_gap_negative", [](LayoutInput& in) {
                             in.spaceCalmethod = 1; in.StandPipeSpace = 50; in.Guardraillen = 1220; },

@@ -1,4 +1,5 @@
 #include "support/CtlRunner.h"
+#include "support/ExtremeInputs.h"
 #include "support/TestDb.h"
 #include "data/FeedingParams.h"
 #include "support/TestStore.h"
@@ -243,7 +244,7 @@ TEST_P(BillCommandTest, TextsOverTheLimitOrWithControlCharactersAreRefused)
         QString from, to;
         QString message;
     } cases[] = {
-        {"NUL in the suit order", R"("SuitOrderNum": "1")", R"("SuitOrderNum": "1\u00002")", "序号不能包含控制字符"},
+        {"NUL in the suit order", R"("SuitOrderNum": "1")", R"("SuitOrderNum": "1\u00002")", "序号不能包含空字符（NUL）"},
         {"3 KB suit order", R"("SuitOrderNum": "1")", QStringLiteral(R"("SuitOrderNum": "%1")").arg(QString(3000, '1')),
          "序号不能超过50个字符"},
         {"tab in the remark", R"("remark": "南阳台")", R"("remark": "南\t阳台")", "备注不能包含控制字符"},
@@ -430,7 +431,7 @@ TEST_P(BillCommandTest, CornerAddStoresOnePiecePerLineAndNamesTheSegmentOfARefus
     EXPECT_EQ(out[1].value("segment").toInt(), 1);
     EXPECT_EQ(out[2].value("error").toString(), QStringLiteral("第三段：请选择转角类型！"));
     EXPECT_EQ(out[2].value("segment").toInt(), 3);
-    EXPECT_EQ(out[3].value("error").toString(), QStringLiteral("公用转角立柱不能为空，确实没有输入0"));
+    EXPECT_EQ(out[3].value("error").toString(), QStringLiteral("公用立柱数量不能为空，确实没有输入0"));
     EXPECT_EQ(out[3].value("segment").toInt(), 0);
     EXPECT_TRUE(out[4].value("error").toString().contains("ColumnWidth"));
     EXPECT_TRUE(out[5].contains("error"));
@@ -519,6 +520,83 @@ TEST_P(BillCommandTest, CornerPieceRefusedAfterItsFirstRowLeavesTheOthersStored)
     EXPECT_EQ(QDir(QDir(ftpRoot()).filePath(folder)).entryList(QDir::Files),
               (QStringList{StoreNames::cornerDiagramName(projectID, "1"),
                            StoreNames::cornerDiagramName(projectID, "2")}));
+}
+
+namespace {
+
+// A JSON line with `key` set to the raw JSON text `json` (a lone surrogate
+// must reach the tool as the escape a script writes, not as Qt would write it).
+QString withRawValue(QJsonObject line, const QString& key, const char* json, bool firstSegment)
+{
+    const QString placeholder = QStringLiteral("@@value@@");
+    if (firstSegment) {
+        QJsonArray segments = line["segments"].toArray();
+        QJsonObject first = segments[0].toObject();
+        first[key] = placeholder;
+        segments[0] = first;
+        line["segments"] = segments;
+    } else {
+        line[key] = placeholder;
+    }
+    return QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact))
+        .replace('"' + placeholder + '"', QString::fromUtf8(json));
+}
+
+} // namespace
+
+// The extremes table through bill add and corner add: each line refused by
+// its key's box, nothing stored.
+TEST_P(BillCommandTest, ExtremesAreRefusedByTheirBox)
+{
+    QStringList billLines, cornerLines;
+    QList<const ExtremeInput*> billCases, cornerCases;
+    for (const ExtremeInput& e : extremeInputs()) {
+        const QString key = QString::fromLatin1(e.key);
+        if (e.straight) {
+            const QJsonObject line = QJsonDocument::fromJson(billLine(QString::number(billLines.size() + 1)).toUtf8())
+                                         .object();
+            billLines << withRawValue(line, key, e.json, false);
+            billCases << &e;
+        }
+        if (e.corner) {
+            QJsonObject piece = QJsonDocument::fromJson(kCornerPiece.toUtf8()).object();
+            // Each piece numbered on its own, so that no line meets another's numbers.
+            const QString prefix = QString::number(cornerLines.size() + 1) + '*';
+            piece = QJsonDocument::fromJson(QJsonDocument(piece).toJson().replace("1*", prefix.toUtf8())).object();
+            cornerLines << withRawValue(piece, key, e.json, key == QLatin1String("SuitOrderNum"));
+            cornerCases << &e;
+        }
+    }
+    const QList<QJsonObject> bills = run(billLines, writeIni());
+    ASSERT_EQ(bills.size(), billLines.size()) << stderrText.toStdString();
+    for (int i = 0; i < bills.size(); ++i) {
+        const QString error = bills[i].value("error").toString();
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(billCases[i]->message)))
+            << billCases[i]->key << " = " << billCases[i]->json << ": " << error.toStdString();
+    }
+    const QList<QJsonObject> pieces = run(cornerLines, writeIni(), "li", "corner");
+    ASSERT_EQ(pieces.size(), cornerLines.size()) << stderrText.toStdString();
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString error = pieces[i].value("error").toString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(cornerCases[i]->message)))
+            << cornerCases[i]->key << " = " << cornerCases[i]->json << ": " << error.toStdString();
+    }
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+}
+
+// Check boxes are 0 or 1 (or false/true); anything else is refused by key.
+TEST_P(BillCommandTest, SwitchesTakeOnlyZeroOrOne)
+{
+    const QStringList lines = {billLine("1", "HandrailHas", 2), billLine("2", "Standpipetype", 5),
+                               billLine("3", "CrosspieceTopHas", -1), billLine("4", "HandrailHas", true)};
+    const QList<QJsonObject> out = run(lines, writeIni());
+    ASSERT_EQ(out.size(), 4) << stderrText.toStdString();
+    EXPECT_EQ(out[0].value("error").toString(), "HandrailHas must be 0 or 1 (or false/true)");
+    EXPECT_EQ(out[1].value("error").toString(), "Standpipetype must be 0 or 1 (or false/true)");
+    EXPECT_EQ(out[2].value("error").toString(), "CrosspieceTopHas must be 0 or 1 (or false/true)");
+    EXPECT_TRUE(out[3].contains("DetailBillID")) << QJsonDocument(out[3]).toJson().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 1);
 }
 
 INSTANTIATE_DB_TEST(BillCommandTest);

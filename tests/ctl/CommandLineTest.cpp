@@ -45,6 +45,7 @@ const CommandCase kCommands[] = {
     {{"bill", "add"}, {"--project", "--user"}},
     {{"project", "add"}, {"--user", "--name", "--start", "--end", "--desc", "--remark"}},
     {{"store", "check"}, {}},
+    {{"store", "sweep"}, {"--delete", "--redraw"}},
     {{"totals"}, {"--project"}},
     {{"user", "add"}, {"--login", "--password-stdin", "--password", "--name", "--email", "--tel", "--all-functions"}},
     {{"backup"}, {"--out"}},

@@ -80,7 +80,7 @@ TEST_F(ConfigFailureTest, LayoutNeedsNoConfig)
     const CtlResult r = runGuardrailctl({"--config", work.filePath("nothere.ini"), "layout"}, env, 60000,
                                         R"({"Guardraillen": 2400})" "\n");
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 1) << "the line failed: " << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("{\"error\"")) << r.out.toStdString();
 }
 

@@ -1,4 +1,6 @@
 #include <QByteArrayList>
+#include <algorithm>
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,7 +20,7 @@ QList<QJsonObject> runCorner(const QByteArrayList& lines)
     p.write(lines.join('\n') + '\n');
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray err = p.readAllStandardError();
     QList<QJsonObject> out;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         if (line.isEmpty())
@@ -27,6 +29,11 @@ QList<QJsonObject> runCorner(const QByteArrayList& lines)
         EXPECT_TRUE(doc.isObject()) << line.toStdString();
         out << doc.object();
     }
+    // Exit 1 exactly when a line failed; its output line says why.
+    const bool failed = std::any_of(out.begin(), out.end(), [](const QJsonObject& o) {
+        return !o.value("error").isUndefined() && !o.value("error").isNull();
+    });
+    EXPECT_EQ(p.exitCode(), failed ? 1 : 0) << err.toStdString();
     return out;
 }
 
@@ -101,4 +108,23 @@ TEST(CornerCommand, PassesPerLineInOrder)
     EXPECT_TRUE(out[5]["error"].isNull());
     EXPECT_EQ(out[5]["segments"].toArray().size(), 2);
     EXPECT_EQ(out[5]["segments"][1]["CrosspieceHoleNum"].toInt(), 0);
+}
+
+// A piece without its first length computes nothing: said so, not answered
+// with an empty success.
+TEST(CornerCommand, APieceWithoutSegmentsIsRefused)
+{
+    const QByteArray shared = QByteArray(kShared).replace('\n', ' ');
+    const QList<QJsonObject> out = runCorner({
+        "{" + shared + R"(, "segments": [{}]})",
+        "{" + shared + R"(, "segments": []})",
+        "{" + shared + R"(, "segments": [{"SuitOrderNum": "1*1"}, {"inputLen": "1500"}]})",
+    });
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0]["error"].toObject()["message"].toString(), QStringLiteral("长度不能为空"));
+    EXPECT_EQ(out[0]["error"].toObject()["segment"].toInt(), 1);
+    EXPECT_EQ(out[1]["error"].toObject()["message"].toString(), "segments must hold at least one segment");
+    EXPECT_EQ(out[2]["error"].toObject()["segment"].toInt(), 1);
+    for (const QJsonObject& o : out)
+        EXPECT_TRUE(o["segments"].toArray().isEmpty());
 }

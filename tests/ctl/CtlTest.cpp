@@ -66,6 +66,17 @@ TEST_P(CtlTest, UserAddWithAllFunctions)
     EXPECT_NE(ctl({"user", "add", "--login", "x"}).exitCode, 0);
 }
 
+// Every user has a name the lists can show.
+TEST_P(CtlTest, UserAddRefusesAnEmptyName)
+{
+    for (const QString& name : {QString(), QStringLiteral("   ")}) {
+        const CtlResult r = ctl({"user", "add", "--login", "nameless", "--password", "pw", "--name", name});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.trimmed(), QStringLiteral("用户姓名不能为空"));
+    }
+    EXPECT_EQ(projectUserCount(*dm), 0);
+}
+
 // Six clients adding users at the same moment: one login name is stored
 // once and the others are told it is taken; different names all wait their
 // turn and are stored (SQLite's write lock must not refuse them).

@@ -45,11 +45,12 @@ TEST(CutplanCommand, OneLinePerGroupInTheDocumentedForm)
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);   // the blank line is no group
     // 2400 2400 1070 on each of two bars: 6000 - 10 - 5870 - 3 * 3 = 111 left.
+    // Keys sorted, as in every JSON line of guardrailctl.
     EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(
-        R"({"group":"H1 白","bars":2,"lowerBound":2,"optimal":true,)"
-        R"("patterns":[{"stock":6000,"count":2,"cuts":[2400,2400,1070],"remnant":111}],"tooLong":[],"seconds":)")))
+        R"({"bars":2,"group":"H1 白","lowerBound":2,"optimal":true,)"
+        R"("patterns":[{"count":2,"cuts":[2400,2400,1070],"remnant":111,"stock":6000}],"seconds":)")))
         << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith('}'));
+    EXPECT_TRUE(lines[0].endsWith(R"(,"tooLong":[]})")) << lines[0].toStdString();
 }
 
 TEST(CutplanCommand, FileInputWithErrorLinesExitsOne)
@@ -102,6 +103,30 @@ TEST(CutplanCommand, BadGroupsGiveAnErrorLineNamingTheGroup)
         R"({"group":"g","stock":[6000],"pieces":[{"length":0}]})",
         R"({"group":"g","stock":[6000],"remnants":[{"length":2000}],"pieces":[{"length":100}]})",
     };
+    // Settings a saw cannot have: the message names the key.
+    const struct {
+        const char* line;
+        const char* error;
+    } ranges[] = {
+        {R"({"group":"g","stock":[6000],"kerf":1e19,"pieces":[{"length":1060,"count":5}]})",
+         "kerf must be below the shortest stock length"},
+        {R"({"group":"g","stock":[6000,2000],"kerf":2000,"pieces":[{"length":1060,"count":5}]})",
+         "kerf must be below the shortest stock length"},
+        {R"({"group":"g","stock":[6000],"trim":6000,"pieces":[{"length":100}]})",
+         "trim must be below the shortest stock length"},
+        {R"({"group":"g","stock":[{"length":6000,"price":1e308}],"pieces":[{"length":100}]})",
+         "a stock price must be a number >= 0 and below 1000000000"},
+        {R"({"group":"g","stock":[{"length":6000,"price":1e9}],"pieces":[{"length":100}]})",
+         "a stock price must be a number >= 0 and below 1000000000"},
+    };
+    for (const auto& c : ranges) {
+        const CtlResult r = runGuardrailctlWithInput({"cutplan", "--pieces", "-"}, c.line);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 1) << c.line;
+        const QList<QJsonObject> out = objects(r.out);
+        ASSERT_EQ(out.size(), 1) << c.line;
+        EXPECT_EQ(out[0].value("error").toString(), c.error) << c.line;
+    }
     for (const char* line : lines) {
         const CtlResult r = runGuardrailctlWithInput({"cutplan", "--pieces", "-"}, line);
         ASSERT_TRUE(r.finished);

@@ -1,4 +1,6 @@
 // guardrailctl layout: JSON Lines through the real binary.
+#include <algorithm>
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +29,7 @@ QList<QJsonObject> runLayout(const QStringList& lines)
     p.write((lines.join('\n') + '\n').toUtf8());
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray err = p.readAllStandardError();
     QList<QJsonObject> out;
     for (const QByteArray& l : p.readAllStandardOutput().split('\n')) {
         if (l.isEmpty())
@@ -36,6 +38,11 @@ QList<QJsonObject> runLayout(const QStringList& lines)
         EXPECT_TRUE(doc.isObject()) << l.toStdString();
         out << doc.object();
     }
+    // Exit 1 exactly when a line failed; its output line says why.
+    const bool failed = std::any_of(out.begin(), out.end(), [](const QJsonObject& o) {
+        return !o.value("error").isUndefined() && !o.value("error").isNull();
+    });
+    EXPECT_EQ(p.exitCode(), failed ? 1 : 0) << err.toStdString();
     return out;
 }
 

@@ -37,7 +37,7 @@ TEST_P(ProjectCommandTest, AddPrintsTheNewProjectID)
     const CtlResult r = ctl({"project", "add", "--user", "alice", "--name", QStringLiteral(" 阳光花园 'B' "), "--start",
                           "2026-03-01", "--end", "2026-04-15", "--desc", QStringLiteral("二期"), "--remark", "R"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QRegularExpressionMatch m = QRegularExpression(R"(^\{"projectID": (\d+)\}$)").match(r.out);
+    const QRegularExpressionMatch m = QRegularExpression(R"(^\{"projectID":(\d+)\}$)").match(r.out);
     ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
     const int id = m.captured(1).toInt();
     auto q = dm->run("select proJectName, userID, startDate, endDate, projectDesc, remark from mainProject "
@@ -67,7 +67,6 @@ TEST_P(ProjectCommandTest, RefusedInputsWriteNothing)
     } cases[] = {
         {{"--user", "nobody", "--name", "X"}, QStringLiteral("用户名或密码不正确")},
         {{"--user", "alice", "--name", "  "}, QStringLiteral("工程名称不能为空")},
-        {{"--user", "alice", "--name", "X", "--start", "2026-13-01"}, "--start must be a date YYYY-MM-DD"},
         {{"--user", "alice", "--name", "X", "--start", "2026-05-02", "--end", "2026-05-01"},
          QStringLiteral("工程发货日期不能早于工程下单日期")},
     };
@@ -84,6 +83,7 @@ TEST_P(ProjectCommandTest, RefusedInputsWriteNothing)
     } usage[] = {
         {{"--user", "alice"}, "--name is required"},
         {{"--user", "alice", "--name", "X", "--colour", "red"}, "unknown option: --colour"},
+        {{"--user", "alice", "--name", "X", "--start", "2026-13-01"}, "--start must be a date YYYY-MM-DD"},
     };
     for (const auto& c : usage) {
         const CtlResult r = ctl(QStringList{"project", "add"} + c.args);

@@ -77,6 +77,7 @@ QList<CommandRow> commandRows()
         {{"user", "grant", "--user", "spare", "--project", "{P}"}, Right::System, "userDataAuth"},
         {{"user", "revoke", "--user", "granted", "--project", "{P}"}, Right::System, "userDataAuth"},
         {{"store", "check"}, Right::System, {}},
+        {{"store", "sweep"}, Right::System, {}},
         {{"backup", "--out", "{OUT}"}, Right::System, {}},
         // Last: the administrator's restore takes the database back to the start.
         {{"restore", "--from", "{BAK}"}, Right::System, {}},

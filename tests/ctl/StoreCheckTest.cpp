@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -147,8 +148,15 @@ TEST_F(StoreCheckTest, LocalStoreInTheUsersDataFolder)
     const CtlResult r = check(FtpConfig{{}, {}, {}, {}, "billbmp", "docs"});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString root = work.filePath("data") + "/Talvik/guardrail/store";
-    EXPECT_TRUE(r.out.contains("store: local folder " + root + '\n')) << r.out.toStdString();
+    // The folder of the default database, named from it.
+    const QString data = work.filePath("data") + "/Talvik/guardrail";
+    const QRegularExpressionMatch m =
+        QRegularExpression("store: local folder (" + QRegularExpression::escape(data)
+                           + "/stores/sqlite-GuardrailProject.sqlite-[0-9a-f]{12})\n")
+            .match(r.out);
+    ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
+    const QString root = m.captured(1);
+    EXPECT_TRUE(r.out.contains("database: sqlite:" + data + "/GuardrailProject.sqlite\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("-> " + root + "/billbmp\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("billIDbmpPath folder: " + root + "/billbmp\n")) << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("store check passed\n"));
@@ -160,7 +168,7 @@ TEST_F(StoreCheckTest, LocalStoreThatCannotBeCreatedFails)
 {
     const QString parent = work.filePath("data") + "/Talvik/guardrail";
     ASSERT_TRUE(QDir().mkpath(parent));
-    QFile blocker(parent + "/store");
+    QFile blocker(parent + "/stores");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     expectOneFailureLine(check(FtpConfig{}), "cannot connect");

@@ -325,7 +325,12 @@ TEST_P(ProceduresTest, TypedTextsOverTheirLimitOrWithControlCharactersAreRefused
         QString value;
         QString message;   // empty: stored
     } cases[] = {
-        {"project name with NUL", "insertProject", "@proJectName", nul, "工程名称不能包含控制字符"},
+        {"project name with NUL", "insertProject", "@proJectName", nul, "工程名称不能包含空字符（NUL）"},
+        {"project name with a lone surrogate", "insertProject", "@proJectName", QStringLiteral("阳台") + QChar(0xD800),
+         "工程名称包含无效的字符（不成对的代理项）"},
+        {"remark ending in half a pair", "insertProject", "@remark", QStringLiteral("a") + QChar(0xDE00),
+         "备注包含无效的字符（不成对的代理项）"},
+        {"project name with a whole pair", "insertProject", "@proJectName", QStringLiteral("P\U0001F600"), {}},
         {"project name 201", "insertProject", "@proJectName", QString(201, QChar(0x697C)), "工程名称不能超过200个字符"},
         {"project name 200", "insertProject", "@proJectName", QString(200, QChar(0x697C)), {}},
         {"remark with a line break", "insertProject", "@remark", "a\nb", "备注不能包含控制字符"},
@@ -333,7 +338,8 @@ TEST_P(ProceduresTest, TypedTextsOverTheirLimitOrWithControlCharactersAreRefused
         {"login 51", "insertProjectUser", "@logname", QString(51, 'l'), "登录名不能超过50个字符"},
         {"login with DEL", "insertProjectUser", "@logname", QStringLiteral("a\x7f"), "登录名不能包含控制字符"},
         {"suit order 3 KB", "insertDetailBill", "@SuitOrderNum", QString(3000, '9'), "序号不能超过50个字符"},
-        {"suit order with NUL", "insertDetailBill", "@SuitOrderNum", nul, "序号不能包含控制字符"},
+        {"suit order with NUL", "insertDetailBill", "@SuitOrderNum", nul, "序号不能包含空字符（NUL）"},
+        {"suit order with a tab", "insertDetailBill", "@SuitOrderNum", "1\t2", "序号不能包含控制字符"},
         {"suit order 50", "insertDetailBill", "@SuitOrderNum", QString(50, '7'), {}},
     };
     for (const auto& c : cases) {

@@ -28,6 +28,7 @@ public:
         connected = false;   // releases the connection, as the real stores do
         return true;
     }
+    std::optional<QStringList> listFiles(Folder) override { return sent; }
     QString remotePath(const QString& remoteName, Folder) override { return remoteName; }
     QString workingDirectory() const override { return "/"; }
     bool isConnected() const override { return connected; }

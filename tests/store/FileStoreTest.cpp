@@ -186,6 +186,32 @@ TEST_P(FileStoreTest, DocumentNamesKeepTheirChineseCharacters)
     EXPECT_TRUE(store->DeleteFtpFile(name, Folder::ProjectDoc)) << store->lastError().toStdString();
 }
 
+// Listing a folder gives the names of its files only; a folder nothing was
+// stored in yet holds none. (Chinese document names come back as the server
+// keeps them, which need not be the encoding they were sent in.)
+TEST_P(FileStoreTest, ListsTheFilesOfAFolder)
+{
+    ASSERT_TRUE(store->InitFtpClient()) << store->lastError().toStdString();
+    const auto empty = store->listFiles(Folder::BillBmp);
+    ASSERT_TRUE(empty.has_value()) << store->lastError().toStdString();
+    EXPECT_TRUE(empty->isEmpty());
+
+    for (const QString& name : {QStringLiteral("BillID_1.bmp"), QStringLiteral("BillID_22.bmp")})
+        ASSERT_TRUE(store->SendFtpFile(localFile(name, "d"), name, Folder::BillBmp)) << store->lastError().toStdString();
+    const QString document = QStringLiteral("plan_P 1_5_a.dwg");
+    ASSERT_TRUE(store->SendFtpFile(localFile("doc", "x"), document, Folder::ProjectDoc)) << store->lastError().toStdString();
+    QDir().mkpath(storedFile(Folder::BillBmp, "sub"));
+
+    auto diagrams = store->listFiles(Folder::BillBmp);
+    ASSERT_TRUE(diagrams.has_value()) << store->lastError().toStdString();
+    diagrams->sort();
+    if (GetParam() == StoreKind::Ftp)
+        diagrams->removeAll("sub");   // NLST does not tell folders from files
+    EXPECT_EQ(*diagrams, QStringList({"BillID_1.bmp", "BillID_22.bmp"}));
+    EXPECT_EQ(store->listFiles(Folder::ProjectDoc), QStringList{document});
+    EXPECT_TRUE(store->isConnected()) << "a listing keeps the connection";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, FileStoreTest, ::testing::Values(StoreKind::Ftp, StoreKind::Local), kindName);
 
 TEST(FileStoreNames, SafeFileNameReplacesWhatNoServerStores)

@@ -80,7 +80,22 @@ TEST(StoreNames, DiagramNamesAndTheirOwners)
         EXPECT_EQ(owner->projectID, o.project) << o.name;
         EXPECT_EQ(owner->conerSetNum, o.piece) << o.name;
     }
-    for (const char* other : {"BillID_x.png", "guardrail-store-check-1.bmp", "Corner_3_.png", "BillID_5.png.tmp"})
+    // Every name the naming functions give goes back to its owner.
+    for (int id : {1, 57, 123456789}) {
+        for (const QString& name : {StoreNames::billDiagramName(id), StoreNames::legacyBillDiagramName(id)})
+            EXPECT_EQ(StoreNames::diagramOwnerOf(name).value_or(DiagramOwner{}).detailBillID, id) << name.toStdString();
+        const auto piece = StoreNames::diagramOwnerOf(StoreNames::cornerDiagramName(id, "7"));
+        ASSERT_TRUE(piece.has_value()) << id;
+        EXPECT_EQ(piece->projectID, id);
+        EXPECT_EQ(piece->conerSetNum, "7");
+    }
+    // Anything else in the diagram folder (documents, check files,
+    // half-written copies, names only like a diagram's) belongs to no bill.
+    for (const char* other :
+         {"BillID_x.png", "guardrail-store-check-1.bmp", "guardrail-store-check-1700000000000.bmp", "Corner_3_.png",
+          "BillID_5.png.tmp", "BillID_5.png.tmp1234", "xBillID_5.png", "BillID_0.png", "BillID_05.bmp", "BillID_.bmp",
+          "BillID_5", "billid_5.bmp", "BillID_5.BMP", "BillID_99999999999.bmp", "BillID_5.jpg", "Corner_0_1.png",
+          "Corner_3_12.bmp", "Corner_3_ 12.png", "diagram_a1b2c3.png"})
         EXPECT_FALSE(StoreNames::diagramOwnerOf(other).has_value()) << other;
 }
 

@@ -48,6 +48,12 @@ public:
         m_s.calls << "delete " + remoteName;
         return m_s.files.remove(remoteName) > 0;
     }
+    std::optional<QStringList> listFiles(Folder) override
+    {
+        if (!m_s.reachable)
+            return std::nullopt;
+        return m_s.files.keys();
+    }
     QString remotePath(const QString& name, Folder) override { return name; }
     QString workingDirectory() const override { return "/"; }
     bool isConnected() const override { return m_s.reachable; }

@@ -5,15 +5,16 @@ set -euo pipefail
 src=$1
 declare -A allowed=(
   [prompt]="prompt"
+  [cli]="cli"
   [core]="core prompt"
   [data]="data prompt"
   [store]="store"
   [sheets]="sheets core data prompt"
   [cutting]="cutting"
   [work]="work core data store sheets cutting prompt"
-  [ui]="ui work core data store sheets cutting prompt"
-  [ctl]="ctl work core data store sheets cutting prompt"
-  [app]="app ui work core data store sheets cutting prompt"
+  [ui]="ui work core data store sheets cutting prompt cli"
+  [ctl]="ctl work core data store sheets cutting prompt cli"
+  [app]="app ui work core data store sheets cutting prompt cli"
 )
 bad=0
 for part in "${!allowed[@]}"; do

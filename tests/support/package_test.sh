@@ -2,9 +2,11 @@
 # The Debian package as a user gets it: unpacked with dpkg-deb (no install
 # needed), its files where the programs expect them, no path into the build
 # tree, and the unpacked guardrailctl runs on the system's Qt.
-#   package_test.sh BUILD_DIR VERSION
+#   package_test.sh BUILD_DIR VERSION [HARDENED]
+# HARDENED (ON/OFF): the build used Debian's hardening flags, so lintian's
+# information about hardening must be silent too.
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 hardened=${3:-OFF}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -36,14 +38,32 @@ done
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
+root_lintian=$root/lintian
 dpkg-deb -x "$deb" "$root/pkg"
 pkg=$root/pkg
 
-# Only the programs, their images, the menu entry and the icon.
+# Debian's own checks: any error or warning fails (overrides would need a
+# reason in docs/decisions-package.md; there are none).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/packages.sh)"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$root_lintian" 2>&1 \
+  || fail "lintian: $(cat "$root_lintian")"
+# Hardening shows only as information; a hardened build must have none of it.
+if [ "$hardened" = ON ]; then
+  lintian -I --tag-display-limit 0 "$deb" >"$root_lintian" 2>&1 || true
+  if grep -E 'hardening-no-|binary-has-unneeded-section' "$root_lintian"; then
+    fail "the hardened package lacks hardening"
+  fi
+fi
+
+# Only the programs, their images, the menu entry and the icon, the manual
+# pages, the completion and the package's own documents.
 while read -r f; do
   case "$f" in
   ./usr/lib/guardrail/* | ./usr/bin/guardrail | ./usr/bin/guardrailctl \
-  | ./usr/share/applications/guardrail.desktop | ./usr/share/icons/hicolor/scalable/apps/guardrail.svg) ;;
+  | ./usr/share/applications/guardrail.desktop | ./usr/share/icons/hicolor/scalable/apps/guardrail.svg \
+  | ./usr/share/man/man1/guardrail.1.gz | ./usr/share/man/man1/guardrailctl.1.gz \
+  | ./usr/share/bash-completion/completions/guardrailctl \
+  | ./usr/share/doc/guardrail/copyright | ./usr/share/doc/guardrail/changelog.gz) ;;
   *) fail "unexpected file in the package: $f" ;;
   esac
 done < <(cd "$pkg" && find . ! -type d)
@@ -136,5 +156,23 @@ wait $gui 2>/dev/null || true
 printf '[Database]\nDriver=SQLITE\nDatabase=%s\n' "$root/beside.sqlite" >"$pkg/usr/lib/guardrail/Config.ini"
 "$ctl" init >"$root/init" 2>"$root/init.err" || fail "guardrailctl init exited $?: $(cat "$root/init.err")"
 [ -s "$root/beside.sqlite" ] || fail "Config.ini beside the binary was not read: $(cat "$root/init")"
+# /etc/guardrail is where a shared installation keeps it; the log says that
+# the program folder was used instead.
+log=$HOME/.local/state/Talvik/guardrail/guardrail.log
+grep -qF "configuration: $pkg/usr/lib/guardrail/Config.ini (none in /etc/guardrail" "$log" \
+  || fail "the log does not say which Config.ini was read: $(cat "$log" 2>&1)"
+
+# The manual pages name every command --help lists, and render without warnings.
+for page in guardrail guardrailctl; do
+  zcat "$pkg/usr/share/man/man1/$page.1.gz" >"$root/$page.1"
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$root/$page.1" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+"$ctl" --help | sed -n '/^Commands:/,/^$/p' | sed -n 's/^  \([a-z][a-z -]*[a-z]\)  .*/\1/p' | grep -v '^help' >"$root/commands"
+[ -s "$root/commands" ] || fail "no commands in guardrailctl --help"
+while read -r command; do
+  grep -qF ".SS \"$command\"" "$root/guardrailctl.1" || fail "the manual page lacks the command $command"
+done <"$root/commands"
+bash -n "$pkg/usr/share/bash-completion/completions/guardrailctl" || fail "the completion is no bash script"
 
 echo "package $(basename "$deb") unpacks and runs"

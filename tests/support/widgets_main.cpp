@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DiagramCanvas.h"
+#include "ui/shell/WheelGuard.h"
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("guardrail-tests");
     installFontSubstitutions();
+    // As the client starts: choice and number boxes take the wheel only with the focus.
+    installWheelGuard(app);
     // The client's own settings (projects reopened at login) never reach
     // the real home folder.
     QTemporaryDir settings;

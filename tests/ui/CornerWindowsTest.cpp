@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -473,7 +476,7 @@ TEST_P(CornerWindowsTest, SaveChecksTheFirstLineAndTheCounts)
     const Case cases[] = {
         {"no number", "", "1500", "1", "1", QStringLiteral("序号不能为空"), "SuitOrderNum1", 1},
         {"no length", "1*1", "", "1", "1", QStringLiteral("长度不能为空"), "inputLen1", 1},
-        {"no shared columns", "1*1", "1500", "", "1", QStringLiteral("公用转角立柱不能为空，确实没有输入0"),
+        {"no shared columns", "1*1", "1500", "", "1", QStringLiteral("公用立柱数量不能为空，确实没有输入0"),
          "sharedColumnCount", 1},
         {"shared columns not whole", "1*1", "1500", "1.5", "1", kSharedColumnsNotWholeText, "sharedColumnCount", 0},
         {"sets not whole", "1*1", "1500", "1", "2.5", QStringLiteral("榀数必须是大于0的整数"), "GuardrailPin", 0},
@@ -494,6 +497,135 @@ TEST_P(CornerWindowsTest, SaveChecksTheFirstLineAndTheCounts)
         EXPECT_EQ(refreshes, c.refreshes) << c.name;
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 0);
+}
+
+namespace {
+// The inputs a user types into or clicks that are shown, each with how much
+// of it is in sight.
+QList<QWidget*> shownInputs(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* x : window->findChildren<QWidget*>()) {
+        const bool input = (qobject_cast<QLineEdit*>(x) && !qobject_cast<QComboBox*>(x->parentWidget()))
+            || qobject_cast<QComboBox*>(x) || qobject_cast<QAbstractButton*>(x);
+        if (input && x->isVisible() && !x->objectName().isEmpty())
+            out << x;
+    }
+    return out;
+}
+bool wholeInSight(QWidget* x)
+{
+    return x->visibleRegion().boundingRect() == x->rect();
+}
+} // namespace
+
+// Maximised on a 1366 x 768 screen (less title bar and task bar) every box
+// of both corner windows is in sight, with nothing left to scroll.
+TEST_P(CornerWindowsTest, EveryBoxFitsA1366x768ScreenWithoutScrolling)
+{
+    ASSERT_NO_FATAL_FAILURE(saveThreeSegmentPiece());
+    std::unique_ptr<CornerFeedingForm> windows[] = {openAdd(), openEdit("1")};
+    for (auto& w : windows) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->resize(1366, 768 - 70);
+        QApplication::processEvents();
+        EXPECT_EQ(w->widget<QScrollArea>("materialScroll")->verticalScrollBar()->maximum(), 0);
+        const QList<QWidget*> inputs = shownInputs(w.get());
+        EXPECT_GT(inputs.size(), 100);
+        for (QWidget* x : inputs)
+            EXPECT_TRUE(wholeInSight(x)) << x->objectName().toStdString();
+        EXPECT_GE(w->widget<QScrollArea>("diagramScroll")->height(), 80) << "the diagram keeps a view";
+    }
+}
+
+// On a smaller screen the boxes scroll; a refusal brings its box into sight
+// (its tab page and its place in the scroll area) and names it by its caption.
+TEST_P(CornerWindowsTest, ARefusalScrollsItsBoxIntoView)
+{
+    auto w = openAdd();
+    QApplication::setActiveWindow(w.get());
+    w->resize(1100, 480);
+    QApplication::processEvents();
+    QScrollBar* bar = w->widget<QScrollArea>("materialScroll")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum()); // the user has scrolled down to the infill
+    QLineEdit* shared = w->box("sharedColumnCount");
+    ASSERT_FALSE(wholeInSight(shared));
+
+    w->segmentBox("SuitOrderNum", 1)->setText("1*1");
+    w->segmentBox("inputLen", 1)->setText("1500");
+    save(*w);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("公用立柱数量不能为空，确实没有输入0")});
+    QApplication::processEvents();
+    EXPECT_TRUE(wholeInSight(shared));
+    EXPECT_TRUE(shared->hasFocus());
+
+    // A segment box refused while the explanation page is shown: back to the segments.
+    auto* tabs = w->widget<QTabWidget>("paramTabs");
+    tabs->setCurrentIndex(1);
+    w->segmentBox("SuitOrderNum", 1)->clear();
+    prompt.clear();
+    save(*w);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("序号不能为空")});
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(wholeInSight(w->segmentBox("SuitOrderNum", 1)));
+}
+
+// The wheel over a list the user has not chosen scrolls the panel and leaves
+// the list's choice (and nothing is computed); a focused list takes it.
+TEST_P(CornerWindowsTest, WheelOverAnUnfocusedListScrollsThePanelAndKeepsTheChoice)
+{
+    auto w = openAdd();
+    QApplication::setActiveWindow(w.get());
+    w->resize(1100, 480);
+    QApplication::processEvents();
+    QScrollBar* bar = w->widget<QScrollArea>("materialScroll")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto* columns = w->widget<QComboBox>("columnPicker");
+    ASSERT_GT(columns->count(), 1);
+    const QString before = columns->currentText();
+    w->box("remark")->setFocus();
+    prompt.clear();
+
+    wheelOver(columns, 1);
+    EXPECT_EQ(columns->currentText(), before);
+    EXPECT_FALSE(columns->hasFocus());
+    EXPECT_GT(bar->value(), 0) << "the panel scrolled";
+    EXPECT_TRUE(prompt.log.empty());
+    EXPECT_EQ(w->shared().ColumnWidth, 50);
+
+    bar->setValue(0);
+    columns->setFocus();
+    wheelOver(columns, 1);
+    EXPECT_NE(columns->currentText(), before);
+}
+
+// 修改 of a piece asks before dropping changed boxes: 不保存 stores nothing,
+// 保存 stores the piece; an unchanged window closes without asking.
+TEST_P(CornerWindowsTest, ClosingAChangedEditWindowAsksToSave)
+{
+    ASSERT_NO_FATAL_FAILURE(saveThreeSegmentPiece());
+    const int first = pieceBillIDs("1").first();
+    {
+        auto edit = openEdit("1");
+        prompt.clear();
+        clickOn(edit->widget<QPushButton>("BitBtn2"));
+        EXPECT_FALSE(edit->isVisible());
+        EXPECT_TRUE(prompt.log.empty());
+    }
+    const std::pair<int, QString> cases[] = {{1, ""}, {0, QStringLiteral("北阳台")}};
+    for (const auto& [choice, stored] : cases) {
+        auto edit = openEdit("1");
+        typeInto(edit->box("remark"), QStringLiteral("北阳台"), false);
+        prompt.clear();
+        prompt.choices = {choice};
+        clickOn(edit->widget<QPushButton>("BitBtn2"));
+        ASSERT_FALSE(prompt.log.empty());
+        EXPECT_EQ(prompt.log.front().text, QStringLiteral("是否保存修改？"));
+        EXPECT_FALSE(edit->isVisible()) << choice;
+        EXPECT_EQ(pieceColumn(first, "remark"), stored) << choice;
+    }
 }
 
 TEST_P(CornerWindowsTest, ClickIntoANumberBoxTakesTheNextNumberOfTheRowAbove)
@@ -734,9 +866,27 @@ TEST_P(CornerWindowsTest, SizeReferenceFormulaFollowsTheCornerType)
             clickOn(d->widget<QPushButton>("cancelButton"));
         });
         clickOn(w->widget<QPushButton>("sizeRef3"));
-        // Cancelled before any calculation: the length itself.
-        EXPECT_EQ(w->segmentBox("handrailSize", 3)->text(), "1000") << c.mode.toStdString();
+        // Cancelled: the box stays empty.
+        EXPECT_EQ(w->segmentBox("handrailSize", 3)->text(), "") << c.mode.toStdString();
     }
+}
+
+// 取消 leaves 扶手 as it was, even after a calculation in the dialog; typing
+// on in the box then gives what is typed.
+TEST_P(CornerWindowsTest, SizeReferenceCancelLeavesTheHandrailBox)
+{
+    auto w = openAdd();
+    pickItem(w->cornerList(2), kOneEnd);
+    typeInto(w->segmentBox("inputLen", 2), "1200", false);
+    typeInto(w->segmentBox("handrailSize", 2), "1180", false);
+    whenModal<Tfrm_sizetext1>([](Tfrm_sizetext1* d) {
+        clickOn(d->widget<QRadioButton>("joint2"));
+        clickOn(d->widget<QPushButton>("cancelButton"));
+    });
+    clickOn(w->widget<QPushButton>("sizeRef2"));
+    EXPECT_EQ(w->segmentBox("handrailSize", 2)->text(), "1180");
+    typeInto(w->segmentBox("handrailSize", 2), "1200", false);
+    EXPECT_EQ(w->segmentBox("handrailSize", 2)->text(), "1200");
 }
 
 TEST_P(CornerWindowsTest, WorkspaceOpensTheCornerWindowsAndDeletesOneCornerRow)
@@ -777,12 +927,31 @@ TEST_P(CornerWindowsTest, WorkspaceOpensTheCornerWindowsAndDeletesOneCornerRow)
     EXPECT_EQ(prompt.texts(), QStringList{kSaved});
     EXPECT_EQ(workspace.billsGrid()->currentText("inputLen"), "1200") << "the workspace shows the saved piece";
 
-    // Deleting a corner row deletes that row only.
-    workspace.billsGrid()->setCurrentRecord(1);
+    // Deleting a corner row offers the segment or the whole piece; the
+    // segment goes with the rest computed again, the shared columns kept.
+    workspace.billsGrid()->setCurrentRecord(0);
+    prompt.clear();
     prompt.answers = {true};
+    prompt.choices = {0};
     workspace.deleteFeedingClick();
-    EXPECT_EQ(pieceBillIDs("1"), (QList<int>{ids[0], ids[2]}));
-    EXPECT_EQ(countRows(*dm, "subfieldMaterResult", "DetailBillID", ids[1]), 0);
+    ASSERT_EQ(prompt.chosenFrom.size(), 1u);
+    EXPECT_EQ(prompt.chosenFrom.back(), (QStringList{QStringLiteral("只删除这一段"), QStringLiteral("删除整个转角护栏"),
+                                                     QStringLiteral("取消")}));
+    EXPECT_EQ(pieceBillIDs("1"), (QList<int>{ids[1], ids[2]}));
+    EXPECT_EQ(countRows(*dm, "subfieldMaterResult", "DetailBillID", ids[0]), 0);
+    EXPECT_EQ(pieceColumn(ids[1], "publicColumns"), "1") << "the shared column moved to the new first row";
+    EXPECT_EQ(workspace.billsGrid()->rowCount(), 2);
+
+    // 取消 deletes nothing; the whole piece takes every row.
+    prompt.answers = {true};
+    prompt.choices = {2};
+    workspace.deleteFeedingClick();
+    EXPECT_EQ(pieceBillIDs("1").size(), 2);
+    prompt.answers = {true};
+    prompt.choices = {1};
+    workspace.deleteFeedingClick();
+    EXPECT_TRUE(pieceBillIDs("1").isEmpty());
+    EXPECT_EQ(workspace.billsGrid()->rowCount(), 0);
 }
 
 INSTANTIATE_DB_TEST(CornerWindowsTest);
@@ -852,12 +1021,12 @@ TEST_P(CornerScreenshot, Screenshot)
     auto w = openAdd();
     enterThreeSegments(*w);
     typeInto(w->box("sharedColumnCount"), "2", false);
-    EXPECT_GT(QFileInfo(saveScreenshot(w.get(), "corner-editor-add", QSize(1600, 980))).size(), 0);
+    EXPECT_GT(QFileInfo(saveScreenshot(w.get(), "corner-editor-add", QSize(1366, 768 - 70))).size(), 0);
     save(*w);
     ASSERT_EQ(prompt.last(), kSaved);
     w->close();
     auto edit = openEdit("1");
-    EXPECT_GT(QFileInfo(saveScreenshot(edit.get(), "corner-editor-edit", QSize(1600, 980))).size(), 0);
+    EXPECT_GT(QFileInfo(saveScreenshot(edit.get(), "corner-editor-edit", QSize(1366, 768 - 70))).size(), 0);
 
     Tfrm_sizetext1 d(prompt, edit.get());
     d.setWindowTitle(QStringLiteral("第二段尺寸参考"));

@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 
 #include "data/CuttingData.h"
+#include "data/Users.h"
 #include "ui/cutting/CutBarView.h"
 #include "ui/cutting/CutMessages.h"
 #include "ui/cutting/Tfrm_cutOptimize.h"
@@ -14,9 +15,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -50,6 +53,9 @@ protected:
         insertTestBill(*dm, projectID, TestBill(QStringLiteral("1")));
         insertTestBill(*dm, projectID, TestBill(QStringLiteral("2"), "3000", "1100", {}, "4200", "1"));
         handrail = testModelID(*dm, 11);
+        // The offcut stock and the cutting settings are the workshop's:
+        // changing them takes the base-data right.
+        EXPECT_TRUE(grantFunction(*dm, userID, kFunBaseData).ok);
     }
     void compute(Tfrm_cutOptimize& d)
     {
@@ -150,8 +156,14 @@ TEST_P(CutOptimizeTest, PlansInTheWorkerAndConfirmsIntoTheOffcutStockOnce)
     EXPECT_EQ(cellText(d.patternTable(), 0, 1), "16");
     EXPECT_EQ(cellText(d.patternTable(), 0, 2), "1,2");
     EXPECT_EQ(d.barView()->patterns().size(), 1u);
+    // The plan texts show whole: the list's pane is as wide as its columns.
+    d.resize(1000, 700);
+    d.show();
+    QApplication::processEvents();
     d.groupClicked(0);
     EXPECT_GE(d.patternTable()->rowCount(), 2);
+    EXPECT_LE(d.patternTable()->horizontalHeader()->length(), d.patternTable()->viewport()->width());
+    EXPECT_EQ(d.patternTable()->item(0, 0)->toolTip(), cellText(d.patternTable(), 0, 0));
 
     prompt.answers = {false};
     d.confirmClick();
@@ -358,6 +370,65 @@ TEST_P(CutOptimizeTest, RemnantStockWindowAddsEditsAndDeletes)
     EXPECT_EQ(prompt.last(), kNoRecordText);
 }
 
+// A user without the base-data right sees the offcut stock and the cutting
+// settings but changes neither; 计算 plans with the stored settings.
+TEST_P(CutOptimizeTest, WithoutTheBaseDataRightStockAndSettingsAreReadOnly)
+{
+    ASSERT_TRUE(revokeFunction(*dm, userID, kFunBaseData).ok);
+    addRemnants(*dm, handrail, kWhite, 1200, 2);
+    const auto enabled = [](QWidget& w, const QString& caption) {
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == caption)
+                return b->isEnabled();
+        ADD_FAILURE() << caption.toStdString() << " is missing";
+        return false;
+    };
+    {
+        Tfrm_remnantStock w(*ctx);
+        EXPECT_TRUE(w.isReadOnly());
+        ASSERT_EQ(w.grid()->rowCount(), 1);
+        EXPECT_EQ(w.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_FALSE(enabled(w, QStringLiteral("增加")));
+        EXPECT_FALSE(enabled(w, QStringLiteral("删除")));
+        EXPECT_TRUE(enabled(w, QStringLiteral("关闭")));
+        w.modelBox()->setCurrentIndex(w.modelBox()->findData(handrail));
+        w.colourBox()->setCurrentText(kWhite);
+        w.lengthEdit()->setText("800");
+        w.countEdit()->setText("1");
+        w.addClick();
+        w.grid()->item(0, 4)->setText("0");
+        prompt.answers = {true};
+        w.grid()->setCurrentCell(0, 0);
+        w.deleteClick();
+        EXPECT_FALSE(saveScreenshot(&w, "remnant-stock-read-only", QSize(900, 560)).isEmpty());
+    }
+    const QList<RemnantRow> left = readRemnants(*dm);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].count, 2);
+
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    EXPECT_TRUE(d.settingsReadOnly());
+    for (QLineEdit* edit : {d.kerfEdit(), d.trimEdit(), d.minRemnantEdit(), d.timeLimitEdit()})
+        EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(d.stockTable()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(enabled(d, QStringLiteral("保存设置")));
+    d.kerfEdit()->setText("9");
+    d.stockTable()->item(0, 2)->setText("5000");
+    d.saveSettingsClick();
+    d.computeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!d.isRunning(), 60000);
+    EXPECT_FALSE(enabled(d, QStringLiteral("保存设置")));   // the end of a run enables the others only
+    EXPECT_FALSE(d.plan().plans.empty());
+    EXPECT_EQ(readCutSettings(*dm).kerf, 3);
+    EXPECT_TRUE(readStockLengths(*dm).isEmpty());
+    EXPECT_FALSE(saveScreenshot(&d, "cut-optimize-read-only").isEmpty());
+
+    // With the right the same windows edit again.
+    ASSERT_TRUE(grantFunction(*dm, userID, kFunBaseData).ok);
+    EXPECT_FALSE(Tfrm_remnantStock(*ctx).isReadOnly());
+    EXPECT_FALSE(Tfrm_cutOptimize(*ctx, projectID, QStringLiteral("阳光花园")).settingsReadOnly());
+}
+
 TEST_P(CutOptimizeTest, Screenshots)
 {
     addRemnants(*dm, handrail, kWhite, 5200, 1);
@@ -367,6 +438,32 @@ TEST_P(CutOptimizeTest, Screenshots)
     EXPECT_FALSE(saveScreenshot(&d, "cut-optimize").isEmpty());
     Tfrm_remnantStock w(*ctx);
     EXPECT_FALSE(saveScreenshot(&w, "remnant-stock", QSize(900, 560)).isEmpty());
+}
+
+TEST_P(CutOptimizeTest, PatternListShowsCountAndOrderNumbersBesideTheWholePlanText)
+{
+    // Many handrail lengths give long plan texts.
+    for (int i = 0; i < 12; ++i)
+        insertTestBill(*dm, projectID,
+                       TestBill(QString::number(100 + i), "3000", "1100", {}, QString::number(700 + 37 * i), "1"));
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    d.resize(1000, 700);
+    d.show();
+    compute(d);
+    QTableWidget* t = d.patternTable();
+    ASSERT_GT(t->rowCount(), 0);
+    QApplication::processEvents();
+    // 支数 and 序号 lie inside the list, not scrolled off to its right.
+    EXPECT_LE(t->horizontalHeader()->sectionViewportPosition(2) + t->columnWidth(2), t->viewport()->width());
+    EXPECT_GT(t->columnWidth(1), 0);
+    EXPECT_GT(t->columnWidth(2), 0);
+    // Each plan text wraps into its row instead of being cut.
+    const QFontMetrics metrics(t->font());
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QString text = t->item(r, 0)->text();
+        const QRect need = metrics.boundingRect(QRect(0, 0, t->columnWidth(0) - 8, 100000), Qt::TextWordWrap, text);
+        EXPECT_GE(t->rowHeight(r), need.height()) << text.toStdString();
+    }
 }
 
 INSTANTIATE_DB_TEST(CutOptimizeTest);

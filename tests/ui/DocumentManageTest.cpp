@@ -234,9 +234,14 @@ TEST_P(DocumentManageTest, UploadDownloadAndDeleteOnBothStores)
         const QString target = tempDir.filePath(QStringLiteral("下载 'A'.dwg"));
         ASSERT_TRUE(writeFileBytes(target, "old"));
         files.savePaths = {target};
+        prompt.clear();
         w->downloadClick();
         EXPECT_EQ(files.saveFilter, QStringLiteral(".dwg文件(*.dwg)"));
         EXPECT_EQ(files.saveSuffix, "dwg");
+        // The document's own name in the documents folder is suggested;
+        // the user is told where the file went.
+        EXPECT_EQ(files.saveDirectory, QDir(documentsFolder()).filePath(QStringLiteral("东立面 'A' 图.dwg")));
+        EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("文件已保存到：") + QDir::toNativeSeparators(target)});
         EXPECT_EQ(readFileBytes(target), bytes);
         w->downloadClick();   // cancelled: nothing happens
         EXPECT_EQ(readFileBytes(target), bytes);

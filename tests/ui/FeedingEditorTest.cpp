@@ -381,6 +381,83 @@ TEST_P(FeedingEditorTest, EditWindowRoundTrip)
     EXPECT_FALSE(QImage(diagramPath(id)).isNull());
 }
 
+// In 修改 the handrail length that was the piece's length follows 长度; one
+// typed longer than the piece is refused by its caption, at Enter and at 保存.
+TEST_P(FeedingEditorTest, EditWindowHandrailFollowsTheLengthAndALongerOneIsRefused)
+{
+    {
+        auto w = openAdd();
+        enterWorkedExample(*w, "7");
+        click(*w, "BitBtn1");
+    }
+    const int id = lastBillID();
+    Tfrm_editFeeding w(*ctx, id);
+    w.show();
+    ASSERT_EQ(w.box("handrailLength")->text(), "2400");
+    type(w, "Guardraillen", "2000");
+    EXPECT_EQ(w.box("handrailLength")->text(), "2000");
+    EXPECT_EQ(summaryRow(w, 0).at(2), "2000");
+
+    // A handrail of its own stays as typed; longer than the piece it is refused.
+    type(w, "handrailLength", "1900", false);
+    type(w, "Guardraillen", "2200");
+    EXPECT_EQ(w.box("handrailLength")->text(), "1900");
+    prompt.clear();
+    type(w, "Guardraillen", "1800");
+    const QString refused = QStringLiteral("面管长度不能大于长度（mm），") + kUnreasonableDataText;
+    EXPECT_EQ(prompt.texts(), QStringList{refused});
+    click(w, "BitBtn1");
+    EXPECT_EQ(prompt.last(), refused);
+    EXPECT_EQ(w.focusWidget(), w.box("handrailLength"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dm->scalar("SELECT Guardraillen FROM DetailBill WHERE DetailBillID = ?", {id}).toString(), "2400");
+}
+
+// Closing 修改 with changed boxes asks "是否保存修改？": 取消 stays, 不保存
+// closes and stores nothing, 保存 stores and closes. Unchanged, it just closes.
+TEST_P(FeedingEditorTest, ClosingAChangedEditWindowAsksToSave)
+{
+    {
+        auto w = openAdd();
+        enterWorkedExample(*w, "7");
+        click(*w, "BitBtn1");
+    }
+    const int id = lastBillID();
+    const auto storedLength = [&] {
+        return dm->scalar("SELECT Guardraillen FROM DetailBill WHERE DetailBillID = ?", {id}).toString();
+    };
+    {
+        Tfrm_editFeeding w(*ctx, id);
+        w.show();
+        prompt.clear();
+        click(w, "BitBtn2");
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(prompt.log.empty()) << "nothing changed, nothing asked";
+    }
+    struct Case {
+        int choice; // 0 保存, 1 不保存, 2 取消
+        bool open;
+        QString stored;
+    };
+    const Case cases[] = {{2, true, "2400"}, {1, false, "2400"}, {0, false, "2000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        Tfrm_editFeeding w(*ctx, id);
+        w.show();
+        type(w, "Guardraillen", "2000", false);
+        EXPECT_EQ(w.box("handrailLength")->text(), "2000") << "the handrail follows the length";
+        prompt.clear();
+        prompt.choices = {c.choice};
+        click(w, "BitBtn2");
+        ASSERT_EQ(prompt.chosenFrom.size(), 1u);
+        EXPECT_EQ(prompt.log.front().text, QStringLiteral("是否保存修改？"));
+        EXPECT_EQ(prompt.chosenFrom.front(),
+                  (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+        EXPECT_EQ(w.isVisible(), c.open) << prompt.texts().join("|").toStdString();
+        EXPECT_EQ(storedLength(), c.stored);
+    }
+}
+
 TEST_P(FeedingEditorTest, EditWindowRefusesAStandpipeBillWithoutStandpipeModel)
 {
     {

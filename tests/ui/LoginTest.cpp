@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -95,8 +96,14 @@ TEST_P(LoginTest, AnyNumberOfTriesThenSuccess)
         EXPECT_FALSE(login.BitBtn1Click());
     }
     EXPECT_EQ(prompt.texts(), QStringList({kWrongLogin, kWrongLogin, kWrongLogin}));
-    login.Edit2->setText("pw");
-    EXPECT_TRUE(login.BitBtn1Click());
+    // Typed as a user does: the password, then Enter in its box.
+    login.show();
+    login.Edit2->setFocus();
+    login.Edit2->clear();
+    QTest::keyClicks(login.Edit2, "pw");
+    QTest::keyClick(login.Edit2, Qt::Key_Return);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(session.CurrentUser.userID, QString::number(id));
 }
 
@@ -131,13 +138,15 @@ TEST_P(LoginTest, WindowCaptionKeysAndMaskedPassword)
     EXPECT_EQ(login.BitBtn1->text(), QStringLiteral("登录"));
     EXPECT_EQ(login.BitBtn2->text(), QStringLiteral("退出"));
 
-    // Enter in an edit moves to the next control; on a button it presses it.
+    // Enter in the name box moves to the password; Enter there logs in; on a
+    // button it presses it.
     login.Edit1->setFocus();
     pressKey(login.Edit1, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), login.Edit2);
     pressKey(login.Edit2, Qt::Key_Enter);
-    EXPECT_EQ(QApplication::focusWidget(), login.BitBtn1);
-    EXPECT_TRUE(prompt.log.empty()) << "Enter in the password box does not log in by itself";
+    EXPECT_EQ(prompt.texts(), QStringList{kWrongLogin});
+    EXPECT_TRUE(login.isVisible());
+    prompt.clear();
     pressKey(login.BitBtn1, Qt::Key_Return);
     EXPECT_EQ(prompt.texts(), QStringList{kWrongLogin});
     EXPECT_TRUE(login.isVisible());
@@ -227,8 +236,35 @@ TEST_P(LoginTest, ExistingUsersGoStraightToTheLoginAndExitEndsIt)
 
 INSTANTIATE_DB_TEST(LoginTest);
 
+// The answers of the 重试/退出 box, and the messages it showed.
+struct RetryAnswers {
+    std::deque<bool> answers;
+    QStringList shown;
+    AskRetry ask()
+    {
+        return [this](const QString& message) {
+            shown << message;
+            const bool retry = !answers.empty() && answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return retry;
+        };
+    }
+};
+
+AppConfig deadPostgres()
+{
+    AppConfig config = AppConfig::load(QString());
+    config.db.driver = "QPSQL";
+    config.db.dataSource = "127.0.0.1:1";   // nothing listens there
+    config.db.database = "GuardrailProject";
+    config.db.userID = "guardrail";
+    config.db.password = "s3cret-pw";
+    return config;
+}
+
 // A mistyped driver in Config.ini is a failed start, not the local database.
-TEST(LoginWithoutDatabase, AnUnknownDriverFailsAtStartAndOpensNothing)
+TEST(StartWithoutDatabase, AnUnknownDriverFailsAtStartAndOpensNothing)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("Config.ini");
@@ -236,27 +272,90 @@ TEST(LoginWithoutDatabase, AnUnknownDriverFailsAtStartAndOpensNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Database]\nDriver=QPSLQ\nDatabase=" + dir.filePath("local.sqlite").toUtf8() + "\n");
     f.close();
-    const AppConfig config = AppConfig::load(ini);
-    ASSERT_FALSE(config.problem.isEmpty());
     ScriptedPrompt prompt;
     TDM dm(&prompt);
-    EXPECT_FALSE(openDataModule(dm, config, prompt));
-    EXPECT_EQ(prompt.texts(), QStringList{"fail"});
+    RetryAnswers box;
+    EXPECT_FALSE(openDataModule(dm, [&] { return AppConfig::load(ini); }, box.ask()));
+    ASSERT_EQ(box.shown.size(), 1);
+    EXPECT_TRUE(box.shown[0].contains(QStringLiteral("数据库驱动 (Driver) 无法识别"))) << box.shown[0].toStdString();
+    EXPECT_TRUE(box.shown[0].contains(ini)) << box.shown[0].toStdString();
     EXPECT_FALSE(dm.isOpen());
     EXPECT_FALSE(QFile::exists(dir.filePath("local.sqlite")));
 }
 
-TEST(LoginWithoutDatabase, FailAtStartThenTheLoginReportsTheDatabase)
+// The user reads which database was tried and why, in Chinese, never the
+// password; 退出 ends the start before any login window.
+TEST(StartWithoutDatabase, ADeadServerIsNamedWithItsReasonAndQuitEndsTheStart)
 {
-    AppConfig config = AppConfig::load(QString());
-    config.db.driver = "QPSQL";
-    config.db.dataSource = "127.0.0.1:1";   // nothing listens there
-    config.db.database = "none";
     ScriptedPrompt prompt;
     TDM dm(&prompt);
-    ASSERT_FALSE(openDataModule(dm, config, prompt));
-    EXPECT_EQ(prompt.texts(), QStringList{"fail"});
-    prompt.clear();
+    RetryAnswers box;
+    // No configuration means no data module: main() ends before the login.
+    EXPECT_FALSE(openDataModule(dm, deadPostgres, box.ask()));
+    ASSERT_EQ(box.shown.size(), 1);
+    const QString shown = box.shown[0];
+    for (const QString& part : {QStringLiteral("QPSQL"), QStringLiteral("127.0.0.1:1"),
+                                QStringLiteral("GuardrailProject"), QStringLiteral("guardrail"),
+                                QStringLiteral("服务器拒绝连接"), QStringLiteral("guardrail.log")})
+        EXPECT_TRUE(shown.contains(part)) << part.toStdString() << '\n' << shown.toStdString();
+    EXPECT_FALSE(shown.contains("s3cret-pw")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Connection refused")) << "the driver's own words: " << shown.toStdString();
+    EXPECT_TRUE(prompt.log.empty());
+    EXPECT_FALSE(dm.isOpen());
+}
+
+// 重试 reads Config.ini again: a corrected file opens on the next try.
+TEST(StartWithoutDatabase, RetryReadsTheConfigurationAgain)
+{
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    TDM dm(&prompt);
+    RetryAnswers box;
+    box.answers = {true};
+    int reads = 0;
+    const auto readConfig = [&] {
+        if (++reads == 1)
+            return deadPostgres();
+        AppConfig local = AppConfig::load(QString());
+        local.db.database = dir.filePath("fixed.sqlite");
+        return local;
+    };
+    const std::optional<AppConfig> opened = openDataModule(dm, readConfig, box.ask());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(box.shown.size(), 1);
+    EXPECT_TRUE(dm.isOpen());
+    EXPECT_EQ(opened->db.database, dir.filePath("fixed.sqlite"));
+}
+
+// The reason in our own words, for the errors a workshop meets.
+TEST(StartWithoutDatabase, DriverErrorsReadInChinese)
+{
+    const struct {
+        const char* driver;
+        const char* reason;
+    } cases[] = {
+        {"connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n\tIs the server running",
+         "服务器拒绝连接"},
+        {"could not translate host name \"dbserver\" to address: Name or service not known", "找不到服务器"},
+        {"FATAL:  password authentication failed for user \"guardrail\"", "用户名或密码不正确"},
+        {"FATAL:  database \"GuardrailProject\" does not exist", "没有这个数据库"},
+        {"FATAL:  role \"nobody\" does not exist", "没有这个用户"},
+        {"timeout expired", "连接超时"},
+        {"Driver not loaded", "没有安装该数据库的驱动程序"},
+        {"unable to open database file Error opening database", "无法打开数据库文件"},
+        {"something new", "数据库驱动报告了一个未知的错误：something new"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(databaseFailureReason(QString::fromUtf8(c.driver)).contains(QString::fromUtf8(c.reason)))
+            << c.driver << " -> " << databaseFailureReason(QString::fromUtf8(c.driver)).toStdString();
+}
+
+TEST(StartWithoutDatabase, TheLoginReportsADatabaseThatFailsLater)
+{
+    const AppConfig config = deadPostgres();
+    ScriptedPrompt prompt;
+    TDM dm(&prompt);
     Session session;
     AppContext ctx{dm, prompt, session, config, [] { return std::unique_ptr<FileStore>(); }};
     Tfrm_login login(ctx);
@@ -266,14 +365,4 @@ TEST(LoginWithoutDatabase, FailAtStartThenTheLoginReportsTheDatabase)
     EXPECT_EQ(prompt.texts(), QStringList{kDbErrorText});
     EXPECT_FALSE(session.LoginAccepted);
     EXPECT_EQ(login.result(), 0);
-
-    // Start-up goes on to the login window (no administrator dialog) and
-    // ends without a login when the user gives up.
-    bool sawLogin = false;
-    whenModal<Tfrm_login>([&](Tfrm_login* w) {
-        sawLogin = true;
-        w->BitBtn2->click();
-    });
-    EXPECT_FALSE(runLogin(ctx));
-    EXPECT_TRUE(sawLogin);
 }

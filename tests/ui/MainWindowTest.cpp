@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "cli/LogFile.h"
+
 #include "ui/shell/NavigationBar.h"
 #include "ui/shell/Tfrm_main.h"
 #include "ui/documents/Tfrm_mapDocumentManage.h"
@@ -63,7 +65,7 @@ TEST_P(MainWindowTest, CaptionNavigationOrderAndStatusBar)
     // findChildren returns creation order, which is the bar's order.
     EXPECT_EQ(captions, QStringList({"工程下料管理", "工程管理", "辅助下料", "工程图文档管理", "图文档管理",
                                      "基础数据维护", "主材管理", "配件管理", "颜色管理", "工艺管理", "系统管理维护",
-                                     "用户及权限设置", "数据备份", "数据恢复", "注销", "退出"}));
+                                     "用户及权限设置", "数据备份", "数据恢复", "文件存储清理", "帮助", "关于", "注销", "退出"}));
 
     const auto panels = w->statusBar()->findChildren<QLabel*>();
     ASSERT_EQ(panels.size(), 2);
@@ -74,6 +76,22 @@ TEST_P(MainWindowTest, CaptionNavigationOrderAndStatusBar)
     QApplication::setActiveWindow(w.get());
     QApplication::processEvents();
     EXPECT_EQ(w->statusText(), QStringLiteral("当前用户：zhangsan"));
+}
+
+// 帮助 → 关于 tells what a user reporting a problem needs: the version, the
+// configuration and where the log is; it is there for every user.
+TEST_P(MainWindowTest, AboutShowsTheVersionAndTheLog)
+{
+    auto w = mainWindowFor({}, "zhangsan");
+    QPushButton* about = navButton(*w, QStringLiteral("关于"));
+    ASSERT_NE(about, nullptr);
+    prompt.clear();
+    about->click();
+    ASSERT_EQ(prompt.log.size(), 1u);
+    const QString text = prompt.last();
+    EXPECT_TRUE(text.contains(QStringLiteral("版本：") + GUARDRAIL_VERSION)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("日志文件：") + logFilePath())) << text.toStdString();
+    EXPECT_TRUE(logFilePath().endsWith("/Talvik/guardrail/guardrail.log")) << logFilePath().toStdString();
 }
 
 TEST_P(MainWindowTest, FunctionPermissionsHideTheirGroups)
@@ -105,6 +123,7 @@ TEST_P(MainWindowTest, FunctionPermissionsHideTheirGroups)
         EXPECT_EQ(shown("系统管理维护"), c.system);
         EXPECT_EQ(shown("数据恢复"), c.system);
         EXPECT_EQ(shown("用户及权限设置"), c.system);
+        EXPECT_EQ(shown("文件存储清理"), c.system);
         EXPECT_TRUE(shown("注销"));
         EXPECT_TRUE(shown("退出"));
         EXPECT_EQ(w->hasQuote(), c.functions.contains(2));
@@ -243,7 +262,8 @@ TEST_P(MainWindowTest, BackupThenRestoreThroughTheNavigation)
     navButton(*w, "数据备份")->click();
     EXPECT_EQ(files->saveFilter, QStringLiteral("Bak文件(*.Bak)"));
     EXPECT_EQ(files->saveSuffix, "Bak");
-    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("数据库已经备份到") + backup + "!"});
+    ASSERT_EQ(prompt.texts().size(), 1);
+    EXPECT_EQ(prompt.texts().first().section('\n', 0, 0), QStringLiteral("数据库已经备份到") + backup + "!");
     EXPECT_TRUE(w->statusText().isEmpty());
 
     dm->run("INSERT INTO colorTab (ColorValue) VALUES (?)", {QStringLiteral("还原后应消失")});
@@ -254,7 +274,7 @@ TEST_P(MainWindowTest, BackupThenRestoreThroughTheNavigation)
     prompt.answers = {true, true};
     files->openPaths = {backup};
     navButton(*w, "数据恢复")->click();
-    EXPECT_EQ(prompt.last(), QStringLiteral("数据库恢复成功!"));
+    EXPECT_EQ(prompt.last().section('\n', 0, 0), QStringLiteral("数据库恢复成功!"));
     EXPECT_TRUE(w->statusText().isEmpty());
     EXPECT_EQ(colourRows(), rows);
     processDeletes();

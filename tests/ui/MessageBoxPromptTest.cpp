@@ -1,5 +1,8 @@
+#include "Screenshot.h"
 #include "ui/shell/MessageBoxPrompt.h"
+#include "ui/shell/Startup.h"
 #include "ui/shell/Translations.h"
+#include "work/Config.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,6 +47,71 @@ TEST(MessageBoxPrompt, TitlesAndAnswers)
         EXPECT_EQ(title, c.title) << c.kind;
         EXPECT_EQ(text, QStringLiteral("数据库恢复成功!"));
         EXPECT_EQ(answer, c.answer) << c.kind;
+    }
+}
+
+// A start that cannot open its database: 重试 (the default, so Enter tries
+// again) or 退出 (also Esc).
+TEST(MessageBoxPrompt, RetryOrQuit)
+{
+    AppConfig config = AppConfig::load(QString());
+    config.db.driver = "QPSQL";
+    config.db.dataSource = "dbserver:5432";
+    config.db.database = "GuardrailProject";
+    config.db.userID = "guardrail";
+    const QString message = databaseFailureText(config, "connection to server failed: Connection refused");
+    MessageBoxPrompt prompt;
+    for (const QString& press : {QStringLiteral("重试"), QStringLiteral("退出"), QStringLiteral("Esc")}) {
+        QString title, text, defaultButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (press == "重试")
+                saveScreenshot(box, "start-database-failure", QSize());
+            if (press == "Esc") {
+                box->reject();
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == press)
+                    b->click();
+        });
+        const bool retry = prompt.retryOrQuit(message);
+        EXPECT_EQ(retry, press == "重试") << press.toStdString();
+        EXPECT_EQ(title, QStringLiteral("错误"));
+        EXPECT_EQ(text, message);
+        EXPECT_EQ(defaultButton, QStringLiteral("重试"));
+    }
+}
+
+// A choice offers its own buttons in order; Escape is the last one.
+TEST(MessageBoxPrompt, ChoiceAnswersTheButtonClickedOrEscape)
+{
+    const QStringList buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
+    MessageBoxPrompt prompt;
+    for (int press = 0; press <= 3; ++press) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons())
+                shown << b->text();
+            if (press == 3) {
+                box->reject(); // Escape
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == buttons.at(press))
+                    b->click();
+        });
+        EXPECT_EQ(prompt.choose(QStringLiteral("是否保存修改？"), buttons), std::min(press, 2)) << press;
+        shown.sort();
+        QStringList expected = buttons;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <QDateEdit>
 #include <QSettings>
+#include <QHeaderView>
+#include <QScreen>
 #include <QTest>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -232,6 +234,30 @@ TEST_P(ProjectWindowsTest, BothProjectDialogsRefuseAnEmptyNameAndADeliveryBefore
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("当前没有记录！")});
 }
 
+// 打开工程 opens wide enough for every column, a long description included
+// (as far as the screen goes; beyond that the row's tip shows it whole).
+TEST_P(ProjectWindowsTest, OpenProjectShowsTheWholeDescription)
+{
+    const QString description = QStringLiteral("南北两栋阳台护栏，含转角与玻璃栏板，十二月底前发货");
+    const int project = insertTestProject(*dm, userID, QStringLiteral("长描述"));
+    dm->run("UPDATE mainProject SET projectDesc = ? WHERE projectID = ?", {description, project});
+    Tfrm_openProject d(*ctx);
+    d.show();
+    QApplication::processEvents();
+    QTreeWidget* list = d.list();
+    ASSERT_EQ(list->headerItem()->text(7), QStringLiteral("工程编号"));
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(4) == description)
+            row = list->topLevelItem(i);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->toolTip(4), description);
+    const bool allInView = list->header()->length() <= list->viewport()->width();
+    const bool screenWide = d.width() >= d.screen()->availableGeometry().width();
+    EXPECT_TRUE(allInView || screenWide) << d.width() << " " << list->header()->length();
+    EXPECT_GE(list->columnWidth(4), list->fontMetrics().horizontalAdvance(description));
+}
+
 TEST_P(ProjectWindowsTest, DoubleClickTicksTheRowAndOpensTheTickedProjects)
 {
     const int first = insertTestProject(*dm, userID, QStringLiteral("一号"));
@@ -397,7 +423,7 @@ TEST_P(ProjectWindowsTest, AddProjectRefusesControlCharactersAndOverlongTexts)
         QString message;
     } cases[] = {
         {"NUL in the name", &Tfrm_addProject::nameEdit, QStringLiteral("御景") + QChar(0) + QStringLiteral("湾"),
-         QStringLiteral("工程名称不能包含控制字符")},
+         QStringLiteral("工程名称不能包含空字符（NUL）")},
         {"long name", &Tfrm_addProject::nameEdit, QString(201, QChar(0x697C)), QStringLiteral("工程名称不能超过200个字符")},
         {"long remark", &Tfrm_addProject::remarkEdit, QString(2001, 'x'), QStringLiteral("备注不能超过2000个字符")},
     };

@@ -4,6 +4,7 @@
 #include "support/TestDb.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/FileDialogs.h"
+#include "store/LocalFolderStore.h"
 
 #include <QStringList>
 #include <memory>
@@ -24,6 +25,12 @@ public:
         ++asked;
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     }
+    QString saveFileNameIn(QWidget* parent, const QString& directory, const QString& filter,
+                           const QString& defaultSuffix) override
+    {
+        saveDirectory = directory;
+        return saveFileName(parent, filter, defaultSuffix);
+    }
     QString openFileName(QWidget*, const QString&) override
     {
         ++asked;
@@ -33,6 +40,7 @@ public:
     QStringList openPaths;
     QString saveFilter;
     QString saveSuffix;
+    QString saveDirectory; // where the dialog opened, with a suggested name
     int asked = 0;
 };
 
@@ -41,8 +49,11 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        ctx = std::make_unique<AppContext>(
-            AppContext{*dm, prompt, session, config, [] { return std::unique_ptr<FileStore>(); }});
+        // A local store of the test's own, so backup and restore have files to move.
+        const QString storeRoot = tempDir.filePath("store");
+        ctx = std::make_unique<AppContext>(AppContext{*dm, prompt, session, config, [storeRoot] {
+            return std::unique_ptr<FileStore>(std::make_unique<LocalFolderStore>(storeRoot, "billbmp", "docs"));
+        }});
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QSet>
 #include <QTreeWidget>
 
 using Dialog = Tfrm_addSummaryBindParts;
@@ -245,6 +246,40 @@ TEST_P(SummaryBindPartsTest, SummaryRowAndOtherTypeAndSearch)
     d.tab(Dialog::Handrail).search->setText(QStringLiteral("没有这种配件"));
     d.searchClick(Dialog::Handrail);
     EXPECT_EQ(d.tab(Dialog::Handrail).parts->rowCount(), 0);
+}
+
+// 查找 on 其他 before a type is chosen searches the parts of every type;
+// after a type click it searches within that type.
+TEST_P(SummaryBindPartsTest, OtherTabSearchesEveryTypeUntilATypeIsChosen)
+{
+    Dialog d(*ctx);
+    Dialog::GroupTab& other = d.tab(Dialog::Other);
+    d.groupTabs()->setCurrentIndex(Dialog::Other);
+    d.searchClick(Dialog::Other);
+    const int allParts = dm->scalar("SELECT COUNT(*) FROM PartsTab").toInt();
+    ASSERT_GT(allParts, 1);
+    EXPECT_EQ(other.parts->rowCount(), allParts);
+    QSet<int> types;
+    for (int r = 0; r < other.parts->rowCount(); ++r)
+        types << other.parts->records().value(r, "PartsTypeID").toInt();
+    EXPECT_GT(types.size(), 1) << "parts of more than one type";
+
+    const QString name = other.parts->records().text(allParts - 1, "partsName");
+    other.search->setText(name);
+    d.searchClick(Dialog::Other);
+    ASSERT_GT(other.parts->rowCount(), 0);
+    for (int r = 0; r < other.parts->rowCount(); ++r)
+        EXPECT_TRUE(other.parts->records().text(r, "partsName").contains(name));
+
+    // Within a chosen type only its parts.
+    QTreeWidgetItem* type = d.typeTree()->topLevelItem(0)->child(0);
+    d.typeClick(type);
+    other.search->clear();
+    d.searchClick(Dialog::Other);
+    const int typeID = other.parts->records().value(0, "PartsTypeID").toInt();
+    for (int r = 0; r < other.parts->rowCount(); ++r)
+        EXPECT_EQ(other.parts->records().value(r, "PartsTypeID").toInt(), typeID);
+    EXPECT_LT(other.parts->rowCount(), allParts);
 }
 
 TEST_P(SummaryBindPartsTest, WorkspaceButtonOpensItAndReloadsItsBindingsAfterClosing)

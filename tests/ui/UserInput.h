@@ -1,11 +1,14 @@
 #pragma once
 // What a user does in a window, as key presses and mouse clicks.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 // Types the text into the box (replacing what it holds), then Enter.
@@ -46,4 +49,18 @@ inline void clickOn(QAbstractButton* b)
     ASSERT_NE(b, nullptr);
     const bool indicator = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
     QTest::mouseClick(b, Qt::LeftButton, {}, indicator ? QPoint(6, b->height() / 2) : b->rect().center());
+}
+
+// Turns the mouse wheel over the middle of the widget, `steps` notches down,
+// as the desktop delivers it: a spontaneous event to the widget under the
+// pointer, which the application passes up while no one takes it.
+inline void wheelOver(QWidget* w, int steps)
+{
+    ASSERT_NE(w, nullptr);
+    const QPointF at = QPointF(w->rect().center());
+    QWheelEvent wheel(at, QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(w, &wheel);
+    QCoreApplication::processEvents();
 }

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -96,6 +97,11 @@ TEST_P(UsersWindow, AddUserChecksAndStoresAHash)
     script<Tfrm_addUser>(window.modal, [&](Tfrm_addUser& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("增加用户"));
         EXPECT_EQ(f.passwordEdit()->echoMode(), QLineEdit::Password);
+        auto* form = f.findChild<QFormLayout*>();
+        ASSERT_NE(form, nullptr);
+        auto* emailLabel = qobject_cast<QLabel*>(form->labelForField(f.emailEdit()));
+        ASSERT_NE(emailLabel, nullptr);
+        EXPECT_EQ(emailLabel->text(), QStringLiteral("电子邮箱"));
         for (const Step& s : refused) {
             f.lognameEdit()->setText(s.login);
             f.passwordEdit()->setText(s.password);
@@ -266,6 +272,7 @@ TEST_P(DataAuthWindow, GrantAndWithdrawForTheTargetUserOnly)
     int opened = 0;
     script<Tfrm_userDataAuth>(users.modal, [&](Tfrm_userDataAuth& w) {
         EXPECT_EQ(w.statusText()->text(), QStringLiteral("当前代授权用户：爱丽丝"));
+        EXPECT_EQ(w.grantableList()->headerItem()->text(7), QStringLiteral("工程编号"));
         EXPECT_EQ(names(w.grantableList()), (QStringList{QStringLiteral("东区 阳台'一期'"), QStringLiteral("西区护栏")}));
         w.grantClick();   // nothing ticked: nothing happens
         EXPECT_TRUE(prompt.log.empty());

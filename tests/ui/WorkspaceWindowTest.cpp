@@ -1,3 +1,4 @@
+#include "store/StoreNames.h"
 #include "UiFixture.h"
 #include "Screenshot.h"
 #include "support/TestStore.h"

@@ -1,3 +1,5 @@
+#include "store/StoreNames.h"
+#include "support/ExtremeInputs.h"
 #include "support/RecordingStore.h"
 #include "support/TestDb.h"
 #include "support/TestStore.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QSqlQuery>
+#include <map>
 
 namespace {
 
@@ -101,6 +104,12 @@ TEST(BillNumberProblem, NamesTheBoxAndChecksTheSets)
         {&StraightBill::GuardrailPin, "", "榀数不能为空", "GuardrailPin"},
         {&StraightBill::GuardrailPin, "1.5", "榀数必须是大于0的整数", "GuardrailPin"},
         {&StraightBill::GuardrailPin, "0", "榀数必须是大于0的整数", "GuardrailPin"},
+        {&StraightBill::GuardrailPin, "10001", "榀数不能超过10000", "GuardrailPin"},
+        {&StraightBill::GuardrailPin, "10000", "", ""},
+        {&StraightBill::replaceedStandpipesCount, "10001", "造型更换的竖杆数量（根）必须是0到10000之间的整数",
+         "replaceedStandpipesCount"},
+        {&StraightBill::replaceedStandpipesCount, "-1", "造型更换的竖杆数量（根）必须是0到10000之间的整数",
+         "replaceedStandpipesCount"},
         {&StraightBill::replaceedStandpipesCount, "3x", "造型更换的竖杆数量（根）必须是整数",
          "replaceedStandpipesCount"},
         {&StraightBill::TwoSpace, "", "", ""},
@@ -544,6 +553,70 @@ TEST_P(BoxSaveTest, RefusedBoxWritesNothingAndNamesIt)
     EXPECT_EQ(bills(), 0);
     EXPECT_EQ(results(), 0);
     EXPECT_TRUE(store.files.isEmpty());
+}
+
+// The extremes table through 保存 of the straight editor: refused by box,
+// nothing written; and the largest values a workshop can mean are stored.
+TEST_P(BoxSaveTest, ExtremesAreRefusedByTheirBox)
+{
+    const std::map<QString, QString StraightBill::*> boxes = {
+        {"GuardrailPin", &StraightBill::GuardrailPin},     {"ColumnMaxSpace", &StraightBill::ColumnMaxSpace},
+        {"StandPipeSpace", &StraightBill::StandPipeSpace}, {"Guardraillen", &StraightBill::Guardraillen},
+        {"GuardrailColor", &StraightBill::GuardrailColor}, {"remark", &StraightBill::remark},
+        {"SuitOrderNum", &StraightBill::SuitOrderNum},
+    };
+    for (const ExtremeInput& e : extremeInputs()) {
+        if (!e.straight)
+            continue;
+        SCOPED_TRACE(std::string(e.key) + " = " + e.json);
+        StraightWork w;
+        workedModels(w);
+        w.setTexts("2400", "1100", "");
+        StraightBill bill = workedBoxes(4, "1", "2400");
+        bill.*(boxes.at(QString::fromLatin1(e.key))) = extremeText(e);
+        const BillSaveResult r = saveBoxes(w, bill);
+        EXPECT_FALSE(r.written);
+        EXPECT_EQ(r.focusField, QString::fromLatin1(e.key));
+        EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(e.message))) << r.message.toStdString();
+    }
+    EXPECT_EQ(bills(), 0);
+    EXPECT_TRUE(store.files.isEmpty());
+
+    StraightWork w;
+    workedModels(w);
+    w.setTexts("2400", "1100", "");
+    StraightBill largest = workedBoxes(4, "1", "2400");
+    largest.GuardrailPin = "10000";
+    largest.ColumnMaxSpace = "50";
+    largest.StandPipeSpace = "20";
+    largest.replaceedStandpipesCount = "10000";
+    const BillSaveResult r = saveBoxes(w, largest);
+    EXPECT_TRUE(r.succeeded) << r.message.toStdString();
+}
+
+// An edited bill keeps a colour taken off the list since it was stored; a
+// new colour must come from the list.
+TEST_P(FeedingBillSaveTest, ColourComesFromTheListOrIsTheStoredOne)
+{
+    dm->run("INSERT INTO colorTab (ColorValue, Remark) VALUES (?, ?)", {QStringLiteral("橙色"), ""});
+    StraightBill b = sampleBill(4, "1");
+    b.GuardrailColor = QStringLiteral("橙色");
+    const BillSaveResult first = save(BillMode::Add, b);
+    ASSERT_TRUE(first.succeeded) << first.message.toStdString();
+    dm->run("DELETE FROM colorTab WHERE ColorValue = ?", {QStringLiteral("橙色")});
+
+    b.DetailBillID = first.billID;
+    b.Guardraillen = "2500";
+    const BillSaveResult kept = save(BillMode::Edit, b);
+    EXPECT_TRUE(kept.succeeded) << kept.message.toStdString();
+
+    b.SuitOrderNum = "2";
+    const BillSaveResult added = save(BillMode::Add, b);
+    EXPECT_FALSE(added.written);
+    EXPECT_EQ(added.message, kUnknownColourText.arg(QStringLiteral("橙色")));
+    EXPECT_EQ(added.focusField, "GuardrailColor");
+    b.GuardrailColor = "";
+    EXPECT_TRUE(save(BillMode::Add, b).succeeded);
 }
 
 INSTANTIATE_DB_TEST(BoxSaveTest);

@@ -1,6 +1,8 @@
+#include "store/StoreNames.h"
 #include "support/BillFixture.h"
 #include "support/CornerSample.h"
 #include "store/DiagramFiles.h"
+#include "support/ExtremeInputs.h"
 #include "support/RecordingStore.h"
 #include "support/TestDb.h"
 #include "support/TestStore.h"
@@ -21,6 +23,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <map>
 #include <thread>
 
 namespace {
@@ -476,6 +479,45 @@ TEST_P(CornerSaveTest, DeletingRowsKeepsThePictureUntilTheLastRow)
     d = deleteBill(*dm, r.DetailBillIDs[2], recording());
     EXPECT_EQ(d.message, "");
     EXPECT_TRUE(store.files.isEmpty());
+}
+
+// The extremes table through 保存 of the corner add window: refused by box,
+// nothing written. The largest counts store their product in 64 bits.
+TEST_P(CornerSaveTest, ExtremesAreRefusedByTheirBox)
+{
+    const std::map<QString, QString CornerBill::*> boxes = {
+        {"GuardrailPin", &CornerBill::GuardrailPin},     {"sharedColumnCount", &CornerBill::sharedColumnCount},
+        {"ColumnMaxSpace", &CornerBill::ColumnMaxSpace}, {"StandPipeSpace", &CornerBill::StandPipeSpace},
+        {"GuardrailColor", &CornerBill::GuardrailColor}, {"remark", &CornerBill::remark},
+    };
+    for (const ExtremeInput& e : extremeInputs()) {
+        if (!e.corner)
+            continue;
+        SCOPED_TRACE(std::string(e.key) + " = " + e.json);
+        CornerBill c = threeSegments(project);
+        const QString key = QString::fromLatin1(e.key);
+        if (key == QLatin1String("SuitOrderNum"))
+            c.segments[0].SuitOrderNum = extremeText(e);
+        else
+            c.*(boxes.at(key)) = extremeText(e);
+        const CornerSaveResult r = save(BillMode::Add, c);
+        EXPECT_FALSE(r.succeeded);
+        // The spacings are refused by the pass, which names the segment.
+        if (r.field.isEmpty())
+            EXPECT_EQ(r.segment, 1);
+        else
+            EXPECT_EQ(r.field, key);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(e.message))) << r.message.toStdString();
+    }
+    EXPECT_EQ(count("DetailBill"), 0);
+    EXPECT_TRUE(store.files.isEmpty());
+
+    CornerBill largest = threeSegments(project);
+    largest.GuardrailPin = "10000";
+    largest.sharedColumnCount = "10000";
+    const CornerSaveResult r = save(BillMode::Add, largest);
+    ASSERT_TRUE(r.succeeded) << r.message.toStdString();
+    EXPECT_EQ(rows().first().publicColumns, "100000000");
 }
 
 INSTANTIATE_DB_TEST(CornerSaveTest);

@@ -104,7 +104,7 @@ TEST(CutPlanReport, SheetHasABlockPerGroupAndMarksAnUnfinishedPlan)
     using Cells = std::initializer_list<std::pair<int, int>>;
     for (const auto& [row, col] : Cells{{2, 2}, {5, 4}, {5, 5}, {5, 6}, {5, 7}, {5, 9}, {5, 10}, {7, 2}})
         EXPECT_EQ(s.cell(row, col)->kind, Kind::Number) << row << ',' << col;
-    for (const auto& [row, col] : Cells{{5, 1}, {5, 3}, {5, 8}, {7, 1}, {7, 3}})
+    for (const auto& [row, col] : Cells{{5, 1}, {5, 3}, {5, 8}, {7, 1}})
         EXPECT_EQ(s.cell(row, col)->kind, Kind::Text) << row << ',' << col;
     EXPECT_EQ(s.cell(5, 9)->format.numberFormat, "0.0%");
     EXPECT_EQ(s.text(5, 9), cutGroupCells(plan.groups[0], plan.plans[0])[8]);

@@ -231,3 +231,29 @@ TEST_P(ProjectCuttingTest, AStockThatChangedOrAnUnfinishedPlanChangesNothing)
 }
 
 INSTANTIATE_DB_TEST(ProjectCuttingTest);
+
+// 保存设置 of 开料优化: a kerf or trim as long as the shortest bar, or a price
+// no bar has, is refused naming its box.
+TEST(CutSettingsProblem, KerfAndTrimBelowTheShortestBarPricesBelowABillion)
+{
+    struct Case {
+        double kerf, trim;
+        QList<double> lengths, prices;
+        const char* box;   // empty: accepted
+        QString message;
+    };
+    const Case cases[] = {
+        {3, 10, {}, {}, "", {}},
+        {5999, 5999, {}, {}, "", {}},
+        {6000, 10, {}, {}, "kerf", QStringLiteral("锯缝必须小于最短的定尺长度（6000）")},
+        {1e19, 10, {6500}, {}, "kerf", QStringLiteral("锯缝必须小于最短的定尺长度（6000）")},
+        {3, 2000, {5800, 2000}, {}, "trim", QStringLiteral("端头切除必须小于最短的定尺长度（2000）")},
+        {3, 10, {5800}, {1e308}, "price", QStringLiteral("单价必须小于1000000000")},
+        {3, 10, {5800}, {999999999}, "", {}},
+    };
+    for (const Case& c : cases) {
+        QString box;
+        EXPECT_EQ(cutSettingsProblem(c.kerf, c.trim, c.lengths, c.prices, &box), c.message) << c.kerf << " " << c.trim;
+        EXPECT_EQ(box, QString::fromLatin1(c.box));
+    }
+}

@@ -163,6 +163,7 @@ Tfrm_mainmaterial::Tfrm_mainmaterial(AppContext& ctx, QWidget* parent)
     addToolButton(bindingBar, QStringLiteral("修改绑定信息"), [this] { editBindingClick(); });
     addToolButton(bindingBar, QStringLiteral("删除绑定"), [this] { deleteBindingClick(); });
     m_bindingGrid->setModel(m_bindings);
+    FitGridColumns(m_bindingGrid, 5); // whole titles before any model is chosen
     auto* bindingBox = new QGroupBox(QStringLiteral("已绑定配件"), this);
     auto* bindingLayout = new QVBoxLayout(bindingBox);
     bindingLayout->setContentsMargins(2, 2, 2, 2);
@@ -244,13 +245,12 @@ void Tfrm_mainmaterial::loadBindings()
     const MainMaterial* m = currentMaterial();
     if (!m) {
         m_bindings->setRows({});
-        return;
-    }
-    if (const auto rows = listMaterialBindings(m_ctx.dm, m->mainmaterialID)) {
+    } else if (const auto rows = listMaterialBindings(m_ctx.dm, m->mainmaterialID)) {
         m_bindings->setRows(*rows);
         selectFirstRow(m_bindingGrid);
-        FitGridColumns(m_bindingGrid, 5);
     }
+    // Whole titles even without rows.
+    FitGridColumns(m_bindingGrid, 5);
 }
 
 bool Tfrm_mainmaterial::writeCell(MainMaterial& row, int column, const QVariant& value)

@@ -32,11 +32,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -135,7 +137,26 @@ QLineEdit* CornerFeedingForm::addBox(const QString& name, std::optional<KeyKind>
 void CornerFeedingForm::buildForm()
 {
     layOutEditor(this, buildDiagramPage(), buildLeftSide(), buildRightSide(), 1, 2);
+    layout()->setContentsMargins(4, 4, 4, 4);
     resize(1400, 900);
+}
+
+void CornerFeedingForm::resizeEvent(QResizeEvent* event)
+{
+    EditorDialog::resizeEvent(event);
+    // The boxes get the height they ask for, the diagram what is left: on a
+    // 1366 x 768 screen nothing below the diagram needs scrolling.
+    auto* split = findChild<QSplitter*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!split || split->count() != 2)
+        return;
+    const int total = split->height() - split->handleWidth();
+    const int diagramMin = split->widget(0)->minimumHeight();
+    // The right side holds the boxes; the lists on the left take what it leaves.
+    auto* bottom = qobject_cast<QSplitter*>(split->widget(1));
+    if (!bottom || bottom->count() != 2)
+        return;
+    const int boxes = std::min(bottom->widget(1)->sizeHint().height(), total - diagramMin);
+    split->setSizes({total - boxes, boxes});
 }
 
 QWidget* CornerFeedingForm::buildDiagramPage()
@@ -143,7 +164,8 @@ QWidget* CornerFeedingForm::buildDiagramPage()
     auto* tabs =
         diagramPage(this, [this]() -> const QImage& { return m_batch.diagram().picture(); }, &m_diagramView);
     tabs->setMaximumHeight(320 + 50);
-    tabs->setMinimumHeight(200);
+    // Low enough that the boxes below fit a 1366 x 768 screen.
+    tabs->setMinimumHeight(110);
     return tabs;
 }
 
@@ -201,8 +223,10 @@ QWidget* CornerFeedingForm::buildRightSide()
     auto* side = new QWidget(this);
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
     auto* params = new QGroupBox(QStringLiteral("分栏参数"), side);
     auto* pl = new QVBoxLayout(params);
+    pl->setContentsMargins(4, 2, 4, 4);
     auto* tabs = new QTabWidget(params);
     tabs->setObjectName("paramTabs");
     tabs->addTab(buildSegmentTab(), QStringLiteral("转角下料批量处理"));
@@ -212,23 +236,32 @@ QWidget* CornerFeedingForm::buildRightSide()
     picture->setPixmap(QPixmap::fromImage(cornerInputPicture()));
     pictureScroll->setWidget(picture);
     tabs->addTab(pictureScroll, QStringLiteral("转角尺寸输入方法"));
-    pl->addWidget(tabs);
-    layout->addWidget(params, 3);
-
-    auto* scroll = new QScrollArea(side);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(buildMaterialGroups());
-    layout->addWidget(scroll, 2);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* save = editorButton(QStringLiteral("保存"), "BitBtn1", side);
-    auto* close = editorButton(QStringLiteral("关闭"), "BitBtn2", side);
+    // 保存 and 关闭 beside the tabs: they take no height the boxes need.
+    auto* buttonBar = new QWidget(tabs);
+    auto* buttons = new QHBoxLayout(buttonBar);
+    buttons->setContentsMargins(0, 0, 0, 2);
+    auto* save = editorButton(QStringLiteral("保存"), "BitBtn1", buttonBar);
+    auto* close = editorButton(QStringLiteral("关闭"), "BitBtn2", buttonBar);
     buttons->addWidget(save);
     buttons->addWidget(close);
-    layout->addLayout(buttons);
+    // As high as the tabs, so that they show whole beside them.
+    const int barHeight = tabs->tabBar()->sizeHint().height();
+    buttons->setContentsMargins(0, 0, 0, 0);
+    save->setFixedHeight(barHeight - 2);
+    close->setFixedHeight(barHeight - 2);
+    tabs->setCornerWidget(buttonBar, Qt::TopRightCorner);
+    pl->addWidget(tabs);
+    layout->addWidget(params);
     connect(save, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(close, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+
+    // The groups fit a 1366 x 768 screen as they are; on a smaller one they scroll.
+    auto* scroll = new QScrollArea(side);
+    scroll->setObjectName("materialScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(buildMaterialGroups());
+    layout->addWidget(scroll, 1);
     return side;
 }
 
@@ -293,71 +326,92 @@ QWidget* CornerFeedingForm::buildSegmentTab()
     return page;
 }
 
+namespace {
+// A group whose rows sit close together, so that all groups fit side by side.
+QGridLayout* compactGrid(QWidget* group)
+{
+    auto* g = new QGridLayout(group);
+    g->setContentsMargins(6, 2, 6, 4);
+    g->setVerticalSpacing(3);
+    return g;
+}
+} // namespace
+
 QWidget* CornerFeedingForm::buildMaterialGroups()
 {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
     const bool add = m_mode == BillMode::Add;
 
     auto pickerRow = [&](QGridLayout* g, int row, const QString& name, int category, const QString& caption) {
-        const ModelPickerRow r = addModelPicker(g, row, name, caption, add && category != kGlassCategory, 12);
+        const ModelPickerRow r = addModelPicker(g, row, name, caption, add && category != kGlassCategory, 9);
+        if (r.filter)
+            r.filter->setMaximumWidth(70);
         m_pickers.insert(category, Picker{category, r.combo, r.filter});
     };
 
     auto* handrail = new QGroupBox(QStringLiteral("面管"), panel);
-    auto* hg = new QGridLayout(handrail);
+    auto* hg = compactGrid(handrail);
     pickerRow(hg, 0, "handrailPicker", kHandrailCategory, QStringLiteral("型号"));
 
     auto* column = new QGroupBox(QStringLiteral("立柱"), panel);
-    auto* cg = new QGridLayout(column);
+    auto* cg = compactGrid(column);
     pickerRow(cg, 0, "columnPicker", kColumnCategory, QStringLiteral("型号"));
-    cg->addWidget(editorLabel(QStringLiteral("接插量或者焊接损耗量"), column), 1, 0);
-    cg->addWidget(addBox("ColumnMargin", KeyKind::Signed), 1, 1);
-    cg->addWidget(editorLabel(QStringLiteral("公用立柱数量"), column), 2, 0);
-    cg->addWidget(addBox("sharedColumnCount", std::nullopt), 2, 1);
+    cg->addWidget(editorLabel(QStringLiteral("接插量或者焊接损耗量"), column), 1, 0, 1, 2);
+    cg->addWidget(addBox("ColumnMargin", KeyKind::Signed), 1, 2);
+    cg->addWidget(editorLabel(QStringLiteral("公用立柱数量"), column), 2, 0, 1, 2);
+    cg->addWidget(addBox("sharedColumnCount", std::nullopt), 2, 2);
     auto* single = new QCheckBox(QStringLiteral("单立柱"), column);
     single->setObjectName("singleColumn");
     single->setChecked(true);
     // Corner pieces always have single columns.
     single->setEnabled(!add);
-    cg->addWidget(single, 3, 0);
+    cg->addWidget(single, 3, 0, 1, 2);
     if (!add) {
         auto* spacing = new QHBoxLayout;
         spacing->addWidget(editorLabel(QStringLiteral("间距"), column));
         spacing->addWidget(addBox("TwoSpace", KeyKind::Signed));
-        cg->addLayout(spacing, 3, 1);
+        cg->addLayout(spacing, 3, 2);
     }
 
     auto* cross = new QGroupBox(QStringLiteral("横杆"), panel);
-    auto* xg = new QGridLayout(cross);
+    auto* xg = compactGrid(cross);
     pickerRow(xg, 0, "crosspiecePicker", kCrosspieceCategory, QStringLiteral("型号"));
     auto* top = tickedBox(QStringLiteral("上横杆"), "CrosspieceTopHas", cross);
     auto* low = tickedBox(QStringLiteral("下横杆"), "CrosspieceLowHas", cross);
-    xg->addWidget(top, 1, 0);
-    xg->addWidget(low, 1, 1);
+    xg->addWidget(top, 1, 0, 1, 2);
+    xg->addWidget(low, 1, 2);
     xg->addWidget(editorLabel(QStringLiteral("余量"), cross), 2, 0);
-    xg->addWidget(addBox("CrosspieceMargin", KeyKind::Signed), 2, 1);
+    xg->addWidget(addBox("CrosspieceMargin", KeyKind::Signed), 2, 1, 1, 2);
 
+    // 竖杆 in two columns: type and models, then spacing and allowances.
     auto* pipes = new QGroupBox(QStringLiteral("竖杆"), panel);
-    auto* sg = new QGridLayout(pipes);
+    auto* sg = compactGrid(pipes);
     auto* typeBox = infillTypeGroup(pipes);
+    typeBox->layout()->setContentsMargins(6, 0, 6, 0);
     sg->addWidget(typeBox, 0, 0, 1, 3);
     pickerRow(sg, 1, "standpipePicker", kStandpipeCategory, QStringLiteral("竖杆型号"));
     pickerRow(sg, 2, "glassPicker", kGlassCategory, QStringLiteral("玻璃型号"));
-    auto* spacing = spacingMethodRow(pipes);
-    sg->addWidget(spacing, 3, 0, 1, 3);
-    sg->addWidget(editorLabel(QStringLiteral("竖杆最大间距"), pipes), 4, 0);
-    sg->addWidget(addBox("StandPipeSpace", KeyKind::Numeric), 4, 1);
-    sg->addWidget(editorLabel(QStringLiteral("固定间距值"), pipes), 5, 0);
-    sg->addWidget(addBox("FixedValue", KeyKind::Numeric), 5, 1);
+    sg->addWidget(spacingMethodRow(pipes), 3, 0, 1, 3);
+    auto* gaps = new QGridLayout;
+    gaps->setVerticalSpacing(3);
+    gaps->addWidget(editorLabel(QStringLiteral("竖杆最大间距"), pipes), 0, 0);
+    gaps->addWidget(addBox("StandPipeSpace", KeyKind::Numeric), 0, 1);
+    gaps->addWidget(editorLabel(QStringLiteral("固定间距值"), pipes), 1, 0);
+    gaps->addWidget(addBox("FixedValue", KeyKind::Numeric), 1, 1);
     auto* insert = allowanceGroup(pipes, QStringLiteral(" 左"));
-    sg->addWidget(insert, 6, 0, 1, 3);
+    insert->layout()->setContentsMargins(6, 0, 6, 2);
+    gaps->addWidget(insert, 2, 0, 1, 2);
+    sg->addLayout(gaps, 0, 3, 4, 1);
+    sg->setColumnStretch(1, 1);
 
     grid->addWidget(handrail, 0, 0);
-    grid->addWidget(column, 1, 0);
-    grid->addWidget(cross, 2, 0);
-    grid->addWidget(pipes, 0, 1, 3, 1);
-    grid->setRowStretch(3, 1);
+    grid->addWidget(cross, 1, 0);
+    grid->addWidget(column, 0, 1, 2, 1);
+    grid->addWidget(pipes, 0, 2, 2, 1);
+    grid->setRowStretch(2, 1);
     return panel;
 }
 
@@ -748,8 +802,9 @@ void CornerFeedingForm::sizeReferenceClick(int k)
     dialog.setWindowTitle(cornerSegmentName(k) + QStringLiteral("尺寸参考"));
     dialog.setInputs({lengthText, ref.guardrailLength, ref.formula, lengthText, m_handrailWidth, m_shared.ColumnWidth,
                       *length});
-    dialog.exec();
-    segmentBox("handrailSize", k)->setText(numberText(dialog.result()));
+    // Only 确定 hands a length back: 取消 leaves the box as it was.
+    if (dialog.exec() == QDialog::Accepted)
+        segmentBox("handrailSize", k)->setText(numberText(dialog.result()));
 }
 
 // ---- loading -------------------------------------------------------------------------
@@ -902,11 +957,14 @@ void CornerFeedingForm::focusSaveField(const CornerSaveResult& r)
         return;
     QWidget* w = r.segment > 0 ? findChild<QWidget*>(r.field + QString::number(r.segment))
                                : findChild<QWidget*>(r.field);
-    if (w)
+    if (w) {
+        // The user is sent to the box: it must be in sight, not only focused.
+        bringIntoView(w);
         w->setFocus();
+    }
 }
 
-void CornerFeedingForm::BitBtn1Click()
+bool CornerFeedingForm::BitBtn1Click()
 {
     const CornerBill bill = billFromForm();
     // A diagram per segment goes to the file store: the window waits visibly.
@@ -925,13 +983,17 @@ void CornerFeedingForm::BitBtn1Click()
     else
         m_ctx.prompt.information(r.message);
     focusSaveField(r);
-    if (r.succeeded)
+    if (r.succeeded) {
         m_crafts->loadCraftGrid();
+        if (m_mode == BillMode::Edit)
+            markSaved(m_ctx.prompt);
+    }
     // A count that is not a whole number stops before anything is asked of
     // the database; every other outcome is shown in the workspace.
     const bool conversionError = r.field == QLatin1String("GuardrailPin") || r.message == kSharedColumnsNotWholeText;
     if (!conversionError && m_refreshWorkspace)
         m_refreshWorkspace();
+    return r.succeeded;
 }
 
 void CornerFeedingForm::BitBtn2Click()
@@ -977,8 +1039,11 @@ void Tfrm_editCornerFeeding::firstShow()
     loadParams();
     loadColours();
     loadPickers(false);
-    if (loadDetailBill())
+    if (loadDetailBill()) {
         crafts()->loadCraftGrid();
+        // Closing asks before it drops what is changed from here on.
+        markSaved(m_ctx.prompt);
+    }
 }
 
 bool Tfrm_editCornerFeeding::loadDetailBill()

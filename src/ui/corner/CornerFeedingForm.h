@@ -53,7 +53,7 @@ public:
     // Actions, named like the buttons and handlers they stand for.
     void BatchCornerFeed();
     void sizeReferenceClick(int k); // 尺寸参考 of segment k
-    void BitBtn1Click();            // 保存
+    bool BitBtn1Click();            // 保存; true when the piece was stored
     void BitBtn2Click();            // 关闭
     // The craft rows of the piece (tab 主材工艺要求).
     CraftPanel* crafts() const { return m_crafts; }
@@ -61,6 +61,8 @@ public:
 protected:
     CornerFeedingForm(AppContext& ctx, BillMode mode, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool saveBeforeClose() override { return BitBtn1Click(); }
 
     void loadParams();
     void loadColours();

@@ -1,8 +1,8 @@
 #pragma once
 // Bars of a cutting plan drawn to scale: the trim, each piece with its size
 // and suit order numbers, the kerfs and the remnant (green when it is kept).
-// The same painting serves the window and the printout.
-#include "cutting/CuttingPlan.h"
+// The painting is the printout's (work/CutPlanPrint), at screen sizes.
+#include "work/CutPlanPrint.h"
 
 #include <QWidget>
 #include <vector>
@@ -11,10 +11,6 @@ class QPainter;
 
 // Height of one pattern's row: its text line and its bar.
 inline constexpr int kCutRowHeight = 64;
-
-// Paints one pattern into `row` (its width stands for `scaleLength` mm).
-void paintCutPattern(QPainter& painter, const QRectF& row, const cutting::Pattern& pattern,
-                     const cutting::Settings& settings, double scaleLength);
 
 class CutBarView : public QWidget {
     Q_OBJECT
@@ -31,6 +27,3 @@ private:
     std::vector<cutting::Pattern> m_patterns;
     cutting::Settings m_settings;
 };
-
-// The longest bar of the patterns, so that all bars of a group share a scale.
-double longestStock(const std::vector<cutting::Pattern>& patterns);

@@ -19,3 +19,6 @@ inline const QString kNotACountText = QStringLiteral("%1必须是大于0的整�
 inline const QString kBadStockText = QStringLiteral("%1 %2 的定尺长度或单价不对：长度用逗号分开，单价与长度一一对应");
 inline const QString kConfirmDeleteRemnantText = QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?");
 inline const QString kNoRecordText = QStringLiteral("当前没有记录");
+// Shown above the offcut stock and the cutting settings of a user without the base-data right.
+inline const QString kWorkshopDataReadOnlyText =
+    QStringLiteral("只读：余料库存和开料设置是全车间共用的，修改需要“基础数据维护”权限");

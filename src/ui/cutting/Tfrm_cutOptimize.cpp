@@ -8,7 +8,9 @@
 #include "sheets/XlsxWriter.h"
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
+#include "work/CutPlanPrint.h"
 #include "work/CutPlanReport.h"
+#include "work/ProjectCutting.h"
 #include "work/SheetExport.h"
 
 #include <QCheckBox>
@@ -20,7 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +31,8 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <algorithm>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
@@ -49,7 +53,23 @@ QTableWidgetItem* readOnly(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setToolTip(text); // a text wider than its pane reads in full
     return item;
+}
+
+// The table's pane of its splitter as wide as its columns (up to three
+// fifths of the splitter), so that long plan texts show whole.
+void widenPaneToColumns(QTableWidget* t)
+{
+    auto* split = qobject_cast<QSplitter*>(t->parentWidget());
+    if (!split || split->count() != 2 || split->indexOf(t) != 0)
+        return;
+    const int wanted =
+        t->horizontalHeader()->length() + 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width();
+    const int total = split->width() - split->handleWidth();
+    const int pane = std::min(wanted, total * 3 / 5);
+    if (split->sizes().value(0) < pane)
+        split->setSizes({pane, total - pane});
 }
 
 void setRowTexts(QTableWidget* t, int row, const QStringList& texts)
@@ -86,7 +106,11 @@ enum StockColumn { kStockCategory, kStockModel, kStockLengths, kStockPrices };
 } // namespace
 
 Tfrm_cutOptimize::Tfrm_cutOptimize(AppContext& ctx, int projectID, const QString& projectName, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_projectID(projectID), m_projectName(projectName)
+    : QDialog(parent),
+      m_ctx(ctx),
+      m_settingsEditable(Tfrm_remnantStock::workshopDataEditable(ctx)),
+      m_projectID(projectID),
+      m_projectName(projectName)
 {
     setWindowTitle(QStringLiteral("开料优化 - %1").arg(projectName));
     auto* layout = new QVBoxLayout(this);
@@ -156,15 +180,24 @@ QWidget* Tfrm_cutOptimize::buildSettings()
     form->addRow(QStringLiteral("最短余料(mm)"), m_minRemnant);
     form->addRow(QStringLiteral("每组限时(秒)"), m_timeLimit);
     form->addRow(m_useRemnants);
-    auto* save = new QPushButton(QStringLiteral("保存设置"), box);
-    connect(save, &QPushButton::clicked, this, &Tfrm_cutOptimize::saveSettingsClick);
-    m_idleOnly.append(save);
-    form->addRow(save);
+    m_saveSettings = new QPushButton(QStringLiteral("保存设置"), box);
+    connect(m_saveSettings, &QPushButton::clicked, this, &Tfrm_cutOptimize::saveSettingsClick);
+    form->addRow(m_saveSettings);
 
     m_stock = makeTable({QStringLiteral("类别"), QStringLiteral("型号"), QStringLiteral("定尺长度(mm，空为6000)"),
                          QStringLiteral("单价(元/支)")},
                         box);
     m_stock->horizontalHeader()->setStretchLastSection(true);
+    // The settings and stock lengths are the workshop's, not the project's.
+    if (m_settingsEditable) {
+        m_idleOnly.append(m_saveSettings);
+    } else {
+        form->addRow(new QLabel(kWorkshopDataReadOnlyText, box));
+        for (QLineEdit* edit : {m_kerf, m_trim, m_minRemnant, m_timeLimit})
+            edit->setReadOnly(true);
+        m_stock->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_saveSettings->setEnabled(false);
+    }
     auto* row = new QHBoxLayout(box);
     row->addLayout(form);
     row->addWidget(m_stock, 1);
@@ -178,6 +211,14 @@ QWidget* Tfrm_cutOptimize::buildResults()
     connect(m_groups, &QTableWidget::cellClicked, this, [this](int row, int) { groupClicked(row); });
     auto* lower = new QSplitter(Qt::Horizontal, split);
     m_patterns = makeTable({QStringLiteral("方案"), QStringLiteral("支数"), QStringLiteral("序号")}, lower);
+    // The plan and order-number texts wrap in their columns rather than push
+    // 支数 and 序号 out of sight.
+    m_patterns->setWordWrap(true);
+    m_patterns->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_patterns->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_patterns->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Rows follow their wrapped texts whenever the pane or its columns change width.
+    m_patterns->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* scroll = new QScrollArea(lower);
     m_bars = new CutBarView(scroll);
     scroll->setWidget(m_bars);
@@ -262,6 +303,7 @@ bool Tfrm_cutOptimize::saveSettings()
         return false;
 
     QList<std::pair<int, QList<StockLengthRow>>> stock;
+    QList<double> allLengths, allPrices;
     for (int row = 0; row < m_stock->rowCount(); ++row) {
         const int model = m_stock->item(row, kStockModel)->data(Qt::UserRole).toInt();
         const auto lengths = numberList(m_stock->item(row, kStockLengths)->text());
@@ -276,6 +318,17 @@ bool Tfrm_cutOptimize::saveSettings()
         for (int i = 0; i < lengths->size(); ++i)
             rows.append({model, lengths->at(i), prices->isEmpty() ? std::nullopt : std::optional(prices->at(i))});
         stock.append({model, rows});
+        allLengths += *lengths;
+        allPrices += *prices;
+    }
+    QString box;
+    if (const QString problem = cutSettingsProblem(*kerf, *trim, allLengths, allPrices, &box); !problem.isEmpty()) {
+        m_ctx.prompt.information(problem);
+        if (box == QLatin1String("kerf"))
+            m_kerf->setFocus();
+        else if (box == QLatin1String("trim"))
+            m_trim->setFocus();
+        return false;
     }
     try {
         Transaction tx(m_ctx.dm);
@@ -292,13 +345,14 @@ bool Tfrm_cutOptimize::saveSettings()
 
 void Tfrm_cutOptimize::saveSettingsClick()
 {
-    if (saveSettings())
+    if (m_settingsEditable && saveSettings())
         m_ctx.prompt.information(kSettingsSavedText);
 }
 
 void Tfrm_cutOptimize::computeClick()
 {
-    if (m_worker || !saveSettings())
+    // Without the right it plans with the stored settings, which the boxes show.
+    if (m_worker || (m_settingsEditable && !saveSettings()))
         return;
     try {
         CutPlanOptions options;
@@ -397,6 +451,8 @@ void Tfrm_cutOptimize::groupClicked(int row)
         setRowTexts(m_patterns, int(i),
                     {patternText(patterns[i]), QString::number(patterns[i].count), patternLabels(patterns[i])});
     m_patterns->resizeColumnsToContents();
+    m_patterns->resizeRowsToContents();
+    widenPaneToColumns(m_patterns);
     m_bars->setPatterns(patterns, m_input.settings);
 }
 
@@ -457,64 +513,21 @@ void Tfrm_cutOptimize::printClick()
 {
     if (!havePlan())
         return;
+    // Painted on the full page at the printer's own resolution; A4 landscape
+    // unless the user picks otherwise in the preview.
     QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    const auto print = [this](QPrinter* p) { printCutPlan(*p, m_plan, m_projectName, m_input.settings); };
     if (!m_printFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_printFile);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
+        print(&printer);
+        return;
     }
-    printPlan(printer);
-}
-
-// Page by page: the title, then per group its figures and its bars, a new
-// page whenever the next row would not fit.
-void Tfrm_cutOptimize::printPlan(QPrinter& printer)
-{
-    QPainter p(&printer);
-    const double dots = printer.resolution() / 96.0;   // lay out in screen pixels
-    p.scale(dots, dots);
-    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size() / dots);
-    double y = 0;
-    const auto need = [&](double height) {
-        if (y + height > page.height() && y > 0) {
-            printer.newPage();
-            y = 0;
-        }
-    };
-    const auto line = [&](const QString& text, bool bold = false) {
-        need(22);
-        QFont f = p.font();
-        f.setBold(bold);
-        p.setFont(f);
-        p.drawText(QRectF(0, y, page.width(), 22), Qt::AlignLeft | Qt::AlignVCenter, text);
-        y += 22;
-    };
-    line(QStringLiteral("%1：%2").arg(kCutPlanTitle, m_projectName), true);
-    line(QStringLiteral("锯缝 %1 mm    端头切除 %2 mm    最短余料 %3 mm")
-             .arg(lengthText(m_input.settings.kerf), lengthText(m_input.settings.trim),
-                  lengthText(m_input.settings.minRemnant)));
-    const QStringList& header = cutGroupHeader();
-    for (size_t i = 0; i < m_plan.plans.size(); ++i) {
-        y += 10;
-        const QStringList cells = cutGroupCells(m_plan.groups[i], m_plan.plans[i]);
-        QStringList parts;
-        for (int c = 0; c < cells.size(); ++c)
-            if (!cells[c].isEmpty())
-                parts << (c < 3 ? cells[c] : header[c] + ' ' + cells[c]);
-        line(parts.join(QStringLiteral("  ")), true);
-        const auto& patterns = m_plan.plans[i].patterns;
-        const double scaleLength = longestStock(patterns);
-        for (const auto& pattern : patterns) {
-            need(kCutRowHeight);
-            paintCutPattern(p, QRectF(0, y, page.width(), kCutRowHeight - 8), pattern, m_input.settings, scaleLength);
-            y += kCutRowHeight;
-        }
-    }
-    if (!m_plan.complete())
-        line(kCutPlanIncompleteText, true);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, print);
+    preview.exec();
 }
 
 void Tfrm_cutOptimize::remnantsClick()

@@ -15,7 +15,6 @@ class CutBarView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -38,6 +37,8 @@ public:
     void groupClicked(int row);
 
     bool isRunning() const { return m_worker != nullptr; }
+    // Without the base-data right the settings and stock lengths are shown, not changed.
+    bool settingsReadOnly() const { return !m_settingsEditable; }
     const ProjectCutPlan& plan() const { return m_plan; }
 
     QLineEdit* kerfEdit() const { return m_kerf; }
@@ -67,9 +68,9 @@ private:
     void showPlan();
     void setRunning(bool running);
     bool havePlan();
-    void printPlan(QPrinter& printer);
 
     AppContext& m_ctx;
+    bool m_settingsEditable;
     int m_projectID;
     QString m_projectName;
     ProjectCutInput m_input;
@@ -90,6 +91,7 @@ private:
     CutBarView* m_bars;
     QProgressBar* m_progress;
     QLabel* m_status;
+    QPushButton* m_saveSettings;
     QPushButton* m_compute;
     QPushButton* m_cancel;
     // Buttons that act on the plan shown or the settings: idle while a

@@ -7,6 +7,7 @@
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 #include "work/CutPlanReport.h"
+#include "work/Rights.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,7 +33,17 @@ QTableWidgetItem* cell(const QString& text, bool editable = false)
 
 } // namespace
 
-Tfrm_remnantStock::Tfrm_remnantStock(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+bool Tfrm_remnantStock::workshopDataEditable(AppContext& ctx)
+{
+    try {
+        return mayChangeBaseData(ctx.dm, ctx.session.CurrentUser.userID.toInt());
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+Tfrm_remnantStock::Tfrm_remnantStock(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_editable(workshopDataEditable(ctx))
 {
     setWindowTitle(QStringLiteral("余料库存"));
     m_grid = new QTableWidget(0, 5, this);
@@ -78,6 +89,12 @@ Tfrm_remnantStock::Tfrm_remnantStock(AppContext& ctx, QWidget* parent) : QDialog
     entry->addWidget(remove);
     entry->addWidget(close);
     auto* layout = new QVBoxLayout(this);
+    if (!m_editable) {
+        layout->addWidget(new QLabel(kWorkshopDataReadOnlyText, this));
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_model, m_colour, m_length, m_count, add, remove})
+            w->setEnabled(false);
+    }
     layout->addWidget(m_grid, 1);
     layout->addLayout(entry);
     resize(900, 560);
@@ -127,6 +144,10 @@ void Tfrm_remnantStock::RefreshGrid()
 void Tfrm_remnantStock::countEdited(int row)
 {
     QTableWidgetItem* item = m_grid->item(row, kCount);
+    if (!m_editable) {
+        RefreshGrid();
+        return;
+    }
     bool ok = false;
     const int count = item->text().trimmed().toInt(&ok);
     if (!ok || count < 0) {
@@ -146,6 +167,8 @@ void Tfrm_remnantStock::countEdited(int row)
 
 void Tfrm_remnantStock::addClick()
 {
+    if (!m_editable)
+        return;
     if (m_model->currentIndex() < 0) {
         m_ctx.prompt.information(QStringLiteral("型号不能为空"));
         return;
@@ -180,6 +203,8 @@ void Tfrm_remnantStock::addClick()
 
 void Tfrm_remnantStock::deleteClick()
 {
+    if (!m_editable)
+        return;
     const int row = m_grid->currentRow();
     if (m_grid->rowCount() == 0 || row < 0) {
         m_ctx.prompt.information(kNoRecordText);

@@ -14,6 +14,11 @@ class Tfrm_remnantStock : public QDialog {
 public:
     explicit Tfrm_remnantStock(AppContext& ctx, QWidget* parent = nullptr);
 
+    // Whether the logged-in user may change the workshop-wide offcut stock
+    // and cutting settings (the base-data right); a failed read says no.
+    static bool workshopDataEditable(AppContext& ctx);
+    bool isReadOnly() const { return !m_editable; }
+
     void RefreshGrid();
     void addClick();      // 增加
     void deleteClick();   // 删除
@@ -30,6 +35,7 @@ private:
     void loadChoices();
 
     AppContext& m_ctx;
+    bool m_editable;
     QTableWidget* m_grid;
     QComboBox* m_model;
     QComboBox* m_colour;

@@ -10,6 +10,8 @@
 #include "ui/shell/BusyWindow.h"
 #include "work/DocumentWork.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,7 @@ const QString kNoProjects = QStringLiteral("工程列表没有记录!");
 const QString kNoRecord = QStringLiteral("当前没有记录");
 const QString kNoRecordBang = QStringLiteral("当前没有记录！");
 const QString kConfirmDelete = QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?");
+const QString kDownloadedTo = QStringLiteral("文件已保存到：");
 
 QString deleteRefusal(CategoryDelete reason)
 {
@@ -395,7 +398,10 @@ void Tfrm_mapDocumentManage::downloadClick()
         return;
     const StoredDocument document = currentDocument(*m_documents);
     const QString extension = documentExtension(document);
-    const QString path = m_fileDialogs->saveFileName(this, documentSaveFilter(extension), extension.mid(1));
+    // The document's own file name, in the documents folder.
+    const QString ownName = QFileInfo(QString(document.localPath).replace('\\', '/')).fileName();
+    const QString path = m_fileDialogs->saveFileNameIn(this, QDir(documentsFolder()).filePath(ownName),
+                                                       documentSaveFilter(extension), extension.mid(1));
     if (path.isEmpty())
         return;
     DocumentResult r;
@@ -404,6 +410,8 @@ void Tfrm_mapDocumentManage::downloadClick()
         BusyWindow busy(this);
         r = downloadDocument(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), document, path, m_ctx.makeStore);
     }
-    if (!r.done)
+    if (r.done)
+        m_ctx.prompt.information(kDownloadedTo + QDir::toNativeSeparators(path));
+    else
         m_ctx.prompt.error(r.message);
 }

@@ -3,6 +3,7 @@
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -24,6 +26,45 @@ void EditorDialog::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     firstShow();
+}
+
+void EditorDialog::markSaved(Prompt& prompt)
+{
+    m_prompt = &prompt;
+    m_saved = inputStates();
+}
+
+QStringList EditorDialog::inputStates() const
+{
+    QStringList states;
+    for (const QLineEdit* e : findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget())) // a list's own line is the list's
+            states << e->objectName() + '=' + e->text();
+    for (const QComboBox* c : findChildren<QComboBox*>())
+        states << c->objectName() + '=' + c->currentText();
+    for (const QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (b->isCheckable())
+            states << b->objectName() + (b->isChecked() ? "=1" : "=0");
+    for (const QPlainTextEdit* t : findChildren<QPlainTextEdit*>())
+        states << t->objectName() + '=' + t->toPlainText();
+    return states;
+}
+
+void EditorDialog::reject()
+{
+    if (m_prompt && isVisible() && inputStates() != m_saved) {
+        const int choice = m_prompt->choose(QStringLiteral("是否保存修改？"),
+                                            {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+        if (choice == 0) {
+            // A save that stored the bill closes the window (or lets it close).
+            if (saveBeforeClose() && isVisible())
+                QDialog::reject();
+            return;
+        }
+        if (choice != 1)
+            return;
+    }
+    QDialog::reject();
 }
 
 QLabel* editorLabel(const QString& text, QWidget* parent)

@@ -8,9 +8,11 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 struct AppContext;
+class Prompt;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -27,12 +29,27 @@ class EditorDialog : public QDialog {
 public:
     using QDialog::QDialog;
 
+    // Closing (关闭, Esc, the title bar) with boxes changed since markSaved
+    // asks "是否保存修改？": 保存 saves (the window closes when that stored
+    // the bill), 不保存 closes, 取消 stays.
+    void reject() override;
+
 protected:
     virtual void firstShow() = 0;
     void showEvent(QShowEvent* event) override;
+    // What the boxes hold now counts as saved; from then on closing asks
+    // through `prompt` before dropping changes.
+    void markSaved(Prompt& prompt);
+    // 保存 as the window's button runs it; true when the bill was stored.
+    virtual bool saveBeforeClose() { return false; }
 
 private:
+    // The texts and choices of every input of the window.
+    QStringList inputStates() const;
+
     bool m_shown = false;
+    Prompt* m_prompt = nullptr;
+    QStringList m_saved;
 };
 
 QLabel* editorLabel(const QString& text, QWidget* parent);

@@ -14,6 +14,7 @@
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
 
+#include <utility>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -343,6 +344,7 @@ void FeedingBillForm::connectTriggers()
         else
             connect(box(name), &QLineEdit::returnPressed, this, [this, name] { onNumberEnter(name); });
     }
+    connect(box("Guardraillen"), &QLineEdit::textChanged, this, [this](const QString& t) { followLength(t); });
     if (m_mode == BillMode::Add)
         connect(box("StandpipeRight"), &QLineEdit::textChanged, this,
                 [this](const QString& t) { onStandpipeRightChanged(t); });
@@ -590,6 +592,23 @@ void FeedingBillForm::onNumberEnter(const QString& name)
 void FeedingBillForm::onLengthEnter()
 {
     onNumberEnter("Guardraillen");
+}
+
+void FeedingBillForm::followLength(const QString& length)
+{
+    const QString before = std::exchange(m_lengthText, length.trimmed());
+    if (m_loading)
+        return;
+    QLineEdit* handrail = box("handrailLength");
+    const QString cut = handrail->text().trimmed();
+    const auto cutValue = parseNumber(cut);
+    const auto beforeValue = parseNumber(before);
+    const bool equal = cutValue && beforeValue ? *cutValue == *beforeValue : cut == before;
+    // An empty handrail box means "the length" already; it starts to follow
+    // only from a length it was equal to.
+    m_handrailFollows = equal && (!cut.isEmpty() || m_handrailFollows);
+    if (m_handrailFollows)
+        handrail->setText(length.trimmed());
 }
 
 void FeedingBillForm::onStandpipeRightChanged(const QString& text)
@@ -845,10 +864,17 @@ void FeedingBillForm::BitBtn1Click()
         return;
     }
     if (r.succeeded) {
+        markSaved(m_ctx.prompt);
         accept();
         if (m_refreshWorkspace)
             m_refreshWorkspace();
     }
+}
+
+bool FeedingBillForm::saveBeforeClose()
+{
+    BitBtn1Click();
+    return !isVisible();
 }
 
 void FeedingBillForm::BitBtn2Click()
@@ -924,6 +950,9 @@ void Tfrm_editFeeding::firstShow()
 {
     loadPickers(false);
     loadColours();
-    if (loadStoredBill(m_detailBillID))
+    if (loadStoredBill(m_detailBillID)) {
         loadCraftGrid();
+        // Closing asks before it drops what is changed from here on.
+        markSaved(m_ctx.prompt);
+    }
 }

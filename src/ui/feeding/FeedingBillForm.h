@@ -59,6 +59,7 @@ public:
 protected:
     FeedingBillForm(AppContext& ctx, BillMode mode, QWidget* parent);
     void done(int result) override;
+    bool saveBeforeClose() override;
 
     void loadPickers(bool selectFirst);
     void loadColours();
@@ -89,6 +90,8 @@ private:
 
     void onNumberEnter(const QString& name);
     void onLengthEnter();
+    // A handrail length equal to the length it was cut to follows 长度.
+    void followLength(const QString& length);
     void onStandpipeRightChanged(const QString& text);
     void onPickerActivated(int category);
     void onFilterEnter(int category);
@@ -108,6 +111,8 @@ private:
     void setPickerText(QComboBox* combo, const QString& text);
 
     bool m_loading = false;
+    QString m_lengthText;          // 长度 before its latest change
+    bool m_handrailFollows = false; // 面管长度 went along with the last change of 长度
     int m_savedBills = 0;
     std::function<void()> m_refreshWorkspace;
     QMap<int, Picker> m_pickers;

@@ -5,11 +5,15 @@
 #include "ui/shell/AppContext.h"
 #include "work/OpenedProjects.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -44,7 +48,7 @@ Tfrm_openProject::Tfrm_openProject(AppContext& ctx, QWidget* parent)
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels({QStringLiteral("工程名称"), QStringLiteral("创建日期"), QStringLiteral("下单日期"),
                              QStringLiteral("发货日期"), QStringLiteral("工程描述"), QStringLiteral("备注"),
-                             QStringLiteral("创建人"), QStringLiteral("projectID")});
+                             QStringLiteral("创建人"), QStringLiteral("工程编号")});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->setAllColumnsShowFocus(true);
     // A double-click is the quick way: tick the row and open.
@@ -64,6 +68,24 @@ Tfrm_openProject::Tfrm_openProject(AppContext& ctx, QWidget* parent)
     } catch (const DbError&) {
         m_ctx.prompt.error(kDbErrorText);
     }
+    fitToColumns();
+}
+
+void Tfrm_openProject::fitToColumns()
+{
+    int columns = 0;
+    for (int c = 0; c < m_list->columnCount(); ++c) {
+        m_list->resizeColumnToContents(c);
+        columns += m_list->columnWidth(c);
+    }
+    // The list's frame and scroll bar and the window's margins around it.
+    layout()->activate();
+    const int chrome = width() - m_list->viewport()->width() + m_list->verticalScrollBar()->sizeHint().width();
+    const int wanted = columns + chrome;
+    const QScreen* s = screen();
+    const int available = s ? s->availableGeometry().width() : wanted;
+    if (width() < wanted)
+        resize(std::min(wanted, available), height());
 }
 
 void Tfrm_openProject::fillList(const RecordSet& rows)
@@ -74,6 +96,8 @@ void Tfrm_openProject::fillList(const RecordSet& rows)
         item->setText(0, rows.text(r, "proJectName"));
         for (int i = 0; i < kFields.size(); ++i)
             item->setText(i + 1, rows.text(r, kFields.at(i)));
+        // A description longer than the screen is wide reads in full here.
+        item->setToolTip(4, item->text(4));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }

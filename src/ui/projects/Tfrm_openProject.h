@@ -31,6 +31,9 @@ signals:
 
 private:
     void fillList(const RecordSet& rows);
+    // Widens the window so that every column shows whole, as far as the
+    // screen allows.
+    void fitToColumns();
 
     AppContext& m_ctx;
     QLineEdit* m_search;

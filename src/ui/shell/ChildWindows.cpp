@@ -9,6 +9,7 @@
 #include "ui/basedata/Tfrm_craftwork.h"
 #include "ui/basedata/Tfrm_mainmaterial.h"
 #include "ui/users/Tfrm_user.h"
+#include "Tfrm_storeSweep.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,6 +40,8 @@ const std::vector<Entry>& entries()
         {"frm_color1", QStringLiteral("颜色管理"), [](AppContext& c, QWidget* p) { return new Tfrm_color(c, p); }},
         {"frm_craftwork1", QStringLiteral("工艺管理"), [](AppContext& c, QWidget* p) { return new Tfrm_craftwork(c, p); }},
         {"frm_user1", QStringLiteral("用户及权限设置"), [](AppContext& c, QWidget* p) { return new Tfrm_user(c, p); }},
+        {"frm_storeSweep1", QStringLiteral("文件存储清理"),
+         [](AppContext& c, QWidget* p) { return new Tfrm_storeSweep(c, p); }},
     };
     return table;
 }

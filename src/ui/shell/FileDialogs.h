@@ -1,6 +1,7 @@
 #pragma once
 // File choice of the windows. The running client asks with the desktop's file
-// dialogs; tests hand in the path a user would have chosen.
+// dialogs, opening in the user's documents folder unless told otherwise;
+// tests hand in the path a user would have chosen.
 #include <QString>
 
 class QWidget;
@@ -13,7 +14,8 @@ public:
     // typed without one.
     virtual QString saveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) = 0;
     virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
-    // The same, opening in `directory` (empty: wherever the dialog opens).
+    // The same, opening in `directory` (empty: the documents folder); a file
+    // path there suggests that file name.
     virtual QString saveFileNameIn(QWidget* parent, const QString& directory, const QString& filter,
                                    const QString& defaultSuffix)
     {
@@ -21,6 +23,9 @@ public:
         return saveFileName(parent, filter, defaultSuffix);
     }
 };
+
+// The user's documents folder (made when missing).
+QString documentsFolder();
 
 class QtFileDialogs : public FileDialogs {
 public:

@@ -17,6 +17,9 @@ public:
     void information(const QString& text) override;
     void error(const QString& text) override;
     bool question(const QString& text) override;
+    // An error box with the buttons 重试 (the default) and 退出; true for 重试.
+    bool retryOrQuit(const QString& text);
+    int choose(const QString& text, const QStringList& buttons) override;
 
 private:
     QWidget* parentWindow() const;

@@ -5,8 +5,8 @@
 #include "WindowRoutines.h"
 #include "prompt/Prompt.h"
 #include "data/DM.h"
-#include "data/Users.h"
 #include "work/OpenedProjects.h"
+#include "work/Rights.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -96,9 +96,12 @@ bool Tfrm_login::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // On a button Enter presses it; elsewhere it moves on (wrapping).
+            // On a button Enter presses it; in the password box it logs in,
+            // as people expect; elsewhere it moves on (wrapping).
             if (auto* button = qobject_cast<QPushButton*>(watched))
                 button->click();
+            else if (watched == Edit2)
+                BitBtn1->click();
             else
                 focusNextChild();
             return true;
@@ -111,19 +114,19 @@ bool Tfrm_login::BitBtn1Click()
 {
     const QString name = EditText(Edit1);
     const QString password = EditText(Edit2);
-    std::optional<int> userID;
+    std::optional<SignedInUser> signedIn;
     try {
         // argon2id takes a noticeable moment per stored row.
         BusyWindow busy(this);
-        userID = verifyLogin(m_ctx.dm, name, password);
+        signedIn = signIn(m_ctx.dm, name, password);
     } catch (const DbError&) {
         // The database cannot be read (for instance unreachable since
         // start-up): say so and keep the window for another try.
         m_ctx.prompt.error(kDbErrorText);
         return false;
     }
-    if (!userID) {
-        m_ctx.prompt.information(QStringLiteral("用户名或密码不正确"));
+    if (!signedIn) {
+        m_ctx.prompt.information(kWrongLoginText);
         Edit2->setFocus();
         Edit2->selectAll();
         return false;
@@ -131,10 +134,10 @@ bool Tfrm_login::BitBtn1Click()
     TCurrentUser& user = m_ctx.session.CurrentUser;
     user.logname = name;
     user.passwd.clear();   // the password is not kept
-    user.userID = QString::number(*userID);
+    user.userID = QString::number(signedIn->userID);
     m_ctx.session.LoginAccepted = true;
     // The projects the user had open last time, for the workspace.
-    m_ctx.session.OpenedProjectIDs = reopenedProjects(m_ctx.dm, *userID, name);
+    m_ctx.session.OpenedProjectIDs = reopenedProjects(m_ctx.dm, signedIn->userID, name);
     accept();
     return true;
 }

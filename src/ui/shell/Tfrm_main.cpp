@@ -5,9 +5,11 @@
 #include "ChildWindows.h"
 #include "FileDialogs.h"
 #include "NavigationBar.h"
+#include "cli/LogFile.h"
 #include "prompt/Prompt.h"
-#include "data/Backup.h"
 #include "data/Users.h"
+#include "work/Rights.h"
+#include "work/WorkshopBackup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QProgressDialog>
+#include <algorithm>
 #include <QStatusBar>
 #include <QTabBar>
 
@@ -33,10 +37,40 @@ QLabel* statusPanel(int width, QWidget* parent)
 }
 
 // The fixed message, then why (a foreign file, a full disk ...) on its own line.
-QString withReason(const QString& message, const BackupOutcome& outcome)
+QString withReason(const QString& message, const QString& reason)
 {
-    return outcome.reason.isEmpty() ? message : message + QLatin1Char('\n') + outcome.reason;
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
 }
+
+// A progress window for the files a backup fetches from (or a restore puts
+// into) the file store: an FTP server can take a while for many diagrams.
+class FileProgress {
+public:
+    FileProgress(QWidget* parent, const QString& action)
+        : m_dialog(action, QString(), 0, 1, parent)
+        , m_action(action)
+    {
+        m_dialog.setWindowTitle(QStringLiteral("提示"));
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+    }
+
+    BackupProgress callback()
+    {
+        return [this](int done, int total, const QString& name) {
+            m_dialog.setMaximum(std::max(total, 1));
+            m_dialog.setValue(done);
+            m_dialog.setLabelText(QStringLiteral("%1 %2/%3\n%4").arg(m_action).arg(done + 1).arg(total).arg(name));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QString m_action;
+};
 
 } // namespace
 
@@ -100,6 +134,9 @@ void Tfrm_main::buildNavigation()
     nav->addItem(QStringLiteral("用户及权限设置"), open("frm_user1"));
     nav->addItem(QStringLiteral("数据备份"), [this] { backupData(); });
     nav->addItem(QStringLiteral("数据恢复"), [this] { restoreData(); });
+    nav->addItem(QStringLiteral("文件存储清理"), open("frm_storeSweep1"));
+    nav->addGroup(QStringLiteral("帮助"));
+    nav->addItem(QStringLiteral("关于"), [this] { about(); });
     nav->addCommand(QStringLiteral("注销"), [this] { logout(); });
     nav->addCommand(QStringLiteral("退出"), [this] { close(); });
 }
@@ -114,11 +151,26 @@ void Tfrm_main::applyFunctionPermissions()
     m_navigation->setGroupVisible(QStringLiteral("系统管理维护"), hasSysManage());
 }
 
+QString Tfrm_main::aboutText() const
+{
+    return QStringList{kTitle, QStringLiteral("版本：%1").arg(QStringLiteral(GUARDRAIL_VERSION)),
+                       QStringLiteral("配置文件：%1").arg(m_ctx.config.path.isEmpty() ? QStringLiteral("无 (使用默认设置)")
+                                                                                    : m_ctx.config.path),
+                       QStringLiteral("日志文件：%1").arg(logFilePath()),
+                       QStringLiteral("报告问题时请附上日志文件。")}
+        .join('\n');
+}
+
+void Tfrm_main::about()
+{
+    m_ctx.prompt.information(aboutText());
+}
+
 bool Tfrm_main::hasFunction(int funID) const
 {
     // A function that cannot be read is not granted.
     try {
-        return ::hasFunction(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), funID);
+        return mayUseFunction(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), funID);
     } catch (const DbError&) {
         return false;
     }
@@ -212,32 +264,24 @@ void Tfrm_main::logout()
     QCoreApplication::quit();
 }
 
-bool Tfrm_main::runDatabaseCommand(const QString& status, const QString& failure,
-                                   const std::function<BackupOutcome()>& command)
-{
-    setStatusText(status);
-    BackupOutcome outcome;
-    {
-        BusyWindow busy(this);
-        outcome = command();
-    }
-    if (!outcome.ok) {
-        // The status text stays, as a hint of what failed.
-        m_ctx.prompt.error(withReason(failure, outcome));
-        return false;
-    }
-    return true;
-}
-
 void Tfrm_main::backupData()
 {
     const QString path = m_dialogs->saveFileName(this, QStringLiteral("Bak文件(*.Bak)"), QStringLiteral("Bak"));
     if (path.isEmpty())
         return;
-    if (!runDatabaseCommand(QStringLiteral("正在备份数据库..."), QStringLiteral("文件写入错误！"),
-                            [&] { return backupDatabase(m_ctx.dm, path); }))
+    setStatusText(QStringLiteral("正在备份数据库..."));
+    WorkshopBackupResult r;
+    {
+        BusyWindow busy(this);
+        FileProgress progress(this, QStringLiteral("正在从文件存储取文件"));
+        r = backupWorkshop(m_ctx.dm, m_ctx.makeStore, path, progress.callback());
+    }
+    if (!r.ok) {
+        // The status text stays, as a hint of what failed.
+        m_ctx.prompt.error(withReason(QStringLiteral("文件写入错误！"), r.message));
         return;
-    m_ctx.prompt.information(QStringLiteral("数据库已经备份到") + path + QStringLiteral("!"));
+    }
+    m_ctx.prompt.information(r.message);
     setStatusText(QString());
 }
 
@@ -252,9 +296,17 @@ void Tfrm_main::restoreData()
         return;
     // Open windows show data that is about to be replaced: close them first.
     closeChildWindows();
-    if (!runDatabaseCommand(QStringLiteral("正在恢复数据库..."), QStringLiteral("数据库联接错误"),
-                            [&] { return restoreDatabase(m_ctx.dm, path); }))
+    setStatusText(QStringLiteral("正在恢复数据库..."));
+    WorkshopRestoreResult r;
+    {
+        BusyWindow busy(this);
+        FileProgress progress(this, QStringLiteral("正在把文件放回文件存储"));
+        r = restoreWorkshop(m_ctx.dm, m_ctx.makeStore, path, progress.callback());
+    }
+    if (!r.ok) {
+        m_ctx.prompt.error(withReason(QStringLiteral("数据库联接错误"), r.message));
         return;
-    m_ctx.prompt.information(QStringLiteral("数据库恢复成功!"));
+    }
+    m_ctx.prompt.information(r.message);
     setStatusText(QString());
 }

@@ -12,7 +12,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 struct AppContext;
-struct BackupOutcome;
 
 class Tfrm_main : public QMainWindow {
     Q_OBJECT
@@ -41,6 +40,9 @@ public:
     void logout();
     void backupData();
     void restoreData();
+    // 帮助 → 关于: the version, the configuration file and where the log is.
+    void about();
+    QString aboutText() const;
 
     // How logout starts the program again (QProcess::startDetached of the
     // program file by default); its failure is ignored.
@@ -60,9 +62,6 @@ private:
     bool hasFunction(int funID) const;
     QMdiSubWindow* findSubWindow(const QString& instanceName) const;
     void setStatusText(const QString& text);
-    // Shows the status text, runs the command busy, reports its failure.
-    bool runDatabaseCommand(const QString& status, const QString& failure,
-                            const std::function<BackupOutcome()>& command);
 
     AppContext& m_ctx;
     std::unique_ptr<FileDialogs> m_dialogs;

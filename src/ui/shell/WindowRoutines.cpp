@@ -1,5 +1,9 @@
 #include "WindowRoutines.h"
 
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -146,4 +150,25 @@ void FitGridColumns(QTableView* grid, int margin)
         grid->setColumnWidth(column, std::max(text + padding, title) + margin);
     }
     grid->viewport()->update();
+}
+
+void bringIntoView(QWidget* w)
+{
+    if (!w)
+        return;
+    // Pages first, then the scroll areas from the innermost outwards.
+    for (QWidget* child = w, *p = w->parentWidget(); p; child = p, p = p->parentWidget()) {
+        auto* pages = qobject_cast<QStackedWidget*>(p);
+        if (!pages)
+            continue;
+        // A tab widget's stack follows its tabs, not the other way round.
+        if (auto* tabs = qobject_cast<QTabWidget*>(pages->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            pages->setCurrentWidget(child);
+    }
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(p))
+            scroll->ensureWidgetVisible(w);
+    }
 }

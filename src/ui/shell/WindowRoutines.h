@@ -15,6 +15,10 @@ void ClearEdits(QWidget* formOrPanel);
 // The edit's text without leading and trailing blanks.
 QString EditText(const QLineEdit* edit);
 
+// Shows the widget the user is sent to: the tab pages holding it become the
+// current ones and every scroll area around it scrolls it into view.
+void bringIntoView(QWidget* w);
+
 // Sets a date picker to now (the picker shows the date).
 void SetToday(QDateTimeEdit* picker);
 

@@ -73,7 +73,7 @@ Tfrm_userDataAuth::Tfrm_userDataAuth(AppContext& ctx, int targetUserID, const QS
     m_grantable->setRootIsDecorated(false);
     m_grantable->setHeaderLabels({QStringLiteral("工程名称"), QStringLiteral("创建人"), QStringLiteral("创建日期"),
                                   QStringLiteral("下单日期"), QStringLiteral("发货日期"), QStringLiteral("工程描述"),
-                                  QStringLiteral("备注"), QStringLiteral("projectID")});
+                                  QStringLiteral("备注"), QStringLiteral("工程编号")});
     auto* g = new QVBoxLayout(grantablePage);
     g->addLayout(searchPanel(this, m_grantableName, m_grantableCreator, [this](ProjectSearch by) { searchGrantable(by); }));
     g->addWidget(grantBar);

@@ -29,7 +29,7 @@ UserForm::UserForm(AppContext& ctx, const QString& title, QWidget* parent)
     form->addRow(QStringLiteral("登录名"), m_logname);
     form->addRow(QStringLiteral("密码"), m_password);
     form->addRow(QStringLiteral("用户姓名"), m_username);
-    form->addRow(QStringLiteral("email"), m_email);
+    form->addRow(QStringLiteral("电子邮箱"), m_email);
     form->addRow(QStringLiteral("电话"), m_tel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -17,6 +17,7 @@
 #include "data/Lookups.h"
 #include "ui/shell/BusyWindow.h"
 #include "work/BillDelete.h"
+#include "work/CornerDelete.h"
 #include "sheets/SheetMessages.h"
 #include "sheets/SheetPainter.h"
 #include "work/SheetExport.h"
@@ -47,6 +48,11 @@ const QString kNoRecord = QStringLiteral("当前没有记录");
 const QString kNoRecordBang = QStringLiteral("当前没有记录！");
 const QString kChooseProject = QStringLiteral("请选取工程项目！");
 const QString kConfirmDelete = QStringLiteral("删除操作是不可逆的、确定要删除选择的记录吗?");
+const QString kCornerRowDeleteText =
+    QStringLiteral("所选行是转角护栏的一段。只删除这一段时，其余各段重新计算并保存（公用立柱记在新的第一段）。");
+const QString kDeleteSegmentButton = QStringLiteral("只删除这一段");
+const QString kDeletePieceButton = QStringLiteral("删除整个转角护栏");
+const QString kDeletePieceInsteadText = QStringLiteral("其余各段无法重新计算，是否删除整个转角护栏？");
 const QString kExportFailed = QStringLiteral("分栏图保存失败！");
 const QString kExportedTo = QStringLiteral("分栏图已保存到：");
 const QString kResultsCaption = QStringLiteral("主材尺寸数量");
@@ -88,6 +94,7 @@ Tfrm_Feeding::Tfrm_Feeding(AppContext& ctx, QWidget* parent)
     , m_diagramTab(new QTabWidget(this))
     , m_diagramArea(new QScrollArea(this))
     , m_diagramLabel(new QLabel(this))
+    , m_diagramPrinting(ctx, this)
 {
     setWindowTitle(QStringLiteral("辅助下料"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -171,8 +178,25 @@ QWidget* Tfrm_Feeding::buildBillsPage()
     connect(bar->addAction(QStringLiteral("删除")), &QAction::triggered, this, &Tfrm_Feeding::deleteFeedingClick);
     connect(bar->addAction(QStringLiteral("转角下料")), &QAction::triggered, this, &Tfrm_Feeding::addCornerFeedingClick);
     connect(bar->addAction(QStringLiteral("导出分栏图")), &QAction::triggered, this, &Tfrm_Feeding::exportDiagramClick);
+    // Each offers the selected bills or the whole project.
+    const std::pair<QString, void (Tfrm_Feeding::*)(bool)> diagramActions[] = {
+        {QStringLiteral("打印分栏图"), &Tfrm_Feeding::printDiagramsClick},
+        {QStringLiteral("导出PDF"), &Tfrm_Feeding::exportDiagramPdfClick},
+    };
+    for (const auto& [caption, slot] : diagramActions) {
+        auto* menu = new QMenu(page);
+        connect(menu->addAction(QStringLiteral("所选下料单")), &QAction::triggered, this,
+                [this, slot = slot] { (this->*slot)(false); });
+        connect(menu->addAction(QStringLiteral("整个工程")), &QAction::triggered, this,
+                [this, slot = slot] { (this->*slot)(true); });
+        QAction* action = bar->addAction(caption);
+        action->setMenu(menu);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
 
     m_bills->setColumns(billColumns(true));
+    m_bills->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_bills->setRowColor([](const RecordSet& rs, int row) {
         return isCornerBill(rs.value(row, "conerSetNum")) ? QColor(Qt::red) : QColor(Qt::black);
     });
@@ -507,18 +531,59 @@ void Tfrm_Feeding::deleteFeedingClick()
     }
     if (!m_ctx.prompt.question(kConfirmDelete))
         return;
-    const BillDeleteResult r = [&] {
-        BusyWindow busy(this);   // the diagram is deleted from the file store
-        return deleteBill(m_ctx.dm, m_bills->currentValue("DetailBillID").toInt(), m_ctx.makeStore);
-    }();
-    if (!r.message.isEmpty())
-        m_ctx.prompt.error(r.message);
+    const std::optional<QString> message = deleteCurrentBill();
+    if (!message)
+        return;
+    if (!message->isEmpty())
+        m_ctx.prompt.error(*message);
     // The panes never go on showing a deleted bill: they show the bill that
     // is current after the reload, or nothing.
     clearBillPanes();
     loadDetailBill(m_ctx.session.CurrentProjectID);
     if (m_bills->rowCount() > 0)
         DBGrid3CellClick();
+}
+
+std::optional<QString> Tfrm_Feeding::deleteCurrentBill()
+{
+    const int id = m_bills->currentValue("DetailBillID").toInt();
+    const QVariant piece = m_bills->currentValue("conerSetNum");
+    if (isCornerBill(piece) && rowsOfPiece(piece.toString()) > 1)
+        return deleteCornerRow(id, piece.toString());
+    BusyWindow busy(this); // the diagram is deleted from the file store
+    return deleteBill(m_ctx.dm, id, m_ctx.makeStore).message;
+}
+
+int Tfrm_Feeding::rowsOfPiece(const QString& conerSetNum) const
+{
+    const RecordSet& rs = m_bills->records();
+    int n = 0;
+    for (int row = 0; row < rs.rowCount(); ++row)
+        n += rs.value(row, "conerSetNum").toString() == conerSetNum ? 1 : 0;
+    return n;
+}
+
+// The segments of a piece share its columns and its diagram: a segment goes
+// with the rest computed again, or the whole piece goes.
+std::optional<QString> Tfrm_Feeding::deleteCornerRow(int detailBillID, const QString& conerSetNum)
+{
+    const int choice = m_ctx.prompt.choose(kCornerRowDeleteText, {kDeleteSegmentButton, kDeletePieceButton,
+                                                                  QStringLiteral("取消")});
+    if (choice != 0 && choice != 1)
+        return std::nullopt;
+    const int projectID = m_ctx.session.CurrentProjectID;
+    auto run = [&](bool wholePiece) {
+        BusyWindow busy(this); // diagrams are stored and deleted in the file store
+        return wholePiece ? deleteCornerPiece(m_ctx.dm, projectID, conerSetNum, m_ctx.makeStore)
+                          : deleteCornerSegment(m_ctx.dm, projectID, conerSetNum, detailBillID, m_ctx.makeStore);
+    };
+    CornerDeleteResult r = run(choice == 1);
+    if (r.restDoesNotCompute) {
+        if (!m_ctx.prompt.question(r.message + QStringLiteral("\n") + kDeletePieceInsteadText))
+            return std::nullopt;
+        r = run(true);
+    }
+    return r.message;
 }
 
 void Tfrm_Feeding::exportDiagramClick()
@@ -543,6 +608,35 @@ void Tfrm_Feeding::exportDiagramClick()
         return;
     }
     m_ctx.prompt.information(kExportedTo + QDir::toNativeSeparators(path));
+}
+
+QList<int> Tfrm_Feeding::selectedBills() const
+{
+    QList<int> bills;
+    for (const QModelIndex& index : m_bills->selectionModel()->selectedRows())
+        bills << m_bills->records().value(index.row(), "DetailBillID").toInt();
+    if (bills.isEmpty() && m_bills->currentRecord() >= 0)
+        bills << m_bills->currentValue("DetailBillID").toInt();
+    return bills;
+}
+
+void Tfrm_Feeding::printDiagramsClick(bool wholeProject)
+{
+    if (!m_bills->isLoaded() || m_bills->rowCount() == 0) {
+        m_ctx.prompt.information(kNoRecord);
+        return;
+    }
+    m_diagramPrinting.print(wholeProject ? QList<int>() : selectedBills(), m_ctx.session.CurrentProjectID);
+}
+
+void Tfrm_Feeding::exportDiagramPdfClick(bool wholeProject)
+{
+    if (!m_bills->isLoaded() || m_bills->rowCount() == 0) {
+        m_ctx.prompt.information(kNoRecord);
+        return;
+    }
+    m_diagramPrinting.exportPdf(wholeProject ? QList<int>() : selectedBills(), m_ctx.session.CurrentProjectID,
+                                *m_fileDialogs);
 }
 
 void Tfrm_Feeding::handrailSplitClick()

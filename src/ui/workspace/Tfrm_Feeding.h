@@ -7,6 +7,7 @@
 // then DBGrid3CellClick(), so that the workspace shows the new state.
 #include "sheets/PackingSheet.h"
 #include "ui/shell/FileDialogs.h"
+#include "ui/workspace/DiagramPrinting.h"
 
 #include <functional>
 #include <optional>
@@ -49,6 +50,11 @@ public:
     void editFeedingClick();      // 修改
     void deleteFeedingClick();    // 删除
     void exportDiagramClick();    // 导出分栏图
+    // 打印分栏图 / 导出PDF: the dimensioned diagrams of the selected bills, or
+    // of every bill of the current project.
+    void printDiagramsClick(bool wholeProject);
+    void exportDiagramPdfClick(bool wholeProject);
+    DiagramPrinting& diagramPrinting() { return m_diagramPrinting; }
     void handrailSplitClick();    // 面管（扶手）拆分
     void summaryBindClick();      // 汇总主材绑定配件
     void directBindClick();       // 直接绑定配件: the bill binding dialog of the current bill
@@ -89,7 +95,14 @@ private:
     void showDiagram();
     // Empty results, bindings and diagram, with their plain captions.
     void clearBillPanes();
+    // The message of deleting the current row (empty: all went well), or
+    // nothing when the user cancelled.
+    std::optional<QString> deleteCurrentBill();
+    std::optional<QString> deleteCornerRow(int detailBillID, const QString& conerSetNum);
+    int rowsOfPiece(const QString& conerSetNum) const;
     bool projectSelected() const;
+    // The bills selected in the grid (the current one when none is), by key.
+    QList<int> selectedBills() const;
     void addSheetButton(QToolBar* bar, const QString& caption, const SheetExport& run);
     // The request for the current bill's project; none (after the message)
     // when the bills are not loaded or there are none.
@@ -112,4 +125,5 @@ private:
     QImage m_diagram;
     QtFileDialogs m_desktopDialogs;
     FileDialogs* m_fileDialogs = &m_desktopDialogs;
+    DiagramPrinting m_diagramPrinting;
 };

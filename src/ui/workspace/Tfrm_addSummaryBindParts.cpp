@@ -445,10 +445,11 @@ void Tfrm_addSummaryBindParts::updateTotal(Tab t)
 void Tfrm_addSummaryBindParts::searchClick(Tab t)
 {
     GroupTab& g = m_tabs[t];
-    if (t == Other && g.partsTypeID == 0)
-        return;   // no type clicked yet: nothing to search in
+    // On 其他 before a type is chosen the search runs over the parts of every type.
+    const bool everyType = t == Other && g.partsTypeID == 0;
     try {
-        g.parts->setRecords(partsOfType(m_ctx.dm, g.partsTypeID, g.search->text()));
+        g.parts->setRecords(everyType ? partsOfAnyType(m_ctx.dm, g.search->text())
+                                      : partsOfType(m_ctx.dm, g.partsTypeID, g.search->text()));
     } catch (const DbError&) {
         g.parts->clearRecords();
         m_ctx.prompt.error(kDbErrorText);

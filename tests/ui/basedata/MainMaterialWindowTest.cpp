@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,6 +101,29 @@ TEST_P(MainMaterialWindow, ClickingACategoryListsItsModelsAndCaptionsTheTab)
     EXPECT_EQ(window->materialGrid()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("长度（扶手高度）"));
     // Decimals read back as typed numbers, not "40.0".
     EXPECT_EQ(window->materials().first().length, "40");
+}
+
+// Both grids show their whole column titles, before a category is chosen,
+// with models listed, and for a model without bound parts.
+TEST_P(MainMaterialWindow, GridsShowTheirWholeColumnTitles)
+{
+    window->show();
+    const auto titlesWhole = [](QTableView* grid) {
+        QStringList cut;
+        const QHeaderView* h = grid->horizontalHeader();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            if (grid->columnWidth(c) < h->fontMetrics().horizontalAdvance(title) + 8)
+                cut << title;
+        }
+        return cut;
+    };
+    EXPECT_EQ(titlesWhole(window->bindingGrid()), QStringList());
+    for (int category : {11, 17}) {
+        ASSERT_TRUE(clickNode(window->categoryTree(), category));
+        EXPECT_EQ(titlesWhole(window->materialGrid()), QStringList()) << category;
+        EXPECT_EQ(titlesWhole(window->bindingGrid()), QStringList()) << category;
+    }
 }
 
 TEST_P(MainMaterialWindow, SearchBeforeAnyCategoryIsEmptyAndWithinACategoryMatchesPartOfTheName)
