@@ -82,7 +82,7 @@ QByteArray straightLine(int suit)
                           R"( %3})")
                .arg(suit)
                .arg(1200 + (suit * 370) % 4800)
-               .arg(QLatin1String(kModels))
+               .arg(QString::fromUtf8(kModels))
                .toUtf8();
 }
 
@@ -107,7 +107,7 @@ QByteArray cornerLine(int piece)
     return QStringLiteral(R"({"GuardrailHeight": 1100, "ColumnMaxSpace": 1200, "StandPipeSpace": 110,)"
                           R"( "GuardrailPin": 3, "sharedColumnCount": 2, "GuardrailColor": "黑色", %1,)"
                           R"( "segments": [%2]})")
-        .arg(QLatin1String(kModels), segments)
+        .arg(QString::fromUtf8(kModels), segments)
         .toUtf8();
 }
 
