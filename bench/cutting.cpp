@@ -117,3 +117,67 @@ BENCHMARK(noWasteInstances)
     ->Args({1, 1000, 200})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+namespace {
+
+// The classic families (see CuttingTestUtil.h), kerf and trim 0: the share
+// of plans proven optimal in the time limit, the share at the optimum where
+// the construction knows it, the mean gap to the bound in bars.
+// Args: family, pieces, time limit per group (ms), instances, exact step on.
+void classicFamilies(benchmark::State& state)
+{
+    const auto family = cutting_test::Family(state.range(0));
+    const int pieces = int(state.range(1));
+    const double limit = double(state.range(2)) / 1000.0;
+    const int instances = int(state.range(3));
+    state.SetLabel(cutting_test::familyName(family));
+    for (auto _ : state) {
+        std::mt19937 rng(1994 + pieces);
+        int proven = 0, atKnown = 0, knownCount = 0, gapBars = 0;
+        Tally tally;
+        for (int n = 0; n < instances; ++n) {
+            int known = 0;
+            cutting::Group g = cutting_test::familyInstance(family, rng, pieces, limit, &known);
+            g.settings.exactStep = state.range(4) != 0;
+            const cutting::Plan p = cutting::planGroup(g);
+            if (!p.error.empty()) {
+                state.SkipWithError(p.error.c_str());
+                return;
+            }
+            proven += p.optimal;
+            gapBars += p.bars - p.lowerBound;
+            if (known > 0) {
+                ++knownCount;
+                atKnown += p.bars == known;
+            }
+            tally.add(p);
+        }
+        tally.report(state);
+        state.counters["provenOptimalShare"] = double(proven) / instances;
+        state.counters["meanGapBars"] = double(gapBars) / instances;
+        if (knownCount > 0)
+            state.counters["knownOptimumShare"] = double(atKnown) / knownCount;
+    }
+}
+
+} // namespace
+
+// 20 instances per size as the classic sets have; 1 s per group, and the
+// triplets again with 10 s. The last argument 0 runs the heuristics alone.
+BENCHMARK(classicFamilies)
+    ->ArgNames({"family", "pieces", "limitMs", "instances", "exact"})
+    ->Args({0, 120, 1000, 20, 1})
+    ->Args({0, 250, 1000, 20, 1})
+    ->Args({0, 500, 1000, 20, 1})
+    ->Args({0, 1000, 1000, 20, 1})
+    ->Args({1, 60, 1000, 20, 1})
+    ->Args({1, 120, 1000, 20, 1})
+    ->Args({1, 249, 1000, 20, 1})
+    ->Args({1, 501, 1000, 20, 1})
+    ->Args({1, 249, 10000, 20, 1})
+    ->Args({1, 501, 10000, 20, 1})
+    ->Args({2, 200, 1000, 20, 1})
+    ->Args({3, 100, 1000, 20, 1})
+    ->Args({3, 120, 1000, 20, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);

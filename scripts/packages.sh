@@ -7,6 +7,9 @@ PACKAGES=(
   libcurl4-openssl-dev libxlsxwriter-dev libsodium-dev
   libarchive-dev            # backup archives (tar with a manifest)
   libglpk-dev               # the LP relaxation of the cutting planner
+  coinor-libcbc-dev         # the cutting planner's exact step (arc-flow model as a MIP)
+  libqrencode-dev           # QR codes on the piece labels
+  zbar-tools                # tests decode the labels' QR codes (zbarimg)
   qt6-svg-dev               # the dimensioned diagram as SVG
   poppler-utils             # tests read the PDFs back (pdftotext, pdfinfo, pdftoppm)
   fonts-noto-cjk qt6-translations-l10n   # Qt's own texts (standard buttons, file dialogs) in Chinese

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     installLogFile(QStringLiteral("guardrail"), LogEcho::Warnings);
     installFontSubstitutions();
     installUiFont();
-    installQtTranslations();
+    installQtTranslations(qtTextsLocale());
     installWheelGuard(app);
 
     MessageBoxPrompt prompt;

@@ -11,6 +11,7 @@ int cmdCorner(CtlContext& ctx, const CtlArgs& args);
 int cmdBillAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdCornerAdd(CtlContext& ctx, const CtlArgs& args);
 int cmdProjectAdd(CtlContext& ctx, const CtlArgs& args);
+int cmdCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdStoreCheck(CtlContext& ctx, const CtlArgs& args);
 int cmdTotals(CtlContext& ctx, const CtlArgs& args);
 int cmdUserAdd(CtlContext& ctx, const CtlArgs& args);
@@ -30,6 +31,7 @@ template<const SheetExport& run> int cmdSheet(CtlContext& ctx, const CtlArgs& ar
 }
 int cmdCutplan(CtlContext& ctx, const CtlArgs& args);
 int cmdDiagram(CtlContext& ctx, const CtlArgs& args);
+int cmdLabels(CtlContext& ctx, const CtlArgs& args);
 
 namespace {
 
@@ -195,7 +197,10 @@ QList<CtlCommand> makeCommands()
           {"start", "YYYY-MM-DD", "start date (default today)"},
           {"end", "YYYY-MM-DD", "end date (default today)"},
           {"desc", "D", "description"},
-          {"remark", "R", "remark"}},
+          {"remark", "R", "remark"},
+          {"use", "USE", "the building's use for the code check: residential (default), children, public or other"},
+          {"drop", "CLASS", "the drop height: below24 (default, < 24 m), above24 (>= 24 m) or roof (accessible roof or atrium)"}},
+         "The code check of the project's bills is on.\n"
          "Prints: {\"projectID\": id}\n" +
              exitCodes("the project was created",
                        "refused: unknown user, empty name, a bad date, a database failure; one line on stderr"),
@@ -264,6 +269,20 @@ QList<CtlCommand> makeCommands()
          cmdTotals,
          {Right::Project},
          false},
+        {"check", "check every bill of a project against the building-code rules",
+         {project, {"user", "LOGIN", "the same as --as: the user who checks"}},
+         "Computes every bill again from its stored inputs and checks its height, the clear gaps of its\n"
+         "infill and the opening under its lowest member against the rules the project's settings\n"
+         "select (use, drop height; nothing when its checks are off); what is found is recorded with\n"
+         "each bill, as its save records it.\n"
+         "Prints: one line per finding, in bill order:\n"
+         "{\"DetailBillID\": id, \"SuitOrderNum\": \"...\", \"rule\": \"height\"|\"gap\"|\"bottom\", \"value\": mm,\n"
+         "\"limit\": mm, \"place\": \"...\"}. A bill whose stored inputs no longer compute is named on stderr.\n" +
+             exitCodes("no bill has a finding",
+                       "a bill has a finding or could not be checked; or no such project or user, a missing\n"
+                       "     right, or the database cannot be opened (one line on stderr)"),
+         cmdCheck,
+         {Right::Project, {}, true}},
         {"user add", "create a user",
          {{"login", "L", "login name", true},
           {"password-stdin", "", "read the password as one line from standard input"},
@@ -366,6 +385,24 @@ QList<CtlCommand> makeCommands()
          cmdCutplan,
          {Right::Project, "project", true},
          false},
+        {"labels", "write a label for every cut piece of a project's cutting plan (.pdf, one label a page)",
+         {{"project", "ID", "the project", true},
+          {"user", "LOGIN", "the same as --as: the acting user"},
+          {"out", "FILE", "the PDF to write", true},
+          {"plan", "", "label a plan made now with the stored settings instead of the confirmed one"}},
+         "The labels of the plan last confirmed in 开料优化 (确认方案), or with --plan of a plan made now\n"
+         "  with the stored settings and offcut stock (nothing is confirmed, the stock is not changed).\n"
+         "One label per cut piece, in cutting order: group by group, bar by bar, the pieces of a bar in\n"
+         "  the order they are cut. Each label: project, 序号, category and model, colour, length, bar\n"
+         "  and position on it (第3/78支 第2件), and a QR code of the same fields, one \"name:value\"\n"
+         "  line each (工程, 序号, 类别, 型号, 颜色, 长度, 料号 bar/bars-position).\n"
+         "Each page is one label of the stored label size (60 x 40 mm unless changed in 开料优化).\n"
+         "Prints: {\"file\": FILE, \"pages\": N}\n" +
+             exitCodes("written",
+                       "no such project, no right to it, no confirmed plan (without --plan), nothing to\n"
+                       "     label, or the file cannot be written (one line on stderr)"),
+         cmdLabels,
+         {Right::Project, {}, true}},
         {"diagram", "write the dimensioned division diagrams of a bill or a project (.pdf or .svg)",
          {{"bill", "ID", "a DetailBillID: its page (a corner row: the whole piece)"},
           {"project", "ID", "every bill of the project, one page each, in order-number order"},

@@ -1,5 +1,6 @@
 #include "CuttingPlan.h"
 
+#include "ArcFlow.h"
 #include "BarFilling.h"
 #include "Knapsack.h"
 #include "LpMaster.h"
@@ -470,6 +471,21 @@ private:
     std::vector<FilledBar> m_bars;
 };
 
+ArcFlowInput arcFlowInput(const Problem& p)
+{
+    ArcFlowInput in;
+    for (const PieceType& t : p.types) {
+        in.weights.push_back(t.weight);
+        in.demand.push_back(t.demand);
+    }
+    for (const StockType& s : p.stocks) {
+        in.capacity.push_back(s.capacity);
+        in.available.push_back(s.available);
+        in.cost.push_back(s.cost);
+    }
+    return in;
+}
+
 std::string validate(const Group& g)
 {
     const Settings& s = g.settings;
@@ -643,7 +659,10 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             return p.costStep > 0 ? std::ceil(cost / double(p.costStep) - 1e-7) * double(p.costStep) : cost;
         };
         const double weightGoal = rounded(weightBound(p, demand));
-        const auto provenBound = [&] { return std::max(weightGoal, search.lpBound ? rounded(*search.lpBound) : 0.0); };
+        double exactBound = 0;   // what the exact model proved
+        const auto provenBound = [&] {
+            return std::max({weightGoal, search.lpBound ? rounded(*search.lpBound) : 0.0, rounded(exactBound)});
+        };
         const auto meetsBound = [&] { return double(planCost(p, bars)) <= provenBound() + 1e-7; };
         // New bars the cost goal allows when every bar is of the longest new length.
         const auto barsFor = [&p](double cost) {
@@ -673,6 +692,15 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             pool = bars;
             pool.insert(pool.end(), ffd.begin(), ffd.end());
         }
+        // The exact model closes the gap after one dive where its graph is
+        // small: few lengths in many pieces (a project's groups) or a small
+        // group. Groups of many lengths, few of each, are left to filling,
+        // which finds their plans without waste far sooner than CBC does;
+        // they keep diving and end with branch-and-bound over the patterns.
+        const ArcFlowInput arcFlow = arcFlowInput(p);
+        const std::size_t arcs = set.exactStep && !meetsBound() ? arcFlowArcs(arcFlow) : 0;
+        constexpr std::size_t kSmallGraph = 2000;
+        const bool exact = arcs > 0 && (pieceCount >= 4 * int(p.types.size()) || arcs <= kSmallGraph);
         for (const double roundUp : {0.5, 1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8}) {
             if (meetsBound())
                 break;
@@ -681,11 +709,21 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                 search.lpBound = std::max(search.lpBound.value_or(0.0), *dive.lpBound);
             if (!dive.bars.empty())
                 keepIfBetter(dive.bars);
-            if (!search.lpBound || p.stop() || meetsBound())
+            if (exact || !search.lpBound || p.stop() || meetsBound())
                 break;
         }
-        // What the dives left open goes to branch-and-bound over the patterns.
-        if (!meetsBound() && !p.stop() && !pool.empty()) {
+        if (exact && !meetsBound() && !p.stop()) {
+            std::vector<FilledBar> start;
+            for (const Bar& b : bars)
+                start.push_back({b.stock, b.counts});
+            const ArcFlowResult solved = solveArcFlow(arcFlow, start, p.deadline, p.cancelled);
+            std::vector<Bar> found;
+            for (const FilledBar& b : solved.bars)
+                found.push_back({b.stock, b.counts});
+            if (!found.empty())
+                keepIfBetter(found);
+            exactBound = std::max(exactBound, solved.bound);
+        } else if (!meetsBound() && !p.stop() && !pool.empty()) {
             const std::vector<Bar> mip = poolInteger(p, pool);
             if (!mip.empty())
                 keepIfBetter(mip);
@@ -752,9 +790,11 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             }
             // A set per cut: a pattern of thousands of bars gathers thousands of labels.
             std::vector<std::unordered_set<std::string>> seen(static_cast<size_t>(per));
+            pat.barLabels.resize(size_t(count));
             for (int b = 0; b < count; ++b) {
                 for (int n = 0; n < per; ++n) {
                     const std::string label = nextLabel(t);
+                    pat.barLabels[size_t(b)].push_back(label);
                     if (!label.empty() && seen[size_t(n)].insert(label).second)
                         pat.cuts[first + size_t(n)].labels.push_back(label);
                 }

@@ -44,6 +44,7 @@ struct Settings {
     double trim = 10;
     double minRemnant = 500;       // shorter offcuts are waste
     double timeLimitSeconds = 1;
+    bool exactStep = true;         // the arc-flow model closes what the heuristics leave (off: a baseline)
 };
 
 struct Group {
@@ -68,6 +69,9 @@ struct Pattern {
     std::vector<Cut> cuts;
     double remnant = 0;            // per bar
     bool reusable = false;         // remnant >= minRemnant
+    // Per bar of the pattern, the label of the piece at each cut: what a
+    // label printed for every piece says.
+    std::vector<std::vector<std::string>> barLabels;
 };
 
 enum class Objective { Bars, Length, Cost };

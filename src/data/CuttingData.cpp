@@ -70,6 +70,37 @@ void saveCutSettings(TDM& dm, const CutSettingsRow& s)
     tx.commit();
 }
 
+LabelSizeRow readLabelSize(TDM& dm)
+{
+    LabelSizeRow s;
+    QSqlQuery q = dm.run(QStringLiteral(
+        "SELECT labelWidth, labelHeight FROM cutLabelSettings ORDER BY cutLabelSettingsID"));
+    if (q.next())
+        s = {q.value(0).toDouble(), q.value(1).toDouble()};
+    return s;
+}
+
+void saveLabelSize(TDM& dm, const LabelSizeRow& size)
+{
+    Transaction tx(dm);
+    dm.run(QStringLiteral("DELETE FROM cutLabelSettings"));
+    dm.run(QStringLiteral("INSERT INTO cutLabelSettings (labelWidth, labelHeight) VALUES (?, ?)"),
+           {size.width, size.height});
+    tx.commit();
+}
+
+QString readConfirmedCutPlanText(TDM& dm, int projectID)
+{
+    QSqlQuery q = dm.run(QStringLiteral("SELECT planJson FROM cutPlanConfirmed WHERE projectID = ?"), {projectID});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void saveConfirmedCutPlanText(TDM& dm, int projectID, const QString& planJson)
+{
+    dm.run(QStringLiteral("DELETE FROM cutPlanConfirmed WHERE projectID = ?"), {projectID});
+    dm.run(QStringLiteral("INSERT INTO cutPlanConfirmed (projectID, planJson) VALUES (?, ?)"), {projectID, planJson});
+}
+
 QList<StockLengthRow> readStockLengths(TDM& dm)
 {
     QSqlQuery q = dm.run(QStringLiteral(

@@ -18,6 +18,20 @@ struct CutSettingsRow {
 CutSettingsRow readCutSettings(TDM& dm);
 void saveCutSettings(TDM& dm, const CutSettingsRow& settings);
 
+// The size of the piece labels, in millimetres (one label per PDF page).
+struct LabelSizeRow {
+    double width = 60;
+    double height = 40;
+};
+LabelSizeRow readLabelSize(TDM& dm);
+void saveLabelSize(TDM& dm, const LabelSizeRow& size);
+
+// The plan last confirmed for a project, as the text the work layer made of
+// it; empty when none was.
+QString readConfirmedCutPlanText(TDM& dm, int projectID);
+// Replaces the project's confirmed plan (call inside the confirming transaction).
+void saveConfirmedCutPlanText(TDM& dm, int projectID, const QString& planJson);
+
 // A length a model is bought in, with its price per bar when known.
 struct StockLengthRow {
     int mainmaterialID = 0;

@@ -3,6 +3,7 @@
 // `guardrailctl bill add` hand to the save, the parameters of
 // insertDetailBill / updateDetailBill built from it, and the stored bill
 // read back.
+#include "CodeCheckData.h"
 #include "DM.h"
 
 #include <QString>
@@ -66,6 +67,10 @@ struct StraightBill {
     QString standpipeTomodelFields, replaceedStandpipes, replaceedStandpipesCount, replaceRemark;
 
     std::array<BillResultRow, 5> results;
+
+    // The building-code findings of the computation the save stores, recorded
+    // with the bill; nothing when the save did not check.
+    std::optional<QList<StoredFinding>> codeFindings;
 };
 
 // Parameters of insertDetailBill / updateDetailBill. Standpipe fields are

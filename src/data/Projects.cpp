@@ -1,5 +1,6 @@
 #include "Projects.h"
 
+#include "CodeCheckData.h"
 #include "Lookups.h"
 
 namespace {
@@ -68,7 +69,9 @@ ProjectDelete deleteProject(TDM& dm, int projectID)
     lockProjectForBills(dm, projectID);
     if (projectHasBills(dm, projectID))
         return ProjectDelete::HasBills;
+    dm.run(QStringLiteral("delete from cutPlanConfirmed where projectID = ?"), {projectID});
     dm.run(QStringLiteral("delete from mainproject where projectID = ?"), {projectID});
+    deleteProjectCodeSettings(dm, projectID);
     tx.commit();
     return ProjectDelete::Deleted;
 }

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
 #include "Views.h"
@@ -111,6 +112,10 @@ std::vector<TableDef> cuttingTables()
                                {"price", K::Real}}),
         makeTable("remnantStock", {{"remnantStockID", K::Key}, {"mainmaterialID", K::Integer},
                                    {"GuardrailColor", K::Text}, {"length", K::Real}, {"count", K::Integer}}),
+        makeTable("cutLabelSettings", {{"cutLabelSettingsID", K::Key}, {"labelWidth", K::Real},
+                                       {"labelHeight", K::Real}}),
+        makeTable("cutPlanConfirmed", {{"cutPlanConfirmedID", K::Key}, {"projectID", K::Integer},
+                                       {"planJson", K::Text}, {"confirmedAt", K::Timestamp}}),
     };
 }
 
@@ -250,6 +255,7 @@ void insertRows(TDM& dm, const QString& sql, const std::vector<QVariantList>& ro
 const char* const kCuttingIndexes[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS ux_cutStock_length ON cutStock (mainmaterialID, stockLength)",
     "CREATE UNIQUE INDEX IF NOT EXISTS ux_remnantStock_piece ON remnantStock (mainmaterialID, GuardrailColor, length)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_cutPlanConfirmed_project ON cutPlanConfirmed (projectID)",
 };
 
 // After rows with fixed keys, PostgreSQL's identity must continue above them
@@ -369,8 +375,10 @@ void uniqueLognames(TDM& dm)
 }
 
 // Tables of the cutting plans with their one settings row (kerf 3, trim 10,
-// shortest reusable remnant 500 mm, 1 s per group). A new database has the
-// tables from the first step already; then only the row is added.
+// shortest reusable remnant 500 mm, 1 s per group) and the label size (60 x
+// 40 mm). A new database has the tables from the first step already; then
+// only the rows are added. The step 9 -> 10 runs it again for the label
+// settings and the confirmed plans.
 void createCuttingTables(TDM& dm)
 {
     for (const auto& t : cuttingTables())
@@ -380,6 +388,8 @@ void createCuttingTables(TDM& dm)
     if (dm.scalar(QStringLiteral("SELECT COUNT(*) FROM cutSettings")).toInt() == 0)
         dm.run(QStringLiteral("INSERT INTO cutSettings (kerf, barTrim, minRemnant, timeLimit) VALUES (?, ?, ?, ?)"),
                {3.0, 10.0, 500.0, 1.0});
+    if (dm.scalar(QStringLiteral("SELECT COUNT(*) FROM cutLabelSettings")).toInt() == 0)
+        dm.run(QStringLiteral("INSERT INTO cutLabelSettings (labelWidth, labelHeight) VALUES (?, ?)"), {60.0, 40.0});
 }
 
 // A grant or binding is one row: the windows and guardrailctl check before
@@ -507,6 +517,10 @@ const Migration kMigrations[] = {
     // multiply by; the views read them.
     typeResultColumns,    // 6 -> 7
     uniqueGrantsAndBindings,   // 7 -> 8
+    // Building-code settings of projects and findings of bills (tables of
+    // their own, so this step stands alone wherever it is numbered).
+    createCodeCheckTables,     // 8 -> 9
+    createCuttingTables,  // 9 -> 10: the label size and the confirmed plans
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

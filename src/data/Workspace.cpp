@@ -1,5 +1,7 @@
 #include "Workspace.h"
 
+#include "CodeCheckData.h"
+
 RecordSet openedProjects(TDM& dm, const QList<int>& projectIDs, int userID)
 {
     if (projectIDs.isEmpty())
@@ -59,6 +61,7 @@ void deleteDetailBill(TDM& dm, int detailBillID)
     dm.run(QStringLiteral("delete from DetailBill where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from subfieldMaterResult where DetailBillID = ?"), {detailBillID});
     dm.run(QStringLiteral("delete from billBindingParts where DetailBillID = ?"), {detailBillID});
+    deleteBillFindings(dm, detailBillID);
     tx.commit();
 }
 

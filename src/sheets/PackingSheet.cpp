@@ -1,6 +1,7 @@
 #include "PackingSheet.h"
 
 #include "SheetMessages.h"
+#include "data/CodeCheckData.h"
 #include "data/DM.h"
 #include "data/PackingSheetData.h"
 #include "prompt/Prompt.h"
@@ -45,6 +46,7 @@ public:
     void build()
     {
         m_h = readPackingHeader(m_dm, m_req.projectID, m_req.userID);
+        m_flagged = flaggedSuitOrderNums(m_dm, m_req.projectID);
         m_ticked = QImage(picturePath(m_req.programFolder, QStringLiteral("\\images\\black.jpg")));
         m_unticked = QImage(picturePath(m_req.programFolder, QStringLiteral("\\images\\white.jpg")));
         if (m_unticked.isNull())
@@ -156,6 +158,18 @@ private:
         picture(row, C, m_ticked, 5, QStringLiteral("black.jpg"));
     }
 
+    // 备注 of a row whose order numbers include bills with building-code
+    // findings: the shop floor sees which before cutting.
+    void codeMark(int row, int col, const QString& orderNums)
+    {
+        QStringList flagged;
+        for (const QString& n : orderNums.split(u','))
+            if (m_flagged.contains(n) && !flagged.contains(n))
+                flagged << n;
+        if (!flagged.isEmpty())
+            write(row, col, kCodeFindingMark + flagged.join(QStringLiteral("、")));
+    }
+
     QString drilling() const { return m_h.hasDrilling ? QStringLiteral("钻孔") : QStringLiteral("不钻孔"); }
 
     void head()
@@ -204,6 +218,7 @@ private:
             writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType"),
                          rows.text(i, "orderNum")});
             numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalcount")});
+            codeMark(r, G, rows.text(i, "orderNum"));
         }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, true);
@@ -258,6 +273,7 @@ private:
                          rows.text(i, "orderNum")});
             numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalfield"), rows.text(i, "totalcount"),
                            rows.text(i, "CrosspieceHoleNum"), rows.text(i, "CrosspieceHolePosition")});
+            codeMark(r, J, rows.text(i, "orderNum"));
         }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, false);
@@ -316,6 +332,7 @@ private:
     Prompt& m_prompt;
     Sheet& m_s;
     PackingHeader m_h;
+    QSet<QString> m_flagged;
     QImage m_ticked, m_unticked;
 };
 

@@ -20,6 +20,10 @@ struct SheetRequest {
     QString programFolder;
 };
 
+// Written in 备注 (G of the handrail rows, J of the crosspiece rows) before the
+// order numbers of bills stored with building-code findings.
+inline const QString kCodeFindingMark = QStringLiteral("不合规：序号");
+
 // How a sheet build ended. A block without rows stops the sheet (what was
 // built so far stays, unless the sheet stopped before it began); its message
 // has been shown through the Prompt.

@@ -1,5 +1,6 @@
 #include "BillSave.h"
 
+#include "CodeCheckWork.h"
 #include "Config.h"
 #include "StraightWork.h"
 #include "core/GuardrailLayout.h"
@@ -155,6 +156,8 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     r.billID = proc.out.value("@returnBillID").toInt();
     if (r.billID == 0)
         r.billID = bill.DetailBillID;
+    if (bill.codeFindings)
+        replaceBillFindings(dm, r.billID, *bill.codeFindings);
 
     const QString name = StoreNames::billDiagramName(r.billID);
     const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
@@ -234,6 +237,12 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
         return *problem;
     if (const LayoutStatus s = work.computeFromBoxes(boxes); !s)
         return refused(s.error, s.field);
+    std::optional<QList<StoredFinding>> findings;
+    try {
+        findings = storedFindings(checkStraightPiece(work.in, work.layout(), projectCodeSettings(dm, boxes.projectID)));
+    } catch (const DbError& e) {
+        return refused(e.userText());
+    }
     work.draw();
 
     // Everything the computation decides comes from this one run.
@@ -259,6 +268,7 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
     bill.feedSubFieldstr = computed.feedSubFieldstr;
     bill.results = computed.results;
     bill.subfield = QString::number(work.bayCount());
+    bill.codeFindings = findings;
 
     const double length = work.in.Guardraillen;
     return saveStraightBill(dm, mode, bill, makeStore,

@@ -1,5 +1,6 @@
 #include "CornerSave.h"
 
+#include "CodeCheckWork.h"
 #include "Config.h"
 #include "core/GuardrailLayout.h"
 #include "core/Numeric.h"
@@ -308,6 +309,7 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
 
     CornerSaveResult r;
     r.conerSetNum = conerSetNum;
+    const QList<CodeFinding> findings = checkCornerPiece(pass, projectCodeSettings(dm, c.projectID));
     for (const SegmentRow& row : rows) {
         if (mode == BillMode::Edit && c.DetailBillIDs[size_t(row.segment - 1)] == 0)
             return refused(kProcFailedText, row.segment, "SuitOrderNum"); // an edit never adds a row
@@ -319,6 +321,7 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
         if (mode == BillMode::Edit)
             updateCornerSegmentInput(dm, id, row.args.value("@inputLen").toString(),
                                      row.args.value("@cornerMode").toString());
+        replaceBillFindings(dm, id, segmentFindings(findings, row.segment));
         r.DetailBillIDs.append(id);
     }
 

@@ -38,29 +38,8 @@ QString DiagramRedraw::drawStraight(const BillRef& ref, QString* error)
         *error = QStringLiteral("the bill is gone");
         return {};
     }
-    const StraightBill& b = *stored;
     StraightWork work(m_canvas);
-    work.addMode = true;
-    work.spaceCalmethodText = QString::number(b.fixedSpacing ? 1 : 0);
-    work.setSwitches(b.HandrailHas, b.ColumnIsTwo, b.CrosspieceTopHas, b.CrosspieceLowHas, b.glass, b.fixedSpacing);
-    work.setModel(kHandrailCategory, b.handrailID, b.HandrailWidth);
-    work.setModel(kColumnCategory, b.ColumnID, b.ColumnWidth);
-    work.setModel(kCrosspieceCategory, b.CrosspieceID, b.CrosspieceWidth);
-    if (b.glass)
-        work.setGlass(b.glassID, b.glassThick);
-    else
-        work.setModel(kStandpipeCategory, b.standpipeID, b.standpipeWidth);
-    // The names are the picker texts up to their first "-": a stored name
-    // followed by one gives that name back.
-    const auto picker = [](const QString& name) { return name + u'-'; };
-    work.setPickerTexts({picker(b.handrailname), picker(b.ColumnName), picker(b.CrosspieceName),
-                         picker(b.standpipeName), b.glassName});
-    work.setDiagramLists(QString(), b.standpipeTomodelFields, b.replaceedStandpipes);
-    // 面管长度 as stored in the handrail result row (the length when there is none).
-    const QString handrailSize = b.results[0].size.trimmed();
-    work.setTexts(b.Guardraillen, b.GuardrailHeight,
-                  b.HandrailHas && handrailSize != QLatin1String("0") ? handrailSize : QString());
-    if (const LayoutStatus s = work.computeFromBoxes(b); !s) {
+    if (const LayoutStatus s = work.computeStoredBill(*stored); !s) {
         *error = s.error;
         return {};
     }

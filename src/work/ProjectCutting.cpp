@@ -3,6 +3,9 @@
 #include "data/CuttingData.h"
 #include "data/DM.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <algorithm>
 #include <utility>
@@ -135,6 +138,91 @@ ProjectCutPlan planProjectCuts(const ProjectCutInput& input, const std::function
     return out;
 }
 
+namespace {
+
+// What a confirmed plan keeps: the groups and what is cut from each bar.
+QJsonObject patternJson(const cutting::Pattern& p)
+{
+    QJsonArray cuts, bars;
+    for (const cutting::Cut& c : p.cuts)
+        cuts.append(c.length);
+    for (const auto& labels : p.barLabels) {
+        QJsonArray bar;
+        for (const std::string& l : labels)
+            bar.append(QString::fromStdString(l));
+        bars.append(bar);
+    }
+    return {{"stock", p.stock}, {"fromRemnant", p.remnantStock}, {"count", p.count}, {"cuts", cuts},
+            {"remnant", p.remnant}, {"reusable", p.reusable}, {"barLabels", bars}};
+}
+
+cutting::Pattern patternOf(const QJsonObject& o)
+{
+    cutting::Pattern p;
+    p.stock = o.value("stock").toDouble();
+    p.remnantStock = o.value("fromRemnant").toBool();
+    p.count = o.value("count").toInt();
+    p.remnant = o.value("remnant").toDouble();
+    p.reusable = o.value("reusable").toBool();
+    for (const QJsonValue& c : o.value("cuts").toArray())
+        p.cuts.push_back({c.toDouble(), {}});
+    for (const QJsonValue& bar : o.value("barLabels").toArray()) {
+        std::vector<std::string> labels;
+        for (const QJsonValue& l : bar.toArray())
+            labels.push_back(l.toString().toStdString());
+        p.barLabels.push_back(std::move(labels));
+    }
+    return p;
+}
+
+QString confirmedPlanJson(const ProjectCutPlan& plan)
+{
+    QJsonArray groups;
+    for (size_t i = 0; i < plan.groups.size(); ++i) {
+        const ProjectCutGroup& g = plan.groups[i];
+        QJsonArray patterns;
+        for (const cutting::Pattern& p : plan.plans[i].patterns)
+            patterns.append(patternJson(p));
+        groups.append(QJsonObject{{"categoryID", g.categoryID}, {"category", g.category},
+                                  {"mainmaterialID", g.mainmaterialID}, {"model", g.model}, {"colour", g.colour},
+                                  {"name", QString::fromStdString(g.group.name)}, {"patterns", patterns}});
+    }
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"minRemnant", plan.minRemnant}, {"groups", groups}}).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+std::optional<ProjectCutPlan> readConfirmedCutPlan(TDM& dm, int projectID)
+{
+    const QString text = readConfirmedCutPlanText(dm, projectID);
+    if (text.isEmpty())
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+    ProjectCutPlan plan;
+    plan.projectID = projectID;
+    plan.minRemnant = o.value("minRemnant").toDouble(plan.minRemnant);
+    for (const QJsonValue& gv : o.value("groups").toArray()) {
+        const QJsonObject go = gv.toObject();
+        ProjectCutGroup g;
+        g.categoryID = go.value("categoryID").toInt();
+        g.category = go.value("category").toString();
+        g.mainmaterialID = go.value("mainmaterialID").toInt();
+        g.model = go.value("model").toString();
+        g.colour = go.value("colour").toString();
+        g.group.name = go.value("name").toString().toStdString();
+        cutting::Plan p;
+        p.group = g.group.name;
+        for (const QJsonValue& pv : go.value("patterns").toArray()) {
+            p.patterns.push_back(patternOf(pv.toObject()));
+            (p.patterns.back().remnantStock ? p.remnantBars : p.bars) += p.patterns.back().count;
+        }
+        plan.groups.push_back(std::move(g));
+        plan.plans.push_back(std::move(p));
+    }
+    return plan;
+}
+
 CutConfirmResult confirmCutPlan(TDM& dm, const ProjectCutPlan& plan)
 {
     CutConfirmResult r;
@@ -159,6 +247,7 @@ CutConfirmResult confirmCutPlan(TDM& dm, const ProjectCutPlan& plan)
             }
         }
     }
+    saveConfirmedCutPlanText(dm, plan.projectID, confirmedPlanJson(plan));
     tx.commit();
     r.ok = true;
     r.message = kCutPlanConfirmedText.arg(r.remnantsTaken).arg(r.remnantsAdded);

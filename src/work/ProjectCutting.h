@@ -80,7 +80,13 @@ inline const QString kCutPlanIncompleteText = QStringLiteral("开料方案未计
 inline const QString kRemnantStockChangedText = QStringLiteral("余料库存已变化，请重新计算开料方案");
 inline const QString kCutPlanConfirmedText = QStringLiteral("开料方案已确认：用去余料 %1 支，新增余料 %2 支");
 
-// In one transaction: the offcuts the plan cuts leave the stock and every
-// reusable remnant of the plan enters it. Refused, with nothing changed, for
-// an incomplete plan or when the stock no longer holds what the plan uses.
+// In one transaction: the offcuts the plan cuts leave the stock, every
+// reusable remnant of the plan enters it, and the plan is kept as the
+// project's confirmed plan (its labels are printed from it). Refused, with
+// nothing changed, for an incomplete plan or when the stock no longer holds
+// what the plan uses.
 CutConfirmResult confirmCutPlan(TDM& dm, const ProjectCutPlan& plan);
+
+// The plan last confirmed for the project: groups and patterns with the
+// order number of every piece; nothing when none was confirmed. Throws DbError.
+std::optional<ProjectCutPlan> readConfirmedCutPlan(TDM& dm, int projectID);

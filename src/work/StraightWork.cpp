@@ -280,3 +280,28 @@ StraightBill StraightWork::billValues() const
         b.results[i] = {m_summary[i].size, m_summary[i].count};
     return b;
 }
+
+LayoutStatus StraightWork::computeStoredBill(const StraightBill& b)
+{
+    addMode = true;
+    spaceCalmethodText = QString::number(b.fixedSpacing ? 1 : 0);
+    setSwitches(b.HandrailHas, b.ColumnIsTwo, b.CrosspieceTopHas, b.CrosspieceLowHas, b.glass, b.fixedSpacing);
+    setModel(kHandrailCategory, b.handrailID, b.HandrailWidth);
+    setModel(kColumnCategory, b.ColumnID, b.ColumnWidth);
+    setModel(kCrosspieceCategory, b.CrosspieceID, b.CrosspieceWidth);
+    if (b.glass)
+        setGlass(b.glassID, b.glassThick);
+    else
+        setModel(kStandpipeCategory, b.standpipeID, b.standpipeWidth);
+    // The names are the picker texts up to their first "-": a stored name
+    // followed by one gives that name back.
+    const auto picker = [](const QString& name) { return name + u'-'; };
+    setPickerTexts({picker(b.handrailname), picker(b.ColumnName), picker(b.CrosspieceName), picker(b.standpipeName),
+                    b.glassName});
+    setDiagramLists(QString(), b.standpipeTomodelFields, b.replaceedStandpipes);
+    // 面管长度 as stored in the handrail result row (the length when there is none).
+    const QString handrailSize = b.results[0].size.trimmed();
+    setTexts(b.Guardraillen, b.GuardrailHeight,
+             b.HandrailHas && handrailSize != QLatin1String("0") ? handrailSize : QString());
+    return computeFromBoxes(b);
+}

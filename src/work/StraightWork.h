@@ -67,6 +67,9 @@ public:
     // its Enter check; then the computation runs. Count adjustments made since
     // the last computation are applied again. The refusal names its box.
     [[nodiscard]] LayoutStatus computeFromBoxes(const StraightBill& boxes);
+    // A stored bill computed again as the add window computed it: models,
+    // switches, lists and texts from its row, then computeFromBoxes.
+    [[nodiscard]] LayoutStatus computeStoredBill(const StraightBill& stored);
     bool hasResult() const { return m_computed; }
     qint64 bayCount() const { return m_layout.bayCount; }
     const GuardrailLayout& layout() const { return m_layout; }

@@ -5,6 +5,8 @@
 #include "support/TestDb.h"
 
 #include "data/CuttingData.h"
+#include "support/PopplerReadBack.h"
+#include "work/ProjectCutting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,6 +116,42 @@ TEST_P(CutplanProjectTest, RefusesWhatTheUserMayNotSeeAndBadOptions)
     const CtlResult pieces = runGuardrailctlWithInput({"cutplan", "--pieces", "-", "--kerf", "2"}, "");
     EXPECT_EQ(pieces.exitCode, 2);
     EXPECT_TRUE(pieces.err.contains("--kerf belongs to --project")) << pieces.err.toStdString();
+}
+
+// guardrailctl labels: the confirmed plan's pieces, or a fresh plan's with
+// --plan; the same right as cutplan.
+TEST_P(CutplanProjectTest, LabelsOfTheConfirmedOrAFreshPlan)
+{
+    const QString pdf = tempDir.filePath("labels.pdf");
+    const auto labels = [&](const QString& login, const QStringList& more = {}) {
+        return runGuardrailctlWithInput(QStringList{"--config", iniPath, "labels", "--project", QString::number(project),
+                                                    "--user", login, "--out", pdf} +
+                                            more,
+                                        {}, withPassword());
+    };
+    CtlResult r = labels("alice");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("该工程还没有确认的开料方案"))) << r.err.toStdString();
+    r = labels("carol", {"--plan"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("没有这个工程的权限"))) << r.err.toStdString();
+
+    r = labels("bob", {"--plan"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject fresh = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    // Handrails 4, columns, crosspieces and 96 vertical bars: every piece once.
+    int pieces = 0;
+    for (const auto& p : planProjectCuts(readProjectCutInput(*dm, project)).plans)
+        for (const auto& pattern : p.patterns)
+            pieces += pattern.count * int(pattern.cuts.size());
+    EXPECT_EQ(fresh["pages"].toInt(), pieces);
+    EXPECT_EQ(pdfPageCount(pdf), pieces);
+    EXPECT_TRUE(pdfText(pdf, 1).contains(QStringLiteral("阳光花园")));
+
+    ASSERT_TRUE(confirmCutPlan(*dm, planProjectCuts(readProjectCutInput(*dm, project))).ok);
+    r = labels("alice");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["pages"].toInt(), pieces);
 }
 
 INSTANTIATE_DB_TEST(CutplanProjectTest);

@@ -225,6 +225,18 @@ TEST(Planner, LabelsFollowTheirPieces)
     std::sort(at1000.begin(), at1000.end());
     EXPECT_EQ(at1000, (std::vector<std::string>{"1", "1", "2"}));
     EXPECT_EQ(at1500, (std::vector<std::string>{"3"}));
+    // Per bar, the label of each cut: every piece once, each at its length.
+    ASSERT_EQ(p.patterns[0].barLabels.size(), size_t(p.patterns[0].count));
+    std::vector<std::string> all;
+    for (const auto& bar : p.patterns[0].barLabels) {
+        ASSERT_EQ(bar.size(), p.patterns[0].cuts.size());
+        for (size_t c = 0; c < bar.size(); ++c) {
+            EXPECT_EQ(p.patterns[0].cuts[c].length, bar[c] == "3" ? 1500 : 1000);
+            all.push_back(bar[c]);
+        }
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"1", "1", "2", "3"}));
 }
 
 TEST(Planner, RemnantsBeforeNewBars)

@@ -78,4 +78,71 @@ cutting::Group noWasteInstance(std::mt19937& rng, int bars, double stock, double
     return g;
 }
 
+const char* familyName(Family f)
+{
+    switch (f) {
+    case Family::Uniform: return "uniform";
+    case Family::Triplets: return "triplets";
+    case Family::Large: return "large";
+    case Family::Hard: return "hard";
+    }
+    return "";
+}
+
+namespace {
+
+cutting::Group bareGroup(double stock, const std::vector<int>& lengths, double timeLimit)
+{
+    cutting::Group g;
+    g.stock = {{stock}};
+    g.settings = {0, 0, 500, timeLimit};
+    std::map<int, int> counts;
+    for (int l : lengths)
+        ++counts[l];
+    for (const auto& [l, n] : counts)
+        g.pieces.push_back({double(l), n, ""});
+    return g;
+}
+
+std::vector<int> draws(std::mt19937& rng, int n, int low, int high)
+{
+    std::uniform_int_distribution<int> d(low, high);
+    std::vector<int> out(static_cast<size_t>(n));
+    for (int& v : out)
+        v = d(rng);
+    return out;
+}
+
+} // namespace
+
+cutting::Group familyInstance(Family f, std::mt19937& rng, int pieces, double timeLimit, int* known)
+{
+    if (known)
+        *known = 0;
+    switch (f) {
+    case Family::Uniform:
+        return bareGroup(150, draws(rng, pieces, 20, 100), timeLimit);
+    case Family::Triplets: {
+        // Each bar: a piece of 380-490, a second of at least 250 that leaves
+        // the third between 250 and 500, the third what fills the bar.
+        std::vector<int> lengths;
+        const int bars = std::max(1, pieces / 3);
+        for (int b = 0; b < bars; ++b) {
+            const int first = std::uniform_int_distribution<int>(380, 490)(rng);
+            const int rest = 1000 - first;
+            const int second = std::uniform_int_distribution<int>(std::max(250, rest - 500), rest / 2)(rng);
+            lengths.insert(lengths.end(), {first, second, rest - second});
+        }
+        if (known)
+            *known = bars;
+        return bareGroup(1000, lengths, timeLimit);
+    }
+    case Family::Large:
+        return bareGroup(100000, draws(rng, pieces, 20000, 35000), timeLimit);
+    case Family::Hard:
+        return bareGroup(1000, draws(rng, pieces, 150, 200), timeLimit);
+    }
+    return {};
+}
+
 } // namespace cutting_test

@@ -23,4 +23,19 @@ std::string checkPlan(const cutting::Group& group, const cutting::Plan& plan);
 cutting::Group noWasteInstance(std::mt19937& rng, int bars, double stock, double shortest,
                                const cutting::Settings& settings, int grid = 1);
 
+// Instance families of the classic one-dimensional cutting benchmarks, made
+// here with the same character (kerf and trim 0, one stock length):
+//  uniform:  capacity 150, pieces 20-100 (optimum unknown);
+//  triplets: capacity 1000, pieces 250-500, each bar of the optimum holds
+//            exactly three pieces that fill it (optimum n/3 by construction);
+//  large:    capacity 100000, pieces 20000-35000 (3-4 pieces a bar);
+//  hard:     capacity 1000, pieces 150-200 (five or six a bar, so nearly
+//            every bar has room for none more: the LP bound is tight and
+//            rounding heuristics end a bar above it).
+enum class Family { Uniform, Triplets, Large, Hard };
+const char* familyName(Family f);
+// An instance of about `pieces` pieces; `known` gets the optimum when the
+// construction fixes it, else 0.
+cutting::Group familyInstance(Family f, std::mt19937& rng, int pieces, double timeLimit, int* known = nullptr);
+
 } // namespace cutting_test

@@ -57,6 +57,28 @@ TEST_P(CuttingDataTest, SettingsStartAtTheWorkshopDefaultsAndAreKept)
     EXPECT_EQ(second->scalar("SELECT COUNT(*) FROM cutSettings").toInt(), 1);
 }
 
+TEST_P(CuttingDataTest, LabelSizeAndConfirmedPlansComeWithTheUpgrade)
+{
+    EXPECT_EQ(readLabelSize(*dm).width, 60);
+    EXPECT_EQ(readLabelSize(*dm).height, 40);
+    EXPECT_TRUE(readConfirmedCutPlanText(*dm, 1).isEmpty());
+    // A database of the version before them gains both tables and the default size.
+    dm->run("DROP TABLE cutLabelSettings");
+    dm->run("DROP TABLE cutPlanConfirmed");
+    dm->run("UPDATE schemaVersion SET version = ?", {kSchemaVersion - 1});
+    auto second = openSecondClient();
+    EXPECT_EQ(schemaVersion(*second), kSchemaVersion);
+    EXPECT_EQ(readLabelSize(*second).width, 60);
+    saveLabelSize(*second, {80, 50});
+    EXPECT_EQ(readLabelSize(*second).height, 50);
+    // One confirmed plan per project: the next confirmation replaces it.
+    saveConfirmedCutPlanText(*second, 7, "first");
+    saveConfirmedCutPlanText(*second, 7, "second");
+    saveConfirmedCutPlanText(*second, 8, "other");
+    EXPECT_EQ(readConfirmedCutPlanText(*second, 7), "second");
+    EXPECT_EQ(second->scalar("SELECT COUNT(*) FROM cutPlanConfirmed").toInt(), 2);
+}
+
 TEST_P(CuttingDataTest, StockLengthsOfAModelAreReplacedAndOthersKept)
 {
     saveStockLengths(*dm, column(), {{column(), 6000, {}}});

@@ -3,6 +3,7 @@
 // go-on rules, and a round trip of the written workbook.
 #include "SheetDbTest.h"
 #include "XlsxReadBack.h"
+#include "data/CodeCheckData.h"
 #include "data/Lookups.h"
 #include "data/PackingSheetData.h"
 #include "sheets/PackingSheet.h"
@@ -200,6 +201,21 @@ TEST_P(PackingSheetTest, MissingPicturesAreReportedAndSkipped)
               QStringLiteral("报表头图片路径不对，或者图片不存在！请在\"辅助下料\"模块中的\"设置\"窗体进行设置"));
     EXPECT_EQ(texts.count(QStringLiteral("图片路径不对，或者图片不存在！")), 12);
     EXPECT_EQ(at(s, "A37"), "制表人:");
+}
+
+TEST_P(PackingSheetTest, BillsWithCodeFindingsAreMarkedInTheirRemarks)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice");
+    const StoredFinding low{"height", 1000, 1050, QStringLiteral("全长"), QStringLiteral("护栏高度 1000 mm")};
+    replaceBillFindings(*dm, p.bills[1], {low});   // 9
+    replaceBillFindings(*dm, p.bills[2], {low, low});   // 12*3
+    Sheet s;
+    ASSERT_TRUE(build(p, s).complete);
+    // 备注 of the handrail rows (G) and of the crosspiece rows (J).
+    EXPECT_EQ(at(s, "G4"), kCodeFindingMark + "9");
+    EXPECT_EQ(at(s, "G5"), "");   // 10,2
+    EXPECT_EQ(at(s, "G6"), kCodeFindingMark + "12*3");
+    EXPECT_EQ(at(s, "J19"), kCodeFindingMark + QStringLiteral("9、12*3"));
 }
 
 TEST_P(PackingSheetTest, StatementsDoNotGrowWithTheProject)

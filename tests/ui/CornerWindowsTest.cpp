@@ -65,6 +65,21 @@ protected:
         w->show();
         return w;
     }
+    // The add window on a screen too small for its boxes: the material panel scrolls.
+    std::unique_ptr<Tfrm_addCornerFeeding> openAddOnASmallScreen()
+    {
+        auto w = openAdd();
+        QApplication::setActiveWindow(w.get());
+        w->resize(1100, 480);
+        QApplication::processEvents();
+        return w;
+    }
+    QScrollBar* materialScrollBar(Tfrm_addCornerFeeding& w)
+    {
+        QScrollBar* bar = w.widget<QScrollArea>("materialScroll")->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        return bar;
+    }
     std::unique_ptr<Tfrm_editCornerFeeding> openEdit(const QString& conerSetNum, const QString& prefix = "1")
     {
         auto w = std::make_unique<Tfrm_editCornerFeeding>(*ctx, conerSetNum, prefix);
@@ -542,14 +557,16 @@ TEST_P(CornerWindowsTest, EveryBoxFitsA1366x768ScreenWithoutScrolling)
 // (its tab page and its place in the scroll area) and names it by its caption.
 TEST_P(CornerWindowsTest, ARefusalScrollsItsBoxIntoView)
 {
-    auto w = openAdd();
-    QApplication::setActiveWindow(w.get());
-    w->resize(1100, 480);
-    QApplication::processEvents();
-    QScrollBar* bar = w->widget<QScrollArea>("materialScroll")->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    bar->setValue(bar->maximum()); // the user has scrolled down to the infill
+    auto w = openAddOnASmallScreen();
+    QScrollBar* bar = materialScrollBar(*w);
+    // The user has scrolled the panel so that the shared-columns box is out of sight.
     QLineEdit* shared = w->box("sharedColumnCount");
+    for (const int position : {bar->maximum(), bar->minimum()}) {
+        bar->setValue(position);
+        QApplication::processEvents();
+        if (!wholeInSight(shared))
+            break;
+    }
     ASSERT_FALSE(wholeInSight(shared));
 
     w->segmentBox("SuitOrderNum", 1)->setText("1*1");
@@ -576,12 +593,8 @@ TEST_P(CornerWindowsTest, ARefusalScrollsItsBoxIntoView)
 // the list's choice (and nothing is computed); a focused list takes it.
 TEST_P(CornerWindowsTest, WheelOverAnUnfocusedListScrollsThePanelAndKeepsTheChoice)
 {
-    auto w = openAdd();
-    QApplication::setActiveWindow(w.get());
-    w->resize(1100, 480);
-    QApplication::processEvents();
-    QScrollBar* bar = w->widget<QScrollArea>("materialScroll")->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+    auto w = openAddOnASmallScreen();
+    QScrollBar* bar = materialScrollBar(*w);
     auto* columns = w->widget<QComboBox>("columnPicker");
     ASSERT_GT(columns->count(), 1);
     const QString before = columns->currentText();

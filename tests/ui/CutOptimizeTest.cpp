@@ -6,6 +6,7 @@
 
 #include "data/CuttingData.h"
 #include "data/Users.h"
+#include "support/PopplerReadBack.h"
 #include "ui/cutting/CutBarView.h"
 #include "ui/cutting/CutMessages.h"
 #include "ui/cutting/Tfrm_cutOptimize.h"
@@ -87,6 +88,8 @@ TEST_P(CutOptimizeTest, SettingsAndStockLengthsAreCheckedAndSaved)
     EXPECT_EQ(d.trimEdit()->text(), "10");
     EXPECT_EQ(d.minRemnantEdit()->text(), "500");
     EXPECT_EQ(d.timeLimitEdit()->text(), "1");
+    EXPECT_EQ(d.labelWidthEdit()->text(), "60");
+    EXPECT_EQ(d.labelHeightEdit()->text(), "40");
     QTableWidget* stock = d.stockTable();
     ASSERT_EQ(stock->rowCount(), 4);   // one row per model the project cuts
     EXPECT_EQ(cellText(stock, 0, 0), QStringLiteral("扶手"));
@@ -101,6 +104,8 @@ TEST_P(CutOptimizeTest, SettingsAndStockLengthsAreCheckedAndSaved)
         {d.kerfEdit(), "-1", kNotANumberText.arg(QStringLiteral("锯缝"))},
         {d.trimEdit(), "x", kNotANumberText.arg(QStringLiteral("端头切除"))},
         {d.timeLimitEdit(), "0", kNotPositiveText.arg(QStringLiteral("每组限时"))},
+        {d.labelWidthEdit(), "10", kLabelSideText.arg(QStringLiteral("标签宽"))},
+        {d.labelHeightEdit(), "x", kLabelSideText.arg(QStringLiteral("标签高"))},
     };
     for (const auto& c : refused) {
         const QString before = c.edit->text();
@@ -208,6 +213,32 @@ TEST_P(CutOptimizeTest, ExportsTheSheetAndPrintsTheBars)
     d.setFileDialogs(&nowhere);
     d.exportClick();
     EXPECT_TRUE(prompt.last().startsWith(kCutExportFailedText.arg(QString()))) << prompt.last().toStdString();
+}
+
+TEST_P(CutOptimizeTest, LabelsOnePerPieceAfterTheConfirmationAtTheSetSize)
+{
+    Tfrm_cutOptimize d(*ctx, projectID, QStringLiteral("阳光花园"));
+    const QString pdf = tempDir.filePath("labels.pdf");
+    d.setPrintToFile(pdf);
+    d.labelWidthEdit()->setText("70");
+    d.labelHeightEdit()->setText("45");
+    compute(d);   // saves the settings first
+    d.labelsClick();
+    EXPECT_EQ(prompt.last(), kConfirmBeforeLabelsText);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    prompt.answers = {true};
+    d.confirmClick();
+    d.labelsClick();
+    int pieces = 0;
+    for (const auto& p : d.plan().plans)
+        for (const auto& pattern : p.patterns)
+            pieces += pattern.count * int(pattern.cuts.size());
+    EXPECT_EQ(pdfPageCount(pdf), pieces);
+    const QSizeF points = pdfPageSize(pdf, pieces);
+    EXPECT_NEAR(points.width(), 70 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(points.height(), 45 * 72 / 25.4, 0.5);
+    EXPECT_TRUE(pdfText(pdf, 1).contains(QStringLiteral("阳光花园")));
+    EXPECT_FALSE(pdfScreenshot(pdf, "cut-label", 1, 200).isEmpty());
 }
 
 TEST_P(CutOptimizeTest, CancelKeepsTheGroupsDoneAndRefusesToConfirm)

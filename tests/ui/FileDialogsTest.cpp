@@ -4,6 +4,8 @@
 #include "Screenshot.h"
 #include "ui/shell/FileDialogs.h"
 
+#include "ui/shell/Translations.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -104,6 +106,8 @@ TEST(QtFileDialogsScreenshot, Screenshot)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(20480, 'x'));
     }
+    // As the program shows it on any system: Qt's own texts in Chinese.
+    ASSERT_TRUE(installQtTranslations(qtTextsLocale(QLocale::c())));
     QtFileDialogs dialogs;
     QString shot;
     QTimer::singleShot(0, [&shot] {
@@ -120,5 +124,6 @@ TEST(QtFileDialogsScreenshot, Screenshot)
     });
     dialogs.saveFileNameIn(nullptr, QDir(folder.path()).filePath(QStringLiteral("东立面图-下载.dwg")),
                            QStringLiteral(".dwg文件(*.dwg)"), "dwg");
+    installQtTranslations(QLocale::c()); // Qt's English back for the other tests
     EXPECT_FALSE(shot.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "ui/users/Tfrm_user.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -91,7 +92,13 @@ TEST_P(MainWindowTest, AboutShowsTheVersionAndTheLog)
     const QString text = prompt.last();
     EXPECT_TRUE(text.contains(QStringLiteral("版本：") + GUARDRAIL_VERSION)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("日志文件：") + logFilePath())) << text.toStdString();
-    EXPECT_TRUE(logFilePath().endsWith("/Talvik/guardrail/guardrail.log")) << logFilePath().toStdString();
+    // Under the XDG state folder, in the program's own folder (the tests run under a name of their own).
+    const QString stateHome = qEnvironmentVariableIsEmpty("XDG_STATE_HOME")
+                                  ? QDir::homePath() + QStringLiteral("/.local/state")
+                                  : qEnvironmentVariable("XDG_STATE_HOME");
+    EXPECT_TRUE(logFilePath().startsWith(stateHome + '/')) << logFilePath().toStdString();
+    EXPECT_TRUE(logFilePath().endsWith('/' + QCoreApplication::applicationName() + QStringLiteral("/guardrail.log")))
+        << logFilePath().toStdString();
 }
 
 TEST_P(MainWindowTest, FunctionPermissionsHideTheirGroups)

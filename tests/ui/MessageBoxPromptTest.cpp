@@ -141,3 +141,21 @@ TEST(MessageBoxPrompt, StandardButtonsReadTheLanguageOfTheLocale)
         EXPECT_EQ(texts, c.buttons);
     }
 }
+
+// The windows speak Chinese on any system; Qt's own texts follow them, and a
+// Chinese system keeps its own variant.
+TEST(QtTranslations, QtTextsAreChineseOnAnySystem)
+{
+    const struct {
+        QLocale system;
+        QString expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("zh_CN")},
+        {QLocale::c(), QStringLiteral("zh_CN")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("zh_CN")},
+        {QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("zh_CN")},
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), QStringLiteral("zh_TW")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtTextsLocale(c.system).name(), c.expected) << c.system.name().toStdString();
+}

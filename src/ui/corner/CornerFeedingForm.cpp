@@ -105,6 +105,7 @@ CornerFeedingForm::CornerFeedingForm(AppContext& ctx, BillMode mode, QWidget* pa
     , m_mode(mode)
 {
     m_shared.mode = mode == BillMode::Add ? LayoutInput::Mode::Add : LayoutInput::Mode::Edit;
+    m_codeSettings = editorCodeSettings(ctx, ctx.session.CurrentProjectID);
     buildForm();
     connectTriggers();
     clearEdits();
@@ -150,7 +151,9 @@ void CornerFeedingForm::resizeEvent(QResizeEvent* event)
     if (!split || split->count() != 2)
         return;
     const int total = split->height() - split->handleWidth();
-    const int diagramMin = split->widget(0)->minimumHeight();
+    // The diagram page sits in a box with the findings line: its layout knows the least height.
+    const QWidget* diagram = split->widget(0);
+    const int diagramMin = std::max(diagram->minimumHeight(), diagram->minimumSizeHint().height());
     // The right side holds the boxes; the lists on the left take what it leaves.
     auto* bottom = qobject_cast<QSplitter*>(split->widget(1));
     if (!bottom || bottom->count() != 2)
@@ -166,7 +169,7 @@ QWidget* CornerFeedingForm::buildDiagramPage()
     tabs->setMaximumHeight(320 + 50);
     // Low enough that the boxes below fit a 1366 x 768 screen.
     tabs->setMinimumHeight(110);
-    return tabs;
+    return withCodeFindingsLine(tabs, &m_codeLine);
 }
 
 QWidget* CornerFeedingForm::buildLeftSide()
@@ -767,6 +770,9 @@ void CornerFeedingForm::showPass(const CornerPassResult& r)
         segmentBox("subfield", s.segment)->setText(QString::number(s.layout.bayCount));
     showSummary();
     m_diagramView->update();
+    const QList<CodeFinding> findings = checkCornerPiece(r, m_codeSettings);
+    showCodeFindings(m_codeLine, m_diagramView, codeFindingLines(findings),
+                     cornerFindingMarks(findings, r, m_batch.diagram().picture().width()));
 }
 
 void CornerFeedingForm::showSummary()
@@ -967,6 +973,14 @@ void CornerFeedingForm::focusSaveField(const CornerSaveResult& r)
 bool CornerFeedingForm::BitBtn1Click()
 {
     const CornerBill bill = billFromForm();
+    // Asked once, from the pass the save will run on these boxes.
+    if (const auto input = cornerPieceInput(bill, m_mode)) {
+        const CornerPassResult preview = m_batch.BatchCornerFeed(*input);
+        if (preview.ok() && !confirmStoringFindings(m_ctx.prompt, codeFindingLines(checkCornerPiece(preview, m_codeSettings)))) {
+            showPass(preview);
+            return false;
+        }
+    }
     // A diagram per segment goes to the file store: the window waits visibly.
     const CornerSaveResult r = [&] {
         BusyWindow busy(this);

@@ -20,6 +20,7 @@ struct AppContext;
 class CraftPanel;
 class DiagramView;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -90,6 +91,8 @@ protected:
     double m_handrailWidth = 0;
     QString m_glassThick;
     bool m_loading = false;
+    CodeSettings m_codeSettings;
+    QLabel* m_codeLine = nullptr;
 
 private:
     void buildForm();

@@ -22,3 +22,6 @@ inline const QString kNoRecordText = QStringLiteral("当前没有记录");
 // Shown above the offcut stock and the cutting settings of a user without the base-data right.
 inline const QString kWorkshopDataReadOnlyText =
     QStringLiteral("只读：余料库存和开料设置是全车间共用的，修改需要“基础数据维护”权限");
+inline const QString kConfirmBeforeLabelsText = QStringLiteral("请先确认开料方案，再打印标签");
+// "%1" is the box's caption.
+inline const QString kLabelSideText = QStringLiteral("%1必须是20到300之间的数字");

@@ -8,6 +8,7 @@
 #include "sheets/XlsxWriter.h"
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
+#include "work/CutLabels.h"
 #include "work/CutPlanPrint.h"
 #include "work/CutPlanReport.h"
 #include "work/ProjectCutting.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -135,6 +137,7 @@ Tfrm_cutOptimize::Tfrm_cutOptimize(AppContext& ctx, int projectID, const QString
         {QStringLiteral("确认方案"), &Tfrm_cutOptimize::confirmClick},
         {QStringLiteral("导出"), &Tfrm_cutOptimize::exportClick},
         {QStringLiteral("打印"), &Tfrm_cutOptimize::printClick},
+        {QStringLiteral("打印标签"), &Tfrm_cutOptimize::labelsClick},
         {QStringLiteral("余料库存"), &Tfrm_cutOptimize::remnantsClick},
         {QStringLiteral("关闭"), nullptr},
     };
@@ -173,12 +176,16 @@ QWidget* Tfrm_cutOptimize::buildSettings()
     m_trim = new QLineEdit(box);
     m_minRemnant = new QLineEdit(box);
     m_timeLimit = new QLineEdit(box);
+    m_labelWidth = new QLineEdit(box);
+    m_labelHeight = new QLineEdit(box);
     m_useRemnants = new QCheckBox(QStringLiteral("先用余料库存"), box);
     m_useRemnants->setChecked(true);
     form->addRow(QStringLiteral("锯缝(mm)"), m_kerf);
     form->addRow(QStringLiteral("端头切除(mm)"), m_trim);
     form->addRow(QStringLiteral("最短余料(mm)"), m_minRemnant);
     form->addRow(QStringLiteral("每组限时(秒)"), m_timeLimit);
+    form->addRow(QStringLiteral("标签宽(mm)"), m_labelWidth);
+    form->addRow(QStringLiteral("标签高(mm)"), m_labelHeight);
     form->addRow(m_useRemnants);
     m_saveSettings = new QPushButton(QStringLiteral("保存设置"), box);
     connect(m_saveSettings, &QPushButton::clicked, this, &Tfrm_cutOptimize::saveSettingsClick);
@@ -193,7 +200,7 @@ QWidget* Tfrm_cutOptimize::buildSettings()
         m_idleOnly.append(m_saveSettings);
     } else {
         form->addRow(new QLabel(kWorkshopDataReadOnlyText, box));
-        for (QLineEdit* edit : {m_kerf, m_trim, m_minRemnant, m_timeLimit})
+        for (QLineEdit* edit : {m_kerf, m_trim, m_minRemnant, m_timeLimit, m_labelWidth, m_labelHeight})
             edit->setReadOnly(true);
         m_stock->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_saveSettings->setEnabled(false);
@@ -238,6 +245,9 @@ void Tfrm_cutOptimize::loadSettings()
         m_trim->setText(lengthText(s.trim));
         m_minRemnant->setText(lengthText(s.minRemnant));
         m_timeLimit->setText(lengthText(s.timeLimit));
+        const LabelSizeRow label = readLabelSize(m_ctx.dm);
+        m_labelWidth->setText(lengthText(label.width));
+        m_labelHeight->setText(lengthText(label.height));
     } catch (const DbError& e) {
         m_ctx.prompt.error(e.userText());
     }
@@ -301,6 +311,21 @@ bool Tfrm_cutOptimize::saveSettings()
     const auto timeLimit = number(m_timeLimit, QStringLiteral("每组限时"), true);
     if (!timeLimit)
         return false;
+    const auto labelSide = [this](QLineEdit* edit, const QString& caption) -> std::optional<double> {
+        bool ok = false;
+        const double v = edit->text().trimmed().toDouble(&ok);
+        if (ok && v >= kMinLabelSide && v <= kMaxLabelSide)
+            return v;
+        m_ctx.prompt.information(kLabelSideText.arg(caption));
+        edit->setFocus();
+        return std::nullopt;
+    };
+    const auto labelWidth = labelSide(m_labelWidth, QStringLiteral("标签宽"));
+    if (!labelWidth)
+        return false;
+    const auto labelHeight = labelSide(m_labelHeight, QStringLiteral("标签高"));
+    if (!labelHeight)
+        return false;
 
     QList<std::pair<int, QList<StockLengthRow>>> stock;
     QList<double> allLengths, allPrices;
@@ -333,6 +358,7 @@ bool Tfrm_cutOptimize::saveSettings()
     try {
         Transaction tx(m_ctx.dm);
         saveCutSettings(m_ctx.dm, {*kerf, *trim, *minRemnant, *timeLimit});
+        saveLabelSize(m_ctx.dm, {*labelWidth, *labelHeight});
         for (const auto& [model, rows] : stock)
             saveStockLengths(m_ctx.dm, model, rows);
         tx.commit();
@@ -528,6 +554,41 @@ void Tfrm_cutOptimize::printClick()
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, print);
     preview.exec();
+}
+
+void Tfrm_cutOptimize::labelsClick()
+{
+    if (!havePlan())
+        return;
+    // Labels follow what is really cut: the plan confirmed into the stock.
+    if (!m_confirmed) {
+        m_ctx.prompt.information(kConfirmBeforeLabelsText);
+        return;
+    }
+    const std::vector<PieceLabel> labels = pieceLabels(m_plan, m_projectName);
+    if (labels.empty()) {
+        m_ctx.prompt.information(kNoLabelsText);
+        return;
+    }
+    LabelSizeRow size;
+    try {
+        size = readLabelSize(m_ctx.dm);
+    } catch (const DbError& e) {
+        m_ctx.prompt.error(e.userText());
+        return;
+    }
+    // The PDF and the printer get the same drawing; its pages are the label's size.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    if (!m_printFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_printFile);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    printPieceLabels(printer, labels, {size.width, size.height});
 }
 
 void Tfrm_cutOptimize::remnantsClick()

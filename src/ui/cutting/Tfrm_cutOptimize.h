@@ -33,6 +33,7 @@ public:
     void confirmClick();        // 确认方案
     void exportClick();         // 导出
     void printClick();          // 打印
+    void labelsClick();         // 打印标签: one label per piece of the confirmed plan
     void remnantsClick();       // 余料库存
     void groupClicked(int row);
 
@@ -45,6 +46,8 @@ public:
     QLineEdit* trimEdit() const { return m_trim; }
     QLineEdit* minRemnantEdit() const { return m_minRemnant; }
     QLineEdit* timeLimitEdit() const { return m_timeLimit; }
+    QLineEdit* labelWidthEdit() const { return m_labelWidth; }
+    QLineEdit* labelHeightEdit() const { return m_labelHeight; }
     QCheckBox* useRemnantsBox() const { return m_useRemnants; }
     QTableWidget* stockTable() const { return m_stock; }
     QTableWidget* groupTable() const { return m_groups; }
@@ -55,7 +58,7 @@ public:
 
     // Where 导出 asks for its file; the desktop's dialogs by default.
     void setFileDialogs(FileDialogs* dialogs) { m_fileDialogs = dialogs; }
-    // Prints into this PDF file without the print dialog (tests).
+    // 打印 and 打印标签 write this PDF file without the print dialog (tests).
     void setPrintToFile(const QString& pdfPath) { m_printFile = pdfPath; }
 
 private:
@@ -84,6 +87,8 @@ private:
     QLineEdit* m_trim;
     QLineEdit* m_minRemnant;
     QLineEdit* m_timeLimit;
+    QLineEdit* m_labelWidth;
+    QLineEdit* m_labelHeight;
     QCheckBox* m_useRemnants;
     QTableWidget* m_stock;
     QTableWidget* m_groups;

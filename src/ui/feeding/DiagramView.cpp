@@ -18,6 +18,12 @@ void DiagramView::setSource(Source source)
     update();
 }
 
+void DiagramView::setMarks(const QList<QRectF>& marks)
+{
+    m_marks = marks;
+    update();
+}
+
 QSize DiagramView::sizeHint() const
 {
     return m_source ? m_source().size() : QSize(800, 249);
@@ -31,4 +37,11 @@ void DiagramView::paintEvent(QPaintEvent* event)
         return;
     }
     p.drawImage(event->rect(), m_source(), event->rect());
+    if (m_marks.isEmpty())
+        return;
+    p.setPen(QPen(Qt::red, 2));
+    p.setBrush(QColor(255, 0, 0, 60));
+    for (const QRectF& r : m_marks)
+        if (r.intersects(QRectF(event->rect()).adjusted(-2, -2, 2, 2)))
+            p.drawRect(r);
 }

@@ -2,6 +2,8 @@
 // Shows a division diagram canvas without copying it: paints the visible part
 // of the image its source gives (the canvas belongs to the editor and
 // finishes its painting when asked for the image).
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 #include <functional>
 
@@ -12,6 +14,10 @@ public:
     explicit DiagramView(QWidget* parent = nullptr);
     using Source = std::function<const QImage&()>;
     void setSource(Source source);
+    // Areas drawn over the picture in red (the gaps a code check found), in
+    // picture pixels; the picture itself stays as it will be stored.
+    void setMarks(const QList<QRectF>& marks);
+    const QList<QRectF>& marks() const { return m_marks; }
     QSize sizeHint() const override;
 
 protected:
@@ -19,4 +25,5 @@ protected:
 
 private:
     Source m_source;
+    QList<QRectF> m_marks;
 };

@@ -1,15 +1,20 @@
 #include "EditorParts.h"
 
+#include "core/CornerModel.h"
+#include "work/CodeCheckWork.h"
+
 #include "prompt/Prompt.h"
 #include "ui/shell/AppContext.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -152,6 +157,61 @@ QTabWidget* diagramPage(QWidget* parent, DiagramView::Source source, DiagramView
     scroll->setWidget(*view);
     tabs->addTab(scroll, QStringLiteral("分栏图"));
     return tabs;
+}
+
+QWidget* withCodeFindingsLine(QWidget* diagramPage, QLabel** line)
+{
+    auto* box = new QWidget(diagramPage->parentWidget());
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(diagramPage);
+    *line = new QLabel(box);
+    (*line)->setObjectName("codeFindings");
+    (*line)->setStyleSheet(QStringLiteral("color: red;"));
+    (*line)->setWordWrap(true);
+    (*line)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    (*line)->hide();
+    layout->addWidget(*line);
+    // The editors size their diagram page; the page with its line keeps
+    // those limits while the line is hidden.
+    box->setSizePolicy(diagramPage->sizePolicy());
+    box->setMinimumHeight(diagramPage->minimumHeight());
+    box->setMaximumHeight(diagramPage->maximumHeight());
+    return box;
+}
+
+QStringList codeFindingLines(const QList<CodeFinding>& findings)
+{
+    QStringList lines;
+    for (const CodeFinding& f : findings)
+        lines << (f.segment > 0 ? cornerSegmentName(f.segment) + QStringLiteral("：") + f.text() : f.text());
+    return lines;
+}
+
+void showCodeFindings(QLabel* line, DiagramView* view, const QStringList& findings, const QList<QRectF>& marks)
+{
+    line->setText(findings.join(u'\n'));
+    line->setVisible(!findings.isEmpty());
+    view->setMarks(marks);
+    QWidget* box = line->parentWidget();
+    const QWidget* page = box->layout()->itemAt(0)->widget();
+    const int lineHeight = findings.isEmpty() ? 0 : line->heightForWidth(std::max(box->width(), 400)) + box->layout()->spacing();
+    box->setMaximumHeight(std::min(QWIDGETSIZE_MAX, page->maximumHeight() + lineHeight));
+}
+
+CodeSettings editorCodeSettings(AppContext& ctx, int projectID)
+{
+    try {
+        return projectCodeSettings(ctx.dm, projectID);
+    } catch (const DbError&) {
+        return {}; // the editor's own reads report a lost connection
+    }
+}
+
+bool confirmStoringFindings(Prompt& prompt, const QStringList& findings)
+{
+    return findings.isEmpty() || prompt.question(kStoreWithFindingsText.arg(findings.join(u'\n')));
 }
 
 ModelPickerRow addModelPicker(QGridLayout* g, int row, const QString& name, const QString& caption,

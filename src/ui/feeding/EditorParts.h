@@ -4,6 +4,7 @@
 // diagram page, the model and colour lists, and the first-show hook.
 #include "DiagramView.h"
 #include "KeyFilter.h"
+#include "core/CodeCheck.h"
 #include "data/MaterialPicks.h"
 
 #include <QDialog>
@@ -69,6 +70,20 @@ QGroupBox* allowanceGroup(QWidget* parent, const QString& leftCaption);
 
 // The page 分栏图: the diagram of `source` in a scrolling box.
 QTabWidget* diagramPage(QWidget* parent, DiagramView::Source source, DiagramView** view);
+
+// The diagram page with the building-code line under it ("codeFindings":
+// one red line per finding, hidden while there is none).
+QWidget* withCodeFindingsLine(QWidget* diagramPage, QLabel** line);
+// One line per finding; a corner segment's begins with the segment ("第二段：").
+QStringList codeFindingLines(const QList<CodeFinding>& findings);
+// Shows the findings' lines and marks their gaps on the diagram.
+void showCodeFindings(QLabel* line, DiagramView* view, const QStringList& findings, const QList<QRectF>& marks);
+// The project's code settings for an editor; the defaults when they cannot be read.
+CodeSettings editorCodeSettings(AppContext& ctx, int projectID);
+// 保存 of a piece with findings asks once; true: store it (or nothing was found).
+bool confirmStoringFindings(Prompt& prompt, const QStringList& findings);
+inline const QString kStoreWithFindingsText =
+    QStringLiteral("该护栏不符合建筑规范：\n%1\n仍然保存吗？（问题将随下料单记录，并在包装单备注中标出）");
 
 // A model list in row `row` of `g` (caption, list, and with `withFilter` a
 // search box named name + "Filter" beside it).

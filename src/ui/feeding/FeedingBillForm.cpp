@@ -63,6 +63,7 @@ FeedingBillForm::FeedingBillForm(AppContext& ctx, BillMode mode, QWidget* parent
     , m_mode(mode)
 {
     m_work.addMode = mode == BillMode::Add;
+    m_codeSettings = editorCodeSettings(ctx, ctx.session.CurrentProjectID);
     buildForm();
     connectTriggers();
     clearEdits();
@@ -101,7 +102,7 @@ QWidget* FeedingBillForm::buildDiagramPage()
     auto* tabs = diagramPage(this, [this]() -> const QImage& { return m_work.canvas(); }, &m_diagramView);
     tabs->findChild<QWidget*>("diagramScroll")->setMinimumHeight(249 + 24);
     tabs->setMaximumHeight(249 + 70);
-    return tabs;
+    return withCodeFindingsLine(tabs, &m_codeLine);
 }
 
 QWidget* FeedingBillForm::buildLeftSide()
@@ -758,6 +759,21 @@ void FeedingBillForm::redraw()
     readSwitches();
     m_work.draw();
     m_diagramView->update();
+    showCodeCheck();
+}
+
+QList<CodeFinding> FeedingBillForm::codeFindings() const
+{
+    if (!m_work.hasResult() || m_work.in.lengthText.isEmpty())
+        return {};
+    return checkStraightPiece(m_work.in, m_work.layout(), m_codeSettings);
+}
+
+void FeedingBillForm::showCodeCheck()
+{
+    const QList<CodeFinding> findings = codeFindings();
+    showCodeFindings(m_codeLine, m_diagramView, codeFindingLines(findings),
+                     findingMarks(findings, DrawScale, QPointF(0, 0), m_work.canvas().width()));
 }
 
 void FeedingBillForm::showSummary()
@@ -840,6 +856,12 @@ void FeedingBillForm::BitBtn1Click()
     // The save computes from the boxes as they read now (typed without Enter
     // included) and stores what that computation gives; the window then shows it.
     readSwitches();
+    // Asked once, from the boxes as the save will compute them.
+    const StraightBill boxes = billFromForm();
+    if (m_work.computeFromBoxes(boxes).isOk() && !confirmStoringFindings(m_ctx.prompt, codeFindingLines(codeFindings()))) {
+        redraw();
+        return;
+    }
     // The diagram goes to the file store: the window waits visibly.
     const BillSaveResult r = [&] {
         BusyWindow busy(this);
@@ -849,6 +871,7 @@ void FeedingBillForm::BitBtn1Click()
         box("subfield")->setText(QString::number(m_work.bayCount()));
     showSummary();
     m_diagramView->update();
+    showCodeCheck();
     if (r.messageIsError)
         m_ctx.prompt.error(r.message);
     else

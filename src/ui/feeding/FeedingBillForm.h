@@ -105,6 +105,9 @@ private:
     void applyAdjustments();
     void showSummary();
     void redraw();
+    // The building-code findings of the last computation, beside the diagram.
+    QList<CodeFinding> codeFindings() const;
+    void showCodeCheck();
     void focusField(const QString& field);
     void fitGrid(QTableWidget* grid);
 
@@ -117,6 +120,8 @@ private:
     std::function<void()> m_refreshWorkspace;
     QMap<int, Picker> m_pickers;
     DiagramView* m_diagramView = nullptr;
+    QLabel* m_codeLine = nullptr;
+    CodeSettings m_codeSettings;
     CraftPanel* m_crafts = nullptr;
 };
 

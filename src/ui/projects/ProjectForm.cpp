@@ -4,6 +4,8 @@
 #include "ui/shell/AppContext.h"
 #include "work/ProjectCheck.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,6 +21,16 @@ QDateEdit* makeDatePicker(QWidget* parent)
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
+
+// The choices in the order of the core's lists, each item carrying its key.
+template <typename E, size_t N>
+QComboBox* makeChoiceBox(QWidget* parent, const E (&values)[N], QString (*caption)(E), QString (*key)(E))
+{
+    auto* box = new QComboBox(parent);
+    for (E v : values)
+        box->addItem(caption(v), key(v));
+    return box;
+}
 } // namespace
 
 ProjectForm::ProjectForm(AppContext& ctx, const QString& caption, QWidget* parent)
@@ -29,6 +41,9 @@ ProjectForm::ProjectForm(AppContext& ctx, const QString& caption, QWidget* paren
     , m_end(makeDatePicker(this))
     , m_desc(new QLineEdit(this))
     , m_remark(new QLineEdit(this))
+    , m_use(makeChoiceBox(this, kBuildingUses, buildingUseCaption, buildingUseKey))
+    , m_drop(makeChoiceBox(this, kDropClasses, dropClassCaption, dropClassKey))
+    , m_checks(new QCheckBox(QStringLiteral("保存下料单时按建筑规范检查护栏"), this))
 {
     setWindowTitle(caption);
     auto* form = new QFormLayout;
@@ -37,6 +52,10 @@ ProjectForm::ProjectForm(AppContext& ctx, const QString& caption, QWidget* paren
     form->addRow(QStringLiteral("工程发货日期"), m_end);
     form->addRow(QStringLiteral("工程描述"), m_desc);
     form->addRow(QStringLiteral("工程备注"), m_remark);
+    form->addRow(QStringLiteral("建筑用途"), m_use);
+    form->addRow(QStringLiteral("临空高度"), m_drop);
+    form->addRow(QStringLiteral("合规检查"), m_checks);
+    showCodeSettings({});
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* save = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
@@ -66,6 +85,20 @@ void ProjectForm::showValues(const NewProject& p)
     m_remark->setText(p.remark);
 }
 
+CodeSettings ProjectForm::codeSettings() const
+{
+    const CodeSettings defaults;
+    return {buildingUseFromKey(m_use->currentData().toString()).value_or(defaults.use),
+            dropClassFromKey(m_drop->currentData().toString()).value_or(defaults.drop), m_checks->isChecked()};
+}
+
+void ProjectForm::showCodeSettings(const CodeSettings& s)
+{
+    m_use->setCurrentIndex(m_use->findData(buildingUseKey(s.use)));
+    m_drop->setCurrentIndex(m_drop->findData(dropClassKey(s.drop)));
+    m_checks->setChecked(s.checksOn);
+}
+
 void ProjectForm::saveClick()
 {
     const NewProject p = values();
@@ -81,7 +114,13 @@ void ProjectForm::saveClick()
         }
         return;
     }
-    const ProcResult r = store(p);
+    ProcResult r;
+    try {
+        r = store(p, codeSettings());
+    } catch (const DbError& e) {
+        m_ctx.prompt.error(e.userText());
+        return;
+    }
     if (r.ok())
         m_ctx.prompt.information(kProcOkText);
     else if (m_ctx.dm.isOpen())   // a lost connection was reported by the data module

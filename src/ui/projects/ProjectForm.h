@@ -1,10 +1,14 @@
 #pragma once
 // The form shared by "增加工程" and "修改工程": name (required), order and
-// delivery dates, description, remark; the checks of ProjectCheck.
+// delivery dates, description, remark, and the building-code settings of the
+// project (use, drop height, checks on); the checks of ProjectCheck.
+#include "core/CodeRules.h"
 #include "data/Projects.h"
 
 #include <QDialog>
 
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QLineEdit;
 struct AppContext;
@@ -21,12 +25,18 @@ public:
     QDateEdit* endDateEdit() const { return m_end; }
     QLineEdit* descEdit() const { return m_desc; }
     QLineEdit* remarkEdit() const { return m_remark; }
+    QComboBox* useBox() const { return m_use; }
+    QComboBox* dropBox() const { return m_drop; }
+    QCheckBox* checksBox() const { return m_checks; }
 
 protected:
     ProjectForm(AppContext& ctx, const QString& caption, QWidget* parent);
     NewProject values() const;
     void showValues(const NewProject& p);
-    virtual ProcResult store(const NewProject& p) = 0;
+    CodeSettings codeSettings() const;
+    void showCodeSettings(const CodeSettings& s);
+    // Throws DbError.
+    virtual ProcResult store(const NewProject& p, const CodeSettings& settings) = 0;
 
     AppContext& m_ctx;
 
@@ -36,4 +46,7 @@ private:
     QDateEdit* m_end;
     QLineEdit* m_desc;
     QLineEdit* m_remark;
+    QComboBox* m_use;
+    QComboBox* m_drop;
+    QCheckBox* m_checks;
 };

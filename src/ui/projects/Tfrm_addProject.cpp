@@ -2,6 +2,7 @@
 
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
+#include "work/CodeCheckWork.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -24,9 +25,10 @@ void Tfrm_addProject::clearInputs()
     ClearEdits(this);
     SetToday(startDateEdit());
     SetToday(endDateEdit());
+    showCodeSettings({});
 }
 
-ProcResult Tfrm_addProject::store(const NewProject& p)
+ProcResult Tfrm_addProject::store(const NewProject& p, const CodeSettings& settings)
 {
-    return insertProject(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), p);
+    return insertProjectWithSettings(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), p, settings);
 }

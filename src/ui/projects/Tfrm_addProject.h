@@ -9,7 +9,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    ProcResult store(const NewProject& p) override;
+    ProcResult store(const NewProject& p, const CodeSettings& settings) override;
 
 private:
     // Empty edits and today's date, each time the dialog is shown.

@@ -1,6 +1,7 @@
 #include "Tfrm_editProject.h"
 
 #include "ui/shell/AppContext.h"
+#include "work/CodeCheckWork.h"
 
 #include <QLineEdit>
 
@@ -9,10 +10,15 @@ Tfrm_editProject::Tfrm_editProject(AppContext& ctx, int projectID, const NewProj
     , m_projectID(projectID)
 {
     showValues(stored);
+    try {
+        showCodeSettings(projectCodeSettings(ctx.dm, projectID));
+    } catch (const DbError&) {
+        // The defaults stay; the save reports a lost connection.
+    }
     nameEdit()->setFocus();
 }
 
-ProcResult Tfrm_editProject::store(const NewProject& p)
+ProcResult Tfrm_editProject::store(const NewProject& p, const CodeSettings& settings)
 {
-    return updateProject(m_ctx.dm, m_projectID, p);
+    return updateProjectWithSettings(m_ctx.dm, m_projectID, p, settings);
 }

@@ -8,7 +8,7 @@ public:
     Tfrm_editProject(AppContext& ctx, int projectID, const NewProject& stored, QWidget* parent = nullptr);
 
 protected:
-    ProcResult store(const NewProject& p) override;
+    ProcResult store(const NewProject& p, const CodeSettings& settings) override;
 
 private:
     int m_projectID;

@@ -22,3 +22,10 @@ bool installQtTranslations(const QLocale& locale)
     installed = translator;
     return true;
 }
+
+QLocale qtTextsLocale(const QLocale& system)
+{
+    if (system.language() == QLocale::Chinese)
+        return system;
+    return QLocale(QLocale::Chinese, QLocale::China);
+}

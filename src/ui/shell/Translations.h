@@ -8,3 +8,8 @@
 // installed. False when the folder holds no translation for the locale;
 // Qt's English texts stay then.
 bool installQtTranslations(const QLocale& locale = QLocale::system());
+
+// The locale for Qt's own texts: the program's windows speak Chinese on any
+// system, so its standard buttons and file dialogs do too. A Chinese system
+// keeps its own variant (Traditional on a zh_TW system).
+QLocale qtTextsLocale(const QLocale& system = QLocale::system());

@@ -9,6 +9,7 @@
 #include "ui/feeding/Tfrm_HandRailSplit.h"
 #include "ui/workspace/Tfrm_addSummaryBindParts.h"
 #include "ui/workspace/Tfrm_billBindParts.h"
+#include "ui/workspace/Tfrm_codeCheck.h"
 #include "ui/workspace/WorkspaceGrids.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/projects/Tfrm_openProject.h"
@@ -165,6 +166,7 @@ QWidget* Tfrm_Feeding::buildToolbar()
         addSheetButton(bar, caption, *run);
     bar->addSeparator();
     connect(bar->addAction(QStringLiteral("开料优化")), &QAction::triggered, this, &Tfrm_Feeding::cutOptimizeClick);
+    connect(bar->addAction(sheets::kCodeCheckTitle), &QAction::triggered, this, &Tfrm_Feeding::codeCheckClick);
     connect(bar->addAction(QStringLiteral("设置")), &QAction::triggered, this, &Tfrm_Feeding::paramsClick);
     return bar;
 }
@@ -660,6 +662,22 @@ void Tfrm_Feeding::cutOptimizeClick()
     }
     Tfrm_cutOptimize dialog(m_ctx, m_ctx.session.CurrentProjectID, m_ctx.session.CurrentProjectName, this);
     dialog.exec();
+}
+
+void Tfrm_Feeding::codeCheckClick()
+{
+    if (!projectSelected()) {
+        m_ctx.prompt.information(kChooseProject);
+        return;
+    }
+    Tfrm_codeCheck dialog(m_ctx, m_ctx.session.CurrentProjectID, this);
+    dialog.setExportFolder(m_sheetFolder);
+    if (m_openWorkbook)
+        dialog.setWorkbookLauncher(m_openWorkbook);
+    if (m_showCodeCheck)
+        m_showCodeCheck(dialog);
+    else
+        dialog.exec();
 }
 
 void Tfrm_Feeding::summaryBindClick()

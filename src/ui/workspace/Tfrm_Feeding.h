@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class DataGrid;
+class Tfrm_codeCheck;
 class QLabel;
 class QScrollArea;
 class QTabWidget;
@@ -60,6 +61,7 @@ public:
     void directBindClick();       // 直接绑定配件: the bill binding dialog of the current bill
     void paramsClick();           // 设置
     void cutOptimizeClick();      // 开料优化 of the current project
+    void codeCheckClick();        // 合规检查 of the current project
 
     // A production sheet of the current bill's project, written into the
     // sheet folder as a workbook ("xlsx") or a PDF ("pdf") and opened with
@@ -74,6 +76,8 @@ public:
     // opens them (the desktop's launcher when empty).
     void setSheetFolder(const QString& folder) { m_sheetFolder = folder; }
     void setWorkbookLauncher(std::function<bool(const QUrl&)> open) { m_openWorkbook = std::move(open); }
+    // Shows the 合规检查 window instead of running it modally (tests look at it).
+    void setCodeCheckShower(std::function<void(Tfrm_codeCheck&)> show) { m_showCodeCheck = std::move(show); }
     // What prints a built sheet (the print preview when empty).
     void setSheetPrinter(std::function<void(const sheets::Sheet&)> print) { m_printSheet = std::move(print); }
 
@@ -109,6 +113,7 @@ private:
     std::optional<sheets::SheetRequest> sheetRequest() const;
     QString m_sheetFolder;
     std::function<bool(const QUrl&)> m_openWorkbook;
+    std::function<void(Tfrm_codeCheck&)> m_showCodeCheck;
     std::function<void(const sheets::Sheet&)> m_printSheet;
 
     AppContext& m_ctx;
