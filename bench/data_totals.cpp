@@ -3,7 +3,9 @@
 // and the main-material shipping list from the database to the .xlsx file.
 // The argument is the number of other 5,000-bill projects in the database
 // (the workshop's history): neither the time nor the number of statements
-// may grow with it. SQLite by default; PostgreSQL with GUARDRAIL_BENCH_PG.
+// may grow with it. The packing sheet is also written for projects of 1,250
+// to 10,000 bills: it may grow no faster than the project. SQLite by
+// default; PostgreSQL with GUARDRAIL_BENCH_PG.
 #include "support/BenchDb.h"
 #include "work/Config.h"
 #include "data/DetailBillParams.h"
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 namespace {
@@ -30,36 +33,45 @@ struct Project {
     int id = 0;
 };
 
-// One shared database: 5,000 bills, every tenth a two-segment corner piece.
+// `bills` bills into the project, every tenth a two-segment corner piece.
+void fillProject(TDM& dm, int project, int bills)
+{
+    Transaction tx(dm);
+    for (int i = 1; i <= bills; ++i) {
+        BillSpec b;
+        const bool corner = i % 10 == 0;
+        b.suit = corner ? QStringLiteral("%1*%2").arg(i / 20 + 10000).arg(i % 20 == 0 ? 1 : 2)
+                        : QString::number(i);
+        b.pin = QString::number(1 + i % 3);
+        b.handrailSize = QString::number(1000 + (i % 40) * 50);
+        b.crossSize = QString::number(700 + (i % 7) * 10);
+        b.holeNum = i % 2 ? QString("20") : QString();
+        if (corner) {
+            b.conerSetNum = QString::number(i / 20 + 1);
+            b.inputLen = QString::number(1020 + (i % 40) * 50);
+            b.publicColumns = i % 20 == 0 ? "1" : "0";
+        }
+        if (addBill(dm, project, b) == 0)
+            qFatal("bill %d not stored", i);
+    }
+    tx.commit();
+}
+
+std::unique_ptr<Project> projectOf(const QString& database, int bills)
+{
+    auto p = std::make_unique<Project>();
+    p->config = benchDatabaseConfig(p->dir, database);
+    if (!p->dm.open(p->config.db))
+        qFatal("cannot open the benchmark database");
+    p->id = addProject(p->dm);
+    fillProject(p->dm, p->id, bills);
+    return p;
+}
+
+// One shared database: 5,000 bills.
 Project& bigProject()
 {
-    static std::unique_ptr<Project> p = [] {
-        auto p = std::make_unique<Project>();
-        p->config = benchDatabaseConfig(p->dir, QStringLiteral("bench_totals"));
-        if (!p->dm.open(p->config.db))
-            qFatal("cannot open the benchmark database");
-        p->id = addProject(p->dm);
-        Transaction tx(p->dm);
-        for (int i = 1; i <= 5000; ++i) {
-            BillSpec b;
-            const bool corner = i % 10 == 0;
-            b.suit = corner ? QStringLiteral("%1*%2").arg(i / 20 + 10000).arg(i % 20 == 0 ? 1 : 2)
-                            : QString::number(i);
-            b.pin = QString::number(1 + i % 3);
-            b.handrailSize = QString::number(1000 + (i % 40) * 50);
-            b.crossSize = QString::number(700 + (i % 7) * 10);
-            b.holeNum = i % 2 ? QString("20") : QString();
-            if (corner) {
-                b.conerSetNum = QString::number(i / 20 + 1);
-                b.inputLen = QString::number(1020 + (i % 40) * 50);
-                b.publicColumns = i % 20 == 0 ? "1" : "0";
-            }
-            if (addBill(p->dm, p->id, b) == 0)
-                qFatal("bill %d not stored", i);
-        }
-        tx.commit();
-        return p;
-    }();
+    static std::unique_ptr<Project> p = projectOf(QStringLiteral("bench_totals"), 5000);
     return *p;
 }
 
@@ -206,6 +218,28 @@ void BM_MainShippingListToFile(benchmark::State& state)
 {
     sheetToFile(state, mainmaterSendtoExecl);
 }
+
+// The packing sheet of projects of 1,250 to 10,000 bills, each in a
+// database of its own without history: how the sheet grows with the
+// project (CPU time; each doubling should cost about twice).
+void BM_PackingSheetBySize(benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<Project>> projects;
+    const int bills = int(state.range(0));
+    auto& p = projects[bills];
+    if (!p)
+        p = projectOf(QStringLiteral("bench_sheet_%1").arg(bills), bills);
+    state.SetLabel(benchBackendName().toStdString());
+    ScriptedPrompt prompt;
+    const QString folder = QStringLiteral(GUARDRAIL_SOURCE_DIR "/resources");
+    for (auto _ : state) {
+        const SheetExportResult r = mainmaterFeedpackToExcel(p->dm, prompt, {p->id, 0, QStringLiteral("公司"), folder},
+                                                             p->dir.filePath("sheet.xlsx"));
+        if (!r.written)
+            state.SkipWithError("the sheet was not written");
+    }
+}
+BENCHMARK(BM_PackingSheetBySize)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // All cases without history first: the history only grows.
 #define TOTALS_BENCHMARK(fn, history) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Arg(history)

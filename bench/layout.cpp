@@ -3,8 +3,13 @@
 #include "core/DivisionDiagram.h"
 #include "core/MainMaterSummary.h"
 #include "core/WorkedExample.h"
+#include "ui/feeding/DiagramView.h"
+#include "ui/feeding/EditorParts.h"
+#include "work/StraightWork.h"
 
 #include <QGuiApplication>
+#include <QTabWidget>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -56,7 +61,48 @@ void redrawWithLongRemovalLists(benchmark::State& state)
     }
 }
 
+// The straight editor's Enter on a 20 m piece, window and all: the
+// computation with its summary rows and caption, the drawing on the editor's
+// one canvas, and the repaint of what its diagram view shows (the part of the
+// 20000-pixel canvas inside the window).
+void editorRecomputeAndRedraw(benchmark::State& state)
+{
+    StraightWork work; // its canvas is allocated once, as in the editor
+    work.in = twentyMetres(state.range(0) != 0, false);
+    work.setModel(kHandrailCategory, "1", work.in.HandrailWidth, 50);
+    work.setModel(kColumnCategory, "2", work.in.ColumnWidth);
+    work.setModel(kCrosspieceCategory, "3", work.in.CrosspieceWidth);
+    work.setModel(kStandpipeCategory, "4", work.in.standpipeWidth);
+    work.setPickerTexts({"H1-50x50", "C1-50x50", "X1-40x20", "S1-20x20", "G8"});
+    const bool glass = state.range(0) != 0;
+    if (glass)
+        work.setGlass("5", "8");
+    work.setSwitches(true, false, true, true, glass, false);
+    work.setTexts("20000", "1100", QString());
+    QWidget window;
+    DiagramView* view = nullptr;
+    QTabWidget* page = diagramPage(&window, [&work]() -> const QImage& { return work.canvas(); }, &view);
+    page->resize(1000, 300);
+    window.resize(1000, 300);
+    window.show();
+    for (auto _ : state) {
+        if (const QString problem = work.compute(); !problem.isEmpty())
+            state.SkipWithError("the piece does not compute");
+        benchmark::DoNotOptimize(work.summaryRows());
+        work.draw();
+        view->repaint();
+    }
+}
+
 } // namespace
+
+BENCHMARK(editorRecomputeAndRedraw)
+    ->ArgNames({"glass"})
+    ->Args({0})
+    ->Args({1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(redrawWithLongRemovalLists)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 // Cutting plans of a 5,000-bill project: reading the groups from the feed
-// views, then planning each group with 1 s; the counters give the slowest
+// views (also right after a bulk import of 100,000 bills, never analysed), then planning each group with 1 s; the counters give the slowest
 // group, the share planned provably optimal, the mean gap to the bound and
 // the bars saved against first-fit decreasing in the same run. SQLite by
 // default; PostgreSQL with GUARDRAIL_BENCH_PG.
@@ -20,16 +20,23 @@ struct Project {
     int id = 0;
 };
 
+// The tables a bulk import fills, left as the import leaves them: the
+// server's autovacuum is kept away so that the case stays never analysed.
+const char* const kFilledTables[] = {"DetailBill", "subfieldMaterResult"};
+
 // 5,000 bills in three colours; handrail, column, crosspiece and bar sizes
 // vary with the bill, as the pieces of a housing estate do.
-Project& bigProject()
+std::unique_ptr<Project> makeProject(const QString& database, bool neverAnalysed)
 {
-    static std::unique_ptr<Project> p = [] {
-        auto p = std::make_unique<Project>();
-        const AppConfig c = benchDatabaseConfig(p->dir, QStringLiteral("bench_cutting"));
-        if (!p->dm.open(c.db))
-            qFatal("cannot open the benchmark database");
-        p->id = addProject(p->dm);
+    auto p = std::make_unique<Project>();
+    const AppConfig c = benchDatabaseConfig(p->dir, database);
+    if (!p->dm.open(c.db))
+        qFatal("cannot open the benchmark database");
+    if (neverAnalysed && p->dm.isPostgres())
+        for (const char* table : kFilledTables)
+            p->dm.run(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = off)").arg(QLatin1String(table)));
+    p->id = addProject(p->dm);
+    {
         const QString colours[] = {QStringLiteral("白色"), QStringLiteral("黑色"), QStringLiteral("咖啡色")};
         Transaction tx(p->dm);
         for (int i = 1; i <= 5000; ++i) {
@@ -45,9 +52,38 @@ Project& bigProject()
                 qFatal("bill %d not stored", i);
         }
         tx.commit();
+    }
+    return p;
+}
+
+Project& bigProject()
+{
+    static std::unique_ptr<Project> p = makeProject(QStringLiteral("bench_cutting"), false);
+    return *p;
+}
+
+// The same project beside 100,000 bills of history, right after they were
+// imported: no statistics at all.
+Project& freshImport()
+{
+    static std::unique_ptr<Project> p = [] {
+        auto p = makeProject(QStringLiteral("bench_cutting_fresh"), true);
+        growHistory(p->dm, p->id, 20, false);
         return p;
     }();
     return *p;
+}
+
+// 1 when the planner has statistics of the filled tables (PostgreSQL).
+double analysed(TDM& dm)
+{
+    if (!dm.isPostgres())
+        return 0;
+    return dm.scalar("SELECT COUNT(*) FROM pg_stat_user_tables WHERE relname IN ('detailbill', "
+                     "'subfieldmaterresult') AND (last_analyze IS NOT NULL OR last_autoanalyze IS NOT NULL)")
+                   .toInt() > 0
+        ? 1
+        : 0;
 }
 
 void BM_ReadProjectGroups(benchmark::State& state)
@@ -59,6 +95,19 @@ void BM_ReadProjectGroups(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadProjectGroups)->Unit(benchmark::kMillisecond);
+
+// The groups read right after a bulk import, before any statistics exist.
+void BM_ReadProjectGroupsNeverAnalysed(benchmark::State& state)
+{
+    Project& p = freshImport();
+    state.SetLabel(benchBackendName().toStdString());
+    for (auto _ : state) {
+        const ProjectCutInput in = readProjectCutInput(p.dm, p.id);
+        state.counters["groups"] = double(in.groups.size());
+    }
+    state.counters["analysed"] = analysed(p.dm);
+}
+BENCHMARK(BM_ReadProjectGroupsNeverAnalysed)->Unit(benchmark::kMillisecond);
 
 void BM_PlanProjectGroups(benchmark::State& state)
 {

@@ -68,7 +68,7 @@ AppConfig benchDatabaseConfig(const QTemporaryDir& dir, const QString& name)
     return c;
 }
 
-int growHistory(TDM& dm, int sourceProject, int projects)
+int growHistory(TDM& dm, int sourceProject, int projects, bool analyse)
 {
     const QStringList billColumns = detailBillColumns();
     QStringList copied = billColumns;
@@ -99,6 +99,7 @@ int growHistory(TDM& dm, int sourceProject, int projects)
     // A server keeps its statistics and visibility maps current by itself
     // (autovacuum); a benchmark cannot wait for it, also when the database
     // holds the benchmark's own project only.
-    dm.run(dm.isPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    if (analyse)
+        dm.run(dm.isPostgres() ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     return countOf(dm, "SELECT COUNT(*) FROM DetailBill WHERE projectID <> ?", {sourceProject});
 }

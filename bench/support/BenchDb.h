@@ -24,5 +24,6 @@ AppConfig benchDatabaseConfig(const QTemporaryDir& dir, const QString& name);
 // the database holds `projects` projects besides the source; returns the
 // number of bills outside the source project. The copies are made by the
 // database itself (INSERT ... SELECT), so a history of 100,000 bills takes
-// seconds.
-int growHistory(TDM& dm, int sourceProject, int projects);
+// seconds. The statistics are then refreshed, as a server's autovacuum keeps
+// them, unless `analyse` is false (a database right after a bulk import).
+int growHistory(TDM& dm, int sourceProject, int projects, bool analyse = true);

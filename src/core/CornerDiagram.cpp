@@ -61,7 +61,7 @@ void CornerDiagram::drawGuardrail(const LayoutInput& segment, const GuardrailLay
     drawCaption(m_canvas, QPointF(20, captionY(segment, b)), caption, kCornerCaptionPointSize);
 }
 
-LayoutStatus CornerDiagram::SaveBmp(const QString& folder, const QString& filePath, double length)
+LayoutStatus CornerDiagram::SaveBmp(const QString& folder, const QString& filePath, double length, DiagramFile kind)
 {
-    return SaveBmpFromPaintBox(m_canvas.image(), folder, filePath, length, kCornerBitmapHeight);
+    return SaveBmpFromPaintBox(m_canvas.image(), folder, filePath, length, kCornerBitmapHeight, kind);
 }

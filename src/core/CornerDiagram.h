@@ -40,7 +40,8 @@ public:
     void setMarker(const QImage& marker) { m_marker = marker; }
 
     // The bitmap of the save: Ceil(max(length, 8000) / DrawScale) wide, 320 high.
-    [[nodiscard]] LayoutStatus SaveBmp(const QString& folder, const QString& filePath, double length);
+    [[nodiscard]] LayoutStatus SaveBmp(const QString& folder, const QString& filePath, double length,
+                                       DiagramFile kind = DiagramFile::Kept);
 
     // Top of the caption line of segment b, in pixels: under the piece, one
     // line per segment; the edit window puts glass captions higher.

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QHash>
+#include <QImageWriter>
 #include <QPainter>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -288,15 +291,35 @@ void drawGuardrailByParams(DiagramCanvas& canvas, const LayoutInput& in, const S
     drawGuardrail(canvas, withStoredBranches(in, stored), g);
 }
 
-QImage exportBitmap(const QImage& picture, double length, int height)
+namespace {
+
+// The part of the picture a bitmap of the piece shows, from its top left.
+QSize exportSize(const QImage& picture, double length, int height)
 {
     const double minimum = 8000;
     const qint64 wanted = length >= minimum ? Ceil(length / DrawScale) : Ceil(minimum / DrawScale);
-    const int width = int(std::clamp<qint64>(wanted, 1, std::max(1, picture.width())));
-    QImage bitmap(width, std::max(1, height), QImage::Format_RGB32);
+    return {int(std::clamp<qint64>(wanted, 1, std::max(1, picture.width()))), std::max(1, height)};
+}
+
+// exportBitmap's picture without a copy where it can be had so: the part of
+// a canvas lies inside it, and its pixels are then only read.
+QImage exportedPart(const QImage& picture, double length, int height)
+{
+    const QSize size = exportSize(picture, length, height);
+    if (picture.format() != QImage::Format_RGB32 || size.height() > picture.height())
+        return exportBitmap(picture, length, height);
+    return QImage(picture.constBits(), size.width(), size.height(), picture.bytesPerLine(), QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage exportBitmap(const QImage& picture, double length, int height)
+{
+    const QSize size = exportSize(picture, length, height);
+    QImage bitmap(size, QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     QPainter p(&bitmap);
-    p.drawImage(QPointF(0, 0), picture, QRectF(0, 0, width, std::max(1, height)));
+    p.drawImage(QPointF(0, 0), picture, QRectF(QPointF(0, 0), QSizeF(size)));
     return bitmap;
 }
 
@@ -306,20 +329,21 @@ QImage smallestExactBitmap(const QImage& bitmap)
     QImage indexed(rgb.size(), QImage::Format_Indexed8);
     QList<QRgb> table;
     QHash<QRgb, uchar> indexOf;
-    for (int y = 0; y < rgb.height(); ++y) {
+    const int width = rgb.width(), height = rgb.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = indexed.scanLine(y);
         // Runs of one colour are long: look a colour up only where it changes.
         QRgb last = 0;
         uchar lastIndex = 0;
         bool haveLast = false;
-        for (int x = 0; x < rgb.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb c = in[x] | 0xff000000u;
             if (!haveLast || c != last) {
                 auto it = indexOf.constFind(c);
                 if (it == indexOf.constEnd()) {
                     if (table.size() == 256)
-                        return rgb;
+                        return rgb.copy(); // its own pixels: `bitmap` may share a canvas's
                     it = indexOf.insert(c, uchar(table.size()));
                     table.append(c);
                 }
@@ -334,14 +358,47 @@ QImage smallestExactBitmap(const QImage& bitmap)
     return indexed;
 }
 
+QByteArray diagramFileFormat(const QString& filePath)
+{
+    // Asked once: Qt builds the list from its plugins on every call.
+    static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    const QByteArray suffix = QFileInfo(filePath).suffix().toLower().toLatin1();
+    return writable.contains(suffix) ? suffix : QByteArrayLiteral("bmp");
+}
+
+namespace {
+
+// PNG at zlib's fastest level (Qt's quality 80): about a third of the
+// default level's time for a few more bytes (a straight bill's diagram
+// about 6 KB instead of 4 KB). Lossless either way.
+constexpr int kPngQuality = 80;
+
+bool writeDiagram(const QImage& bitmap, QIODevice* device, const QByteArray& format)
+{
+    QImageWriter writer(device, format);
+    if (format == "png")
+        writer.setQuality(kPngQuality);
+    return writer.write(bitmap);
+}
+
+} // namespace
+
 LayoutStatus SaveBmpFromPaintBox(const QImage& picture, const QString& folder, const QString& filePath, double length,
-                                 int height)
+                                 int height, DiagramFile kind)
 {
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return LayoutStatus::fail(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(folder)));
-    QSaveFile file(filePath);
-    const QImage bitmap = smallestExactBitmap(exportBitmap(picture, length, height));
-    if (!file.open(QIODevice::WriteOnly) || !bitmap.save(&file, "BMP") || !file.commit())
+    const QImage bitmap = smallestExactBitmap(exportedPart(picture, length, height));
+    const QByteArray format = diagramFileFormat(filePath);
+    bool written = false;
+    if (kind == DiagramFile::Temporary) {
+        QFile file(filePath);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeDiagram(bitmap, &file, format);
+    } else {
+        QSaveFile file(filePath);
+        written = file.open(QIODevice::WriteOnly) && writeDiagram(bitmap, &file, format) && file.commit();
+    }
+    if (!written)
         return LayoutStatus::fail(QStringLiteral("无法保存分栏图文件：%1").arg(QDir::toNativeSeparators(filePath)));
     return LayoutStatus::ok();
 }

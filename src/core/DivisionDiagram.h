@@ -7,6 +7,7 @@
 #include "GuardrailLayout.h"
 #include "Numeric.h"
 
+#include <QByteArray>
 #include <QPointF>
 #include <QSet>
 #include <QString>
@@ -115,8 +116,16 @@ QImage exportBitmap(const QImage& picture, double length, int height = kStraight
 // hatches and caption usually do), otherwise 24-bit.
 QImage smallestExactBitmap(const QImage& bitmap);
 
-// Writes smallestExactBitmap(exportBitmap(...)) as a BMP file at filePath,
-// creating folder first and replacing an existing file only once the new one
-// is complete.
+// The format a diagram file is written in: the one its suffix names ("png",
+// "bmp"), BMP when the suffix names no format Qt writes.
+QByteArray diagramFileFormat(const QString& filePath);
+
+// Writes smallestExactBitmap(exportBitmap(...)) at filePath in the format its
+// name says (diagramFileFormat), creating folder first and replacing an
+// existing file only once the new one is complete. A temporary copy (on its
+// way to the store, removed after) is written directly instead: the atomic
+// replace and its wait for the disk buy nothing there.
+enum class DiagramFile { Kept, Temporary };
 [[nodiscard]] LayoutStatus SaveBmpFromPaintBox(const QImage& picture, const QString& folder, const QString& filePath,
-                                               double length, int height = kStraightBitmapHeight);
+                                               double length, int height = kStraightBitmapHeight,
+                                               DiagramFile kind = DiagramFile::Kept);

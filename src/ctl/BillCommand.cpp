@@ -3,6 +3,7 @@
 #include "Ctl.h"
 #include "BillLine.h"
 #include "LayoutJson.h"
+#include "SaveBatch.h"
 
 #include "core/DiagramCanvas.h"
 #include "data/FeedingParams.h"
@@ -10,6 +11,7 @@
 #include "data/MaterialPicks.h"
 #include "store/BatchStore.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "work/StoreFolder.h"
 #include "work/BillSave.h"
 #include "work/StraightWork.h"
@@ -107,13 +109,24 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
     const auto canvas = std::make_shared<DiagramCanvas>();
     // One store login for the whole batch instead of one per bill.
     const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
+    SaveBatch batch(
+        ctx.dm(), *batchStore,
+        [](const QJsonObject& stored) {
+            return QStringList{StoreNames::billDiagramName(stored.value("DetailBillID").toInt())};
+        },
+        [](const QString& message) { return errorJson(message); });
     // Every failed line counts, a malformed one too: 0 only when all were stored.
-    const int failures = runJsonLines(opts.operand(), [&](const QJsonObject& o) {
-        try {
-            return addBill(ctx, line, withUserParams(o, params), catalogue, canvas, *batchStore);
-        } catch (const DbError& e) {
-            return errorJson(e.userText());
-        }
-    });
+    const int failures = runJsonLineGroups(
+        opts.operand(), SaveBatch::kLinesPerTransaction,
+        [&](const QJsonObject& o) {
+            try {
+                return batch.saveLine(
+                    [&] { return addBill(ctx, line, withUserParams(o, params), catalogue, canvas, *batchStore); });
+            } catch (const DbError& e) {
+                return errorJson(e.userText());
+            }
+        },
+        [&batch](QList<QJsonObject>& answers) { batch.finishGroup(answers); });
+    batch.refreshStatistics({QStringLiteral("DetailBill"), QStringLiteral("subfieldMaterResult")});
     return failures == 0 ? 0 : 1;
 }

@@ -6,12 +6,14 @@
 #include "BillLine.h"
 #include "Ctl.h"
 #include "LayoutJson.h"
+#include "SaveBatch.h"
 
 #include "core/CornerFeed.h"
 #include "data/FeedingParams.h"
 #include "data/MaterialPicks.h"
 #include "store/BatchStore.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "work/StoreFolder.h"
 #include "work/CornerSave.h"
 
@@ -245,16 +247,27 @@ int cmdCornerAdd(CtlContext& ctx, const CtlArgs& opts)
     CornerBatch batch;
     // One store login for the whole batch instead of one per piece.
     const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
-    const int failures = runJsonLines(
-        opts.operand(),
+    const auto lineError = [](const QString& message) { return saveError(message, 0); };
+    SaveBatch saves(
+        dm, *batchStore,
+        [&target](const QJsonObject& stored) {
+            return QStringList{StoreNames::cornerDiagramName(
+                target.projectID, QString::number(stored.value("conerSetNum").toInt()))};
+        },
+        lineError);
+    const int failures = runJsonLineGroups(
+        opts.operand(), SaveBatch::kLinesPerTransaction,
         [&](const QJsonObject& o) {
             try {
-                return addCornerPiece(dm, catalogue, target, withUserParams(o, params), batch, *batchStore);
+                return saves.saveLine([&] {
+                    return addCornerPiece(dm, catalogue, target, withUserParams(o, params), batch, *batchStore);
+                });
             } catch (const DbError& e) {
                 return saveError(e.userText(), 0);
             }
         },
-        [](const QString& message) { return saveError(message, 0); });
+        [&saves](QList<QJsonObject>& answers) { saves.finishGroup(answers); }, lineError);
+    saves.refreshStatistics({QStringLiteral("DetailBill"), QStringLiteral("subfieldMaterResult")});
     return failures == 0 ? 0 : 1;
 }
 

@@ -174,8 +174,38 @@ QJsonObject errorJson(const QString& message)
 int runJsonLines(const QString& source, const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError)
 {
+    return runJsonLineGroups(source, 1, handle, {}, lineError);
+}
+
+namespace {
+
+bool isFailure(const QJsonObject& out)
+{
+    const QJsonValue error = out.value("error");
+    return !error.isUndefined() && !error.isNull();
+}
+
+} // namespace
+
+int runJsonLineGroups(const QString& source, int groupSize, const std::function<QJsonObject(const QJsonObject&)>& handle,
+                      const std::function<void(QList<QJsonObject>&)>& finishGroup,
+                      const std::function<QJsonObject(const QString&)>& lineError)
+{
     const auto failed = [&lineError](const QString& message) { return lineError ? lineError(message) : errorJson(message); };
     int failures = 0;
+    QList<QJsonObject> group;
+    const auto flush = [&] {
+        if (group.isEmpty())
+            return;
+        if (finishGroup)
+            finishGroup(group);
+        for (const QJsonObject& out : group) {
+            if (isFailure(out))
+                ++failures;
+            printJson(out);
+        }
+        group.clear();
+    };
     InputLines input(source);
     QByteArray bytes;
     while (input.next(bytes)) {
@@ -195,10 +225,10 @@ int runJsonLines(const QString& source, const std::function<QJsonObject(const QJ
                 out = failed(e.message);
             }
         }
-        const QJsonValue error = out.value("error");
-        if (!error.isUndefined() && !error.isNull())
-            ++failures;
-        printJson(out);
+        group.append(out);
+        if (group.size() >= groupSize)
+            flush();
     }
+    flush();
     return failures;
 }

@@ -38,3 +38,10 @@ QJsonObject errorJson(const QString& message);
 // a non-null "error", so a writer can tell its caller that not all was stored.
 int runJsonLines(const QString& source, const std::function<QJsonObject(const QJsonObject&)>& handle,
                   const std::function<QJsonObject(const QString&)>& lineError = {});
+
+// The same in groups of up to `groupSize` lines: the answers of a group are
+// handed to finishGroup (which may change them, say when the group's
+// transaction cannot commit) and printed after it, in order.
+int runJsonLineGroups(const QString& source, int groupSize, const std::function<QJsonObject(const QJsonObject&)>& handle,
+                      const std::function<void(QList<QJsonObject>&)>& finishGroup,
+                      const std::function<QJsonObject(const QString&)>& lineError = {});

@@ -341,6 +341,12 @@ BackupOutcome restorePostgres(TDM& dm, const QString& path)
         return failed(QStringLiteral("恢复失败：%1，数据库未作改动").arg(lastLine(r.error)));
     if (!reopened)
         return failed(QStringLiteral("恢复后无法连接数据库：%1").arg(dm.lastError()));
+    // The restored tables start without statistics.
+    try {
+        dm.refreshStatistics();
+    } catch (const DbError&) {
+        // The data is in place; autovacuum analyses it later.
+    }
     return succeeded();
 }
 

@@ -1,6 +1,7 @@
 #include "CuttingData.h"
 
 #include "DM.h"
+#include "Views.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -184,18 +185,9 @@ void deleteRemnant(TDM& dm, int remnantStockID)
 
 QList<CutPieceRow> readCutPieces(TDM& dm, int projectID)
 {
-    // One branch per cut category; columns shared with the next bill are
-    // counted once (publicColumns is already over all sets).
-    const QString branch = QStringLiteral(
-        "SELECT %1 AS categoryID, mainmater, mainmaterialID, modename, COALESCE(GuardrailColor, '') AS colour, "
-        "COALESCE(SuitOrderNum, '') AS suit, Size, %2 AS pieces, DetailBillID "
-        "FROM mainMaterFeed%1_view WHERE projectID = ?");
-    const QString sql = QStringList{branch.arg(11).arg("totalcount"),
-                                    branch.arg(12).arg("totalcount - publicColumns"),
-                                    branch.arg(13).arg("totalcount"), branch.arg(15).arg("totalcount")}
-                            .join(QStringLiteral(" UNION ALL ")) +
-                        QStringLiteral(" ORDER BY 1, 3, 5, 7, 9");
-    QSqlQuery q = dm.run(sql, {projectID, projectID, projectID, projectID});
+    // Columns shared with the next bill are counted once (publicColumns is
+    // already over all sets).
+    QSqlQuery q = dm.run(projectCutPiecesSql(dm), {projectID, projectID});
     QList<CutPieceRow> out;
     while (q.next()) {
         const int count = q.value(7).toInt();

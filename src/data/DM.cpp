@@ -143,6 +143,7 @@ void TDM::close()
     }
     m_txDepth = 0;
     m_txFailed = false;
+    m_savepoints.clear();
 }
 
 bool TDM::isOpen() const
@@ -358,6 +359,7 @@ void TDM::commit()
         return;
     ++m_statements;
     ++m_roundTrips;
+    m_savepoints.clear();
     if (m_txFailed) {
         database().rollback();
         m_failedStatements.clear();
@@ -372,6 +374,58 @@ void TDM::commit()
     m_failedStatements.clear();
 }
 
+namespace {
+QString savepointName(std::size_t level)
+{
+    return QStringLiteral("batch_mark_%1").arg(level);
+}
+} // namespace
+
+void TDM::savepoint()
+{
+    if (m_txDepth == 0)
+        throw DbError(QStringLiteral("a savepoint needs a transaction"));
+    run(QStringLiteral("SAVEPOINT %1").arg(savepointName(m_savepoints.size())));
+    m_savepoints.emplace_back(m_txDepth, m_txFailed);
+    m_txFailed = false;
+}
+
+bool TDM::releaseSavepoint()
+{
+    if (m_savepoints.empty())
+        return false;
+    if (m_txFailed || m_txDepth != m_savepoints.back().first) {
+        rollbackToSavepoint();
+        return false;
+    }
+    const auto [depth, failed] = m_savepoints.back();
+    m_savepoints.pop_back();
+    run(QStringLiteral("RELEASE SAVEPOINT %1").arg(savepointName(m_savepoints.size())));
+    m_txFailed = failed;
+    return true;
+}
+
+void TDM::rollbackToSavepoint()
+{
+    if (m_savepoints.empty())
+        return;
+    const auto [depth, failed] = m_savepoints.back();
+    m_savepoints.pop_back();
+    const QString name = savepointName(m_savepoints.size());
+    // The mark stays after ROLLBACK TO on both databases: released too.
+    run(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(name));
+    run(QStringLiteral("RELEASE SAVEPOINT %1").arg(name));
+    m_txDepth = depth;
+    m_txFailed = failed;
+}
+
+void TDM::refreshStatistics(const QStringList& tables)
+{
+    if (!m_postgres)
+        return;
+    run(QStringLiteral("ANALYZE %1").arg(tables.join(QStringLiteral(", "))).trimmed());
+}
+
 void TDM::rollback()
 {
     if (m_txDepth == 0)
@@ -382,6 +436,7 @@ void TDM::rollback()
     }
     ++m_statements;
     ++m_roundTrips;
+    m_savepoints.clear();
     database().rollback();
     m_failedStatements.clear();
 }

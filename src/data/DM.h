@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -104,11 +105,26 @@ public:
     // EXECUTE, DEALLOCATE). Returns the number of rows changed.
     int execKept(const QString& sql, const QVariantList& params);
 
+    // PostgreSQL: ANALYZE the tables (all when none are named) so that the
+    // planner knows how many rows a batch, a restore or an upgrade left;
+    // until autovacuum happens by, it would plan for empty tables. SQLite
+    // plans without statistics: nothing to do.
+    void refreshStatistics(const QStringList& tables = {});
     // Transactions nest: only the outermost begins and commits.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
+    // Inside a transaction: a mark to go back to (SAVEPOINT). What runs
+    // after it (nested transactions too) can be kept (releaseSavepoint) or
+    // undone alone (rollbackToSavepoint) while the outer transaction goes
+    // on: a batch keeps the bills that were stored when one is refused.
+    // Marks nest; each is ended by one of the two calls.
+    void savepoint();
+    // Keeps the work since the mark; when a nested transaction inside it
+    // failed, undoes it instead and returns false.
+    bool releaseSavepoint();
+    void rollbackToSavepoint();
 
     // Statements run since the connection was opened (or since reset).
     long long statementCount() const { return m_statements; }
@@ -145,6 +161,8 @@ private:
     bool m_postgres = false;
     int m_txDepth = 0;
     bool m_txFailed = false;
+    // Per open savepoint: the transaction depth and failure state at the mark.
+    std::vector<std::pair<int, bool>> m_savepoints;
     long long m_statements = 0;
     long long m_roundTrips = 0;
     static constexpr std::size_t kMaxKeptStatements = 256;

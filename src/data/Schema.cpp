@@ -629,5 +629,8 @@ SchemaUpgrade ensureSchema(TDM& dm)
             upgrade.duplicates = duplicateRowCount(dm);
     }
     tx.commit();
+    // The migrations rewrote tables: their old statistics no longer fit.
+    if (existing)
+        dm.refreshStatistics();
     return upgrade;
 }

@@ -116,6 +116,26 @@ QString projectProfileView(const TDM& dm)
 
 } // namespace
 
+QString projectCutPiecesSql(const TDM& dm)
+{
+    // PostgreSQL inlines a plain WITH; MATERIALIZED keeps the project's rows
+    // a step of their own. SQLite reads them through the index either way.
+    const QString materialized = dm.isPostgres() ? QStringLiteral("MATERIALIZED ") : QString();
+    return QStringLiteral(
+               "WITH r AS %1(SELECT * FROM subfieldMaterResult WHERE projectID = ? AND count <> 0), "
+               "b AS %1(SELECT * FROM DetailBill WHERE projectID = ?) "
+               "SELECT m.MainMaterialTypeID AS categoryID, c.MainmaterialTypeName AS mainmater, m.mainmaterialID, "
+               "r.mainmaterialName AS modename, COALESCE(b.GuardrailColor, '') AS colour, "
+               "COALESCE(r.SuitOrderNum, '') AS suit, %2 AS Size, "
+               "%3 - CASE WHEN m.MainMaterialTypeID = 12 THEN %4 ELSE 0 END AS pieces, b.DetailBillID "
+               "FROM r JOIN b ON b.DetailBillID = r.DetailBillID "
+               "JOIN mainmaterial m ON m.mainmaterialID = r.mainmaterialID "
+               "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID "
+               "WHERE m.MainMaterialTypeID IN (11, 12, 13, 15) "
+               "ORDER BY 1, 3, 5, 7, 9, r.ResultID")
+        .arg(materialized, storedNumberExpr(dm, "r", "Size"), totalCount(dm), publicColumnsExpr(dm));
+}
+
 void dropViews(TDM& dm)
 {
     for (const char* n : kViewNames)

@@ -25,3 +25,13 @@ void dropViews(TDM& dm);
 // Drops and creates the views (mainMaterFeed11_view ... 17, subfieldMaterResult_view,
 // handBindParts_view).
 void createViews(TDM& dm);
+
+// The pieces a project's bars are cut into (handrails, columns less the
+// shared ones, crosspieces, vertical bars), one row per result row:
+// categoryID, mainmater, mainmaterialID, modename, colour, suit, Size,
+// pieces, DetailBillID, ordered by category, model, colour, size and bill.
+// Two bound values, both the project. The project's result rows and bills
+// are read first, through their project index, whatever the planner knows
+// of the tables: right after a bulk import it knows nothing and would
+// otherwise join the whole history.
+QString projectCutPiecesSql(const TDM& dm);

@@ -73,6 +73,14 @@ bool isCornerBill(const QVariant& conerSetNum)
     return !conerSetNum.isNull() && !conerSetNum.toString().isEmpty();
 }
 
+std::optional<BillPiece> billPiece(TDM& dm, int detailBillID)
+{
+    QSqlQuery q = dm.run(QStringLiteral("select projectID, conerSetNum from DetailBill where DetailBillID = ?"),
+                         {detailBillID});
+    if (!q.next())
+        return std::nullopt;
+    return BillPiece{q.value(0).toInt(), q.value(1).toString().trimmed()};
+}
 
 QList<BillRef> allBills(TDM& dm)
 {

@@ -5,6 +5,7 @@
 #include "RecordSet.h"
 
 #include <QList>
+#include <optional>
 
 // The opened projects with their creator's name (username), by project ID.
 // An empty list gives no rows without asking the database.
@@ -40,3 +41,11 @@ QList<BillRef> allBills(TDM& dm);
 
 // A corner bill has a conerSetNum that is neither NULL nor empty.
 bool isCornerBill(const QVariant& conerSetNum);
+
+// The project and corner piece number (empty for a straight bill) of a
+// bill; nothing when the bill does not exist.
+struct BillPiece {
+    int projectID = 0;
+    QString conerSetNum;
+};
+std::optional<BillPiece> billPiece(TDM& dm, int detailBillID);

@@ -159,10 +159,8 @@ void Sheet::merge(const Range& range)
 {
     if (range.isSingleCell())
         return;
-    for (const Range& m : m_merges) {
-        if (m.intersects(range))
-            throw SheetError(QStringLiteral("merge %1 overlaps merge %2").arg(range.address(), m.address()));
-    }
+    if (const Range* m = overlappingMerge(range))
+        throw SheetError(QStringLiteral("merge %1 overlaps merge %2").arg(range.address(), m->address()));
     // A merged range shows one value: the upper-left-most one, moved to the
     // top-left cell (as a spreadsheet merges). Refuse to hide a second
     // value; copies of the shown one are dropped, the merge shows them.
@@ -196,7 +194,33 @@ void Sheet::merge(const Range& range)
             if ((r != range.top || c != range.left) && cell(r, c))
                 setText(r, c, {});
         }
+    for (int r = range.top; r <= range.bottom; ++r)
+        m_mergesByRow[r][range.left] = m_merges.size();
     m_merges.append(range);
+}
+
+const Range* Sheet::closestMergeLeftOf(int row, int col) const
+{
+    const auto inRow = m_mergesByRow.find(row);
+    if (inRow == m_mergesByRow.end())
+        return nullptr;
+    auto it = inRow->second.upper_bound(col);
+    if (it == inRow->second.begin())
+        return nullptr;
+    return &m_merges[(--it)->second];
+}
+
+const Range* Sheet::overlappingMerge(const Range& range) const
+{
+    // Merges in a row do not overlap, so the one starting closest left of
+    // the range's right edge also reaches furthest right: if it stops short
+    // of the left edge, every other one does.
+    for (int r = range.top; r <= range.bottom; ++r) {
+        const Range* m = closestMergeLeftOf(r, range.right);
+        if (m && m->right >= range.left)
+            return m;
+    }
+    return nullptr;
 }
 
 void Sheet::mergeRuns(const Range& range)
@@ -225,10 +249,9 @@ QString Sheet::shownText(int row, int col) const
 
 std::optional<Range> Sheet::mergeAt(int row, int col) const
 {
-    for (const Range& m : m_merges) {
-        if (m.contains(row, col))
-            return m;
-    }
+    const Range* m = closestMergeLeftOf(row, col);
+    if (m && m->right >= col)
+        return *m;
     return std::nullopt;
 }
 

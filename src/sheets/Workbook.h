@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -215,10 +216,17 @@ public:
 private:
     Cell& at(int row, int col);
     template<class F> void forEach(const Range& range, F f);
+    // The merge in the row that starts at or left of `col`, the closest one.
+    const Range* closestMergeLeftOf(int row, int col) const;
+    const Range* overlappingMerge(const Range& range) const;
 
     QString m_name;
     QMap<std::pair<int, int>, Cell> m_cells;
     QList<Range> m_merges;
+    // Every row a merge spans, its merges by left column (index into
+    // m_merges): finding the merge of a cell, or one a new merge would
+    // overlap, looks at one entry per row instead of every merge.
+    std::map<int, std::map<int, qsizetype>> m_mergesByRow;
     QMap<int, RowStyle> m_rows;
     QList<Picture> m_pictures;
     PageSetup m_page;

@@ -35,25 +35,6 @@ QString FileStore::safeFileName(const QString& name)
 
 namespace StoreNames {
 
-QString billDiagramName(int detailBillID)
-{
-    return QStringLiteral("BillID_%1.bmp").arg(detailBillID);
-}
-
-std::optional<int> billOfDiagram(const QString& fileName)
-{
-    // The digits after the prefix; the name must then be exactly the one
-    // billDiagramName gives, whatever its ending.
-    static const QRegularExpression digits(QStringLiteral("^BillID_([1-9][0-9]{0,8})\\D"));
-    const QRegularExpressionMatch m = digits.match(fileName);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const int id = m.captured(1).toInt();
-    if (billDiagramName(id) != fileName)
-        return std::nullopt;
-    return id;
-}
-
 bool checkFileName(const QString& name, QString* error)
 {
     if (name.isEmpty() || name == "." || name == "..") {
@@ -140,6 +121,65 @@ bool copyAtomically(const QString& from, const QString& to, QString* error)
         return false;
     }
     return true;
+}
+
+namespace {
+const QString kDiagramSuffix = QStringLiteral(".png");
+const QString kLegacyDiagramSuffix = QStringLiteral(".bmp");
+} // namespace
+
+QString billDiagramName(int detailBillID)
+{
+    return QStringLiteral("BillID_%1").arg(detailBillID) + kDiagramSuffix;
+}
+
+QString cornerDiagramName(int projectID, const QString& conerSetNum)
+{
+    return FileStore::safeFileName(QStringLiteral("Corner_%1_%2").arg(projectID).arg(conerSetNum.trimmed()))
+        + kDiagramSuffix;
+}
+
+QString legacyBillDiagramName(int detailBillID)
+{
+    return QStringLiteral("BillID_%1").arg(detailBillID) + kLegacyDiagramSuffix;
+}
+
+QString diagramTempTemplate()
+{
+    return QStringLiteral("diagram_XXXXXX") + kDiagramSuffix;
+}
+
+QString currentDiagramName(const DiagramOwner& owner)
+{
+    return owner.isCornerSegment() ? cornerDiagramName(owner.projectID, owner.conerSetNum)
+                                   : billDiagramName(owner.detailBillID);
+}
+
+QStringList diagramNamesToRead(const DiagramOwner& owner)
+{
+    QStringList names{currentDiagramName(owner)};
+    if (owner.isCornerSegment())
+        names << billDiagramName(owner.detailBillID);
+    names << legacyBillDiagramName(owner.detailBillID);
+    return names;
+}
+
+std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName)
+{
+    // The numbers are read out, then the name must be exactly the one the
+    // naming functions give for them.
+    static const QRegularExpression bill(QStringLiteral("^BillID_([1-9][0-9]{0,8})\\.[a-z]+$"));
+    static const QRegularExpression corner(QStringLiteral("^Corner_([1-9][0-9]{0,8})_(.+)\\.[a-z]+$"));
+    if (const auto m = bill.match(fileName); m.hasMatch()) {
+        const int id = m.captured(1).toInt();
+        if (fileName == billDiagramName(id) || fileName == legacyBillDiagramName(id))
+            return DiagramOwner{id, 0, {}};
+    } else if (const auto c = corner.match(fileName); c.hasMatch()) {
+        DiagramOwner owner{0, c.captured(1).toInt(), c.captured(2)};
+        if (fileName == cornerDiagramName(owner.projectID, owner.conerSetNum))
+            return owner;
+    }
+    return std::nullopt;
 }
 
 } // namespace StoreNames

@@ -4,16 +4,10 @@
 // a local file.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace StoreNames {
-
-// The stored name of a bill's diagram. This is the one place that decides
-// it: everything that stores, fetches, lists or sweeps diagrams asks here.
-QString billDiagramName(int detailBillID);
-// The bill a stored file name is the diagram of; nothing for a name that is
-// not a diagram name (a document, a check file, a half-written temporary).
-std::optional<int> billOfDiagram(const QString& fileName);
 
 // A file name (no folders): not empty, not "." or "..", no path separator,
 // no control character (a CR/LF would end an FTP command early).
@@ -38,5 +32,40 @@ QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& fo
 // Copies `from` to `to` through a temporary file beside `to`, so that an
 // existing `to` is replaced only by a complete copy.
 bool copyAtomically(const QString& from, const QString& to, QString* error);
+
+// Diagram names: the one place that knows how a diagram is named on the
+// store and so in which format it is kept: everything that stores, fetches,
+// lists, backs up or sweeps diagrams asks here (the writers write the format the
+// name's suffix says). Diagrams are PNG: lossless and about a tenth of the
+// 8-bit BMPs stored before, which stay readable under their old names.
+
+// The bill a diagram is shown for. A corner segment row also names its
+// piece (project and piece number): the piece keeps one picture that all its
+// rows show.
+struct DiagramOwner {
+    int detailBillID = 0;
+    int projectID = 0;
+    QString conerSetNum;   // empty for a straight bill
+    bool isCornerSegment() const { return !conerSetNum.trimmed().isEmpty(); }
+};
+
+// A straight bill's diagram: "BillID_<id>.png".
+QString billDiagramName(int detailBillID);
+// A corner piece's one picture: "Corner_<project>_<piece number>.png".
+QString cornerDiagramName(int projectID, const QString& conerSetNum);
+// How every bill's diagram was stored before, a corner segment's too:
+// "BillID_<id>.bmp".
+QString legacyBillDiagramName(int detailBillID);
+// A QTemporaryFile template for a diagram on its way to the store.
+QString diagramTempTemplate();
+// The name a bill's diagram is stored under now.
+QString currentDiagramName(const DiagramOwner& owner);
+// The names a bill's diagram may be found under, the current one first.
+QStringList diagramNamesToRead(const DiagramOwner& owner);
+// What a stored file name is the diagram of (detailBillID 0 for a piece's
+// picture, which all the piece's rows show); nothing for a name that is not
+// exactly one the functions above give (a document, a check file, a
+// half-written temporary, "BillID_05.bmp").
+std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName);
 
 } // namespace StoreNames

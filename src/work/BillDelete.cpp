@@ -1,25 +1,67 @@
 #include "BillDelete.h"
 
+#include "data/CornerPiece.h"
 #include "data/DM.h"
 #include "data/Workspace.h"
-#include "store/FileStore.h"
-#include "store/StoreNames.h"
+#include "store/DiagramFiles.h"
+
+namespace {
+
+// The files that go with the bill: its own diagram under the current and the
+// older name; for a corner segment the piece's picture too once the piece
+// has no row left. `required`: the files of which one must be removed (a
+// bill without any diagram is reported); `leftovers` may be missing.
+struct DiagramsToRemove {
+    QStringList required;
+    QStringList leftovers;
+};
+
+DiagramsToRemove diagramsToRemove(TDM& dm, int detailBillID, const std::optional<BillPiece>& piece)
+{
+    const StoreNames::DiagramOwner owner{detailBillID, piece ? piece->projectID : 0,
+                                         piece ? piece->conerSetNum : QString()};
+    const QStringList own{StoreNames::billDiagramName(detailBillID),
+                          StoreNames::legacyBillDiagramName(detailBillID)};
+    if (!owner.isCornerSegment())
+        return {own, {}};
+    if (!cornerPieceRows(dm, owner.projectID, owner.conerSetNum).isEmpty())
+        return {{}, own}; // the other rows still show the piece's picture
+    // The last row: the piece's picture, or the row's own of a piece stored before.
+    return {QStringList{StoreNames::cornerDiagramName(owner.projectID, owner.conerSetNum)} + own, {}};
+}
+
+} // namespace
 
 BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeStore)
 {
     BillDeleteResult r;
+    std::optional<BillPiece> piece;
     try {
+        piece = billPiece(dm, detailBillID);
         deleteDetailBill(dm, detailBillID);
     } catch (const DbError& e) {
         r.message = e.text;
         return r;
     }
     r.deleted = true;
-    // The file goes only after the rows: a diagram left behind is harmless,
+    // The files go only after the rows: a diagram left behind is harmless,
     // a bill without its diagram is not.
-    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
-    if (!store || !store->InitFtpClient()
-        || !store->DeleteFtpFile(StoreNames::billDiagramName(detailBillID), FileStore::Folder::BillBmp))
+    DiagramsToRemove files;
+    try {
+        files = diagramsToRemove(dm, detailBillID, piece);
+    } catch (const DbError&) {
         r.message = kBillDiagramNotRemovedText;
+        return r;
+    }
+    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
+    if (!store) {
+        r.message = kBillDiagramNotRemovedText;
+        return r;
+    }
+    const int removed = deleteDiagrams(*store, files.required);
+    if (removed < 0 || (!files.required.isEmpty() && removed == 0))
+        r.message = kBillDiagramNotRemovedText;
+    if (removed >= 0)
+        deleteDiagrams(*store, files.leftovers);
     return r;
 }

@@ -14,9 +14,11 @@ struct BillDeleteResult {
 
 // Deletes the bill, its result rows and its bound parts in one transaction
 // (on a database error nothing is deleted and the message is the database's
-// own text), then removes "BillID_<id>.bmp" from the store's bill folder. A
-// store that cannot be reached or a file that cannot be removed is reported
-// with kBillDiagramNotRemovedText; the rows stay deleted.
+// own text), then removes the bill's diagram from the store's bill folder
+// (under its current and its older name; a corner piece's picture once its
+// last row is gone). A store that cannot be reached or a diagram that cannot
+// be removed is reported with kBillDiagramNotRemovedText; the rows stay
+// deleted.
 BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeStore);
 
 inline const QString kBillDiagramNotRemovedText = QStringLiteral("下料单已删除，但分栏图删除失败！");

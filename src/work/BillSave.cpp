@@ -10,6 +10,7 @@
 #include "data/Procedures.h"
 #include "data/TextLimits.h"
 #include "data/Workspace.h"
+#include "store/DiagramFiles.h"
 #include "store/FileStore.h"
 #include "store/StoreNames.h"
 #include "store/StoreMessages.h"
@@ -184,6 +185,10 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
         r.message = kDbErrorText;
         return r;
     }
+    // An edited bill of before had its diagram under the older name; the
+    // new one replaces it.
+    if (mode == BillMode::Edit)
+        deleteDiagrams(store, {StoreNames::legacyBillDiagramName(r.billID)});
     r.written = true;
     r.succeeded = true;
     r.messageIsError = false;

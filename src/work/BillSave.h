@@ -40,14 +40,14 @@ QString billTextProblem(const StraightBill& bill, QString* field = nullptr);
 QString billColourProblem(TDM& dm, const QString& colour, int editedBillID);
 
 using StoreFactory = std::function<std::unique_ptr<FileStore>()>;
-// Writes the diagram of the bill as a BMP file at the given path.
+// Writes the diagram of the bill at the given path, in the format its name says.
 using DiagramExport = std::function<bool(const QString& bmpPath)>;
 
 // The store step of a bill already computed, in its order: 序号 and 长度 not
 // empty, the number boxes hold numbers, (add) the suit order number is new in
 // the project, the file store is reachable, (edit) the standpipe or glass
 // model is chosen; then, in one transaction, the procedure and the diagram
-// stored as "BillID_<id>.bmp": the transaction commits only once the diagram
+// stored as StoreNames::billDiagramName: the transaction commits only once the diagram
 // is stored, so a bill never exists without its diagram and an edit keeps its
 // old row and diagram when the new diagram cannot be stored. Nothing is
 // written when any step fails. The message is the one the user sees.

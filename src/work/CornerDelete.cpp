@@ -5,8 +5,7 @@
 #include "data/CornerPiece.h"
 #include "data/DM.h"
 #include "data/Workspace.h"
-#include "store/FileStore.h"
-#include "store/StoreNames.h"
+#include "store/DiagramFiles.h"
 
 #include <algorithm>
 
@@ -25,24 +24,26 @@ CornerBill withoutSegment(const CornerBill& piece, int index)
     return rest;
 }
 
-// Removes the diagrams of deleted rows; false when one of them stays.
-bool removeDiagrams(const QList<int>& ids, const StoreFactory& makeStore)
+// The rows' own diagrams, under the current and the older name: a piece
+// stored before the piece had one picture kept a copy per row.
+QStringList ownDiagrams(const QList<int>& ids)
 {
-    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
-    if (!store || !store->InitFtpClient())
-        return false;
-    bool all = true;
+    QStringList names;
     for (int id : ids)
-        all = store->DeleteFtpFile(StoreNames::billDiagramName(id), FileStore::Folder::BillBmp) && all;
-    return all;
+        names << StoreNames::billDiagramName(id) << StoreNames::legacyBillDiagramName(id);
+    return names;
 }
 
-CornerDeleteResult deletedRows(const QList<int>& ids, const StoreFactory& makeStore)
+// The files go only after the rows: a diagram left behind is harmless. A
+// failure: the store cannot be reached, or (`oneRequired`) none of the
+// names was there to remove.
+CornerDeleteResult deletedRows(const QStringList& diagrams, bool oneRequired, const StoreFactory& makeStore)
 {
     CornerDeleteResult r;
     r.deleted = true;
-    // The files go only after the rows: a diagram left behind is harmless.
-    if (!removeDiagrams(ids, makeStore))
+    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
+    const int removed = store ? deleteDiagrams(*store, diagrams) : -1;
+    if (removed < 0 || (oneRequired && removed == 0))
         r.message = kBillDiagramNotRemovedText;
     return r;
 }
@@ -87,7 +88,9 @@ CornerDeleteResult deleteCornerSegment(TDM& dm, int projectID, const QString& co
     } catch (const DbError& e) {
         return failed(e.text);
     }
-    return deletedRows({detailBillID}, makeStore);
+    // The piece's picture now shows the remaining segments; only the row's
+    // own copy of a piece stored before may be left.
+    return deletedRows(ownDiagrams({detailBillID}), false, makeStore);
 }
 
 CornerDeleteResult deleteCornerPiece(TDM& dm, int projectID, const QString& conerSetNum,
@@ -104,5 +107,6 @@ CornerDeleteResult deleteCornerPiece(TDM& dm, int projectID, const QString& cone
     } catch (const DbError& e) {
         return failed(e.text);
     }
-    return deletedRows(ids, makeStore);
+    return deletedRows(QStringList{StoreNames::cornerDiagramName(projectID, conerSetNum)} + ownDiagrams(ids), true,
+                       makeStore);
 }

@@ -20,14 +20,16 @@ struct CornerDeleteResult {
 // Deletes the segment row `detailBillID` of piece `conerSetNum` and, in the
 // same transaction, stores the remaining segments again as the corner save
 // does: moved up in order, computed anew, the shared columns on the new
-// first row, a fresh diagram for every row. On any refusal or failure
+// first row, the piece's one picture drawn anew. On any refusal or failure
 // nothing is deleted. The last segment of a piece is deleted like a bill.
-// The deleted row's diagram is removed from the store afterwards
-// (kBillDiagramNotRemovedText when that fails; the rows stay deleted).
+// A copy of the picture the deleted row kept from before the piece had one
+// is removed from the store afterwards (kBillDiagramNotRemovedText when the
+// store cannot be reached; the rows stay deleted).
 CornerDeleteResult deleteCornerSegment(TDM& dm, int projectID, const QString& conerSetNum, int detailBillID,
                                        const StoreFactory& makeStore);
 
 // Deletes every row of piece `conerSetNum` with its result rows and bound
-// parts in one transaction, then the rows' diagrams from the store.
+// parts in one transaction, then the piece's picture (and the rows' copies
+// from before) from the store.
 CornerDeleteResult deleteCornerPiece(TDM& dm, int projectID, const QString& conerSetNum,
                                      const StoreFactory& makeStore);

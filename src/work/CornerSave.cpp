@@ -11,6 +11,7 @@
 #include "data/Procedures.h"
 #include "data/TextLimits.h"
 #include "data/Workspace.h"
+#include "store/DiagramFiles.h"
 #include "store/FileStore.h"
 #include "store/StoreNames.h"
 #include "store/StoreMessages.h"
@@ -217,19 +218,21 @@ std::optional<CornerSaveResult> uncomputedSegment(const CornerBill& c, const Cor
 }
 
 // The diagram of the piece, written once into the temp folder and uploaded
-// under each row's name. Removed when the save is over.
+// under the piece's name. Removed when the save is over.
 class PieceDiagram {
 public:
     bool write(CornerBatch& batch)
     {
         QDir().mkpath(AppConfig::tempFolder());
-        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(QStringLiteral("corner_XXXXXX.bmp")));
+        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(StoreNames::diagramTempTemplate()));
         if (!file.open())
             return false;
         m_path = file.fileName();
         file.setAutoRemove(false);
         file.close();
-        return batch.diagram().SaveBmp(AppConfig::tempFolder(), m_path, batch.getimgwidth()).isOk();
+        return batch.diagram()
+            .SaveBmp(AppConfig::tempFolder(), m_path, batch.getimgwidth(), DiagramFile::Temporary)
+            .isOk();
     }
     const QString& path() const { return m_path; }
     ~PieceDiagram()
@@ -242,45 +245,44 @@ private:
     QString m_path;
 };
 
-// The diagrams a save has put on the store, and how to take them back when
-// the rows do not commit: a new row's diagram is removed, an edited row's old
-// diagram is written back (a missing one removed again).
-class UploadedDiagrams {
+// The piece's picture a save has put on the store, and how to take it back
+// when the rows do not commit: a new piece's picture is removed, an edited
+// piece's old one is written back (a missing one removed again).
+class UploadedDiagram {
 public:
-    UploadedDiagrams(FileStore& store, BillMode mode) : m_store(store), m_mode(mode) {}
+    UploadedDiagram(FileStore& store, BillMode mode) : m_store(store), m_mode(mode) {}
 
-    bool send(const QString& localPath, int billID)
+    bool send(const QString& localPath, const QString& name)
     {
-        const QString name = StoreNames::billDiagramName(billID);
         // Kept before the upload: a failed transfer may leave half a file.
-        m_before.append({name, m_mode == BillMode::Edit ? m_store.downloadftpfile(name) : std::nullopt});
+        m_name = name;
+        m_before = m_mode == BillMode::Edit ? m_store.downloadftpfile(name) : std::nullopt;
         return m_store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp);
     }
 
     void takeBack()
     {
-        for (const auto& [name, old] : m_before) {
-            if (!m_store.InitFtpClient())
-                return;
-            if (old)
-                restore(name, *old);
-            else
-                m_store.DeleteFtpFile(name, FileStore::Folder::BillBmp);
-        }
-        m_before.clear();
+        if (m_name.isEmpty() || !m_store.InitFtpClient())
+            return;
+        if (m_before)
+            restore(*m_before);
+        else
+            m_store.DeleteFtpFile(m_name, FileStore::Folder::BillBmp);
+        m_name.clear();
     }
 
 private:
-    void restore(const QString& name, const QByteArray& bytes)
+    void restore(const QByteArray& bytes)
     {
-        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(QStringLiteral("restore_XXXXXX.bmp")));
+        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(StoreNames::diagramTempTemplate()));
         if (file.open() && file.write(bytes) == bytes.size() && file.flush())
-            m_store.SendFtpFile(file.fileName(), name, FileStore::Folder::BillBmp);
+            m_store.SendFtpFile(file.fileName(), m_name, FileStore::Folder::BillBmp);
     }
 
     FileStore& m_store;
     BillMode m_mode;
-    QList<std::pair<QString, std::optional<QByteArray>>> m_before;
+    QString m_name;
+    std::optional<QByteArray> m_before;
 };
 
 CornerSaveResult procFailure(const ProcResult& proc, int segment)
@@ -327,19 +329,26 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
         r.DetailBillIDs.append(id);
     }
 
-    UploadedDiagrams uploads(store, mode);
-    for (int i = 0; i < r.DetailBillIDs.size(); ++i) {
-        if (!uploads.send(diagramPath, r.DetailBillIDs[i])) {
-            uploads.takeBack();
-            return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kCornerNotStoredText,
-                           rows[i].segment);
-        }
+    // One picture for the piece: every row of it shows the same one.
+    UploadedDiagram upload(store, mode);
+    if (!upload.send(diagramPath, StoreNames::cornerDiagramName(c.projectID, conerSetNum))) {
+        upload.takeBack();
+        return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kCornerNotStoredText,
+                       rows.front().segment);
     }
     try {
         tx.commit();
     } catch (const DbError&) {
-        uploads.takeBack();
+        upload.takeBack();
         return refused(kDbErrorText);
+    }
+    // An edited piece of before kept a copy of its picture per row; the
+    // piece's own picture replaces them.
+    if (mode == BillMode::Edit) {
+        QStringList old;
+        for (int id : r.DetailBillIDs)
+            old << StoreNames::legacyBillDiagramName(id);
+        deleteDiagrams(store, old);
     }
     r.succeeded = true;
     r.messageIsError = false;

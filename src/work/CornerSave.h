@@ -1,7 +1,7 @@
 #pragma once
 // The save, reload and update of a corner piece as both corner windows and
 // `guardrailctl corner add` run them: one bill row per filled segment with
-// its five result rows, and the piece's diagram stored once per row.
+// its five result rows, and the piece's diagram stored once for the piece.
 #include "BillSave.h"
 #include "core/CornerFeed.h"
 #include "core/CornerModel.h"
@@ -95,10 +95,11 @@ std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& bill, BillMod
 // compute), the store is reached before anything is written, and in one
 // transaction each filled segment's row and result rows are written (add:
 // keys by INSERT ... RETURNING and conerSetNum the project's next; edit: the
-// loaded rows updated, their result rows replaced) and the diagram stored as
-// "BillID_<id>.bmp" for every row. The transaction commits only after the last
-// diagram is stored; on any failure nothing of the piece is written and the
-// diagrams of new rows are removed again. `batch` is the window's pass: after
+// loaded rows updated, their result rows replaced) and the piece's one
+// picture stored under StoreNames::cornerDiagramName, which all its rows
+// show. The transaction commits only after the picture is stored; on any
+// failure nothing of the piece is written and the picture is taken back (a
+// new piece's removed, an edited piece's old one written again). `batch` is the window's pass: after
 // the call it shows the piece as saved, and `pass` holds that pass's result.
 CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const CornerBill& bill,
                            const StoreFactory& makeStore);

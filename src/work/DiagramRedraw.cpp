@@ -1,6 +1,7 @@
 #include "DiagramRedraw.h"
 
 #include "CornerSave.h"
+#include "StoreSweep.h"
 #include "StraightWork.h"
 #include "core/CornerFeed.h"
 #include "core/DiagramCanvas.h"
@@ -15,9 +16,10 @@ DiagramRedraw::DiagramRedraw(TDM& dm)
 
 DiagramRedraw::~DiagramRedraw() = default;
 
-QString DiagramRedraw::newFile()
+QString DiagramRedraw::newFile(const BillRef& bill)
 {
-    return m_folder.filePath(QStringLiteral("diagram-%1").arg(m_files++));
+    // Ends as the stored name does, so the file is written in its format.
+    return m_folder.filePath(QString::number(m_files++) + u'-' + StoreNames::currentDiagramName(diagramOwner(bill)));
 }
 
 QString DiagramRedraw::draw(const BillRef& bill, QString* error)
@@ -42,7 +44,7 @@ QString DiagramRedraw::drawStraight(const BillRef& ref, QString* error)
         return {};
     }
     work.draw();
-    const QString path = newFile();
+    const QString path = newFile(ref);
     if (!work.exportBmp(path, work.in.Guardraillen)) {
         *error = QStringLiteral("cannot write %1").arg(path);
         return {};
@@ -71,7 +73,7 @@ QString DiagramRedraw::drawCorner(const BillRef& ref, QString* error)
         *error = pass.error->text();
         return {};
     }
-    const QString path = newFile();
+    const QString path = newFile(ref);
     if (!batch.diagram().SaveBmp(m_folder.path(), path, batch.getimgwidth()).isOk()) {
         *error = QStringLiteral("cannot write %1").arg(path);
         return {};

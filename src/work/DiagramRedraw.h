@@ -23,15 +23,16 @@ public:
     DiagramRedraw(const DiagramRedraw&) = delete;
     DiagramRedraw& operator=(const DiagramRedraw&) = delete;
 
-    // A file holding the bill's diagram, valid while this object lives (the
-    // bills of one corner piece share one); empty with *error when the
+    // A file holding the bill's diagram in the format of the name it is
+    // stored under, valid while this object lives (the bills of one corner
+    // piece share one); empty with *error when the
     // bill's inputs no longer compute. Throws DbError.
     QString draw(const BillRef& bill, QString* error);
 
 private:
     QString drawStraight(const BillRef& bill, QString* error);
     QString drawCorner(const BillRef& bill, QString* error);
-    QString newFile();
+    QString newFile(const BillRef& bill);
 
     TDM& m_dm;
     QTemporaryDir m_folder;

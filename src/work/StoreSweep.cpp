@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 using Folder = FileStore::Folder;
 
@@ -27,6 +28,17 @@ std::optional<int> documentOfFile(const QString& name, const QSet<int>& known)
 
 } // namespace
 
+StoreNames::DiagramOwner diagramOwner(const BillRef& bill)
+{
+    return {bill.DetailBillID, bill.projectID, bill.conerSetNum.trimmed()};
+}
+
+bool hasStoredDiagram(const BillRef& bill, const QSet<QString>& storedNames)
+{
+    const QStringList names = StoreNames::diagramNamesToRead(diagramOwner(bill));
+    return std::any_of(names.begin(), names.end(), [&](const QString& n) { return storedNames.contains(n); });
+}
+
 std::optional<StoreLeftovers> findLeftovers(TDM& dm, FileStore& store, QString* error)
 {
     const std::optional<QStringList> diagrams = store.listFiles(Folder::BillBmp);
@@ -42,20 +54,27 @@ std::optional<StoreLeftovers> findLeftovers(TDM& dm, FileStore& store, QString* 
     StoreLeftovers found;
     const QList<BillRef> bills = allBills(dm);
     QSet<int> billIDs;
-    for (const BillRef& b : bills)
+    QSet<QString> pieces;   // the pictures of the corner pieces that have rows
+    for (const BillRef& b : bills) {
+        const StoreNames::DiagramOwner owner = diagramOwner(b);
         billIDs.insert(b.DetailBillID);
+        if (owner.isCornerSegment())
+            pieces.insert(StoreNames::currentDiagramName(owner));
+    }
     QSet<QString> storedDiagrams;
     for (const QString& name : *diagrams) {
         // Only diagram names count: other files in the folder are not ours.
-        const std::optional<int> bill = StoreNames::billOfDiagram(name);
-        if (!bill)
+        const std::optional<StoreNames::DiagramOwner> owner = StoreNames::diagramOwnerOf(name);
+        if (!owner)
             continue;
         storedDiagrams.insert(name);
-        if (!billIDs.contains(*bill))
+        // A piece's picture is left over only once the piece has no row.
+        const bool shown = owner->isCornerSegment() ? pieces.contains(name) : billIDs.contains(owner->detailBillID);
+        if (!shown)
             found.diagramsWithoutBill << name;
     }
     for (const BillRef& b : bills)
-        if (!storedDiagrams.contains(StoreNames::billDiagramName(b.DetailBillID)))
+        if (!hasStoredDiagram(b, storedDiagrams))
             found.billsWithoutDiagram << b;
 
     // A document file is known by the "_<mapDocumentID>_" in its name, not
@@ -69,7 +88,7 @@ std::optional<StoreLeftovers> findLeftovers(TDM& dm, FileStore& store, QString* 
     // With both settings naming one folder, the diagrams are not documents.
     const bool sharedFolder = store.remotePath(QString(), Folder::BillBmp) == store.remotePath(QString(), Folder::ProjectDoc);
     for (const QString& name : *documents) {
-        if (sharedFolder && StoreNames::billOfDiagram(name))
+        if (sharedFolder && StoreNames::diagramOwnerOf(name))
             continue;
         const std::optional<int> id = documentOfFile(name, documentIDs);
         if (id)
@@ -102,9 +121,14 @@ SweepFinding deleteFinding(FileStore& store, const QString& kind, const QString&
     return f;
 }
 
-// Draws the bill's diagram and stores it under its name.
-void redrawInto(FileStore& store, DiagramRedraw& redraw, const BillRef& bill, SweepFinding& f)
+// Draws the bill's diagram and stores it under its current name. The rows of
+// a corner piece share one picture: it is drawn and stored once.
+void redrawInto(FileStore& store, DiagramRedraw& redraw, const BillRef& bill, SweepFinding& f, QSet<QString>& stored)
 {
+    if (stored.contains(f.file)) {
+        f.redrawn = true;
+        return;
+    }
     QString error;
     QString drawn;
     try {
@@ -120,6 +144,7 @@ void redrawInto(FileStore& store, DiagramRedraw& redraw, const BillRef& bill, Sw
         f.problem = store.lastError();
         return;
     }
+    stored.insert(f.file);
     f.redrawn = true;
 }
 
@@ -171,15 +196,16 @@ SweepReport sweepStore(TDM& dm, const StoreFactory& makeStore, const SweepOption
     std::optional<DiagramRedraw> redraw;
     if (options.redraw)
         redraw.emplace(dm);
+    QSet<QString> redrawn;
     for (const BillRef& b : found->billsWithoutDiagram) {
         SweepFinding f;
         f.kind = QStringLiteral("billWithoutDiagram");
-        f.file = StoreNames::billDiagramName(b.DetailBillID);
+        f.file = StoreNames::currentDiagramName(diagramOwner(b));
         f.DetailBillID = b.DetailBillID;
         f.projectID = b.projectID;
         f.SuitOrderNum = b.SuitOrderNum;
         if (redraw)
-            redrawInto(*store, *redraw, b, f);
+            redrawInto(*store, *redraw, b, f, redrawn);
         r.redrawn += f.redrawn ? 1 : 0;
         add(f);
     }

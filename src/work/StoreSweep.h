@@ -6,8 +6,10 @@
 #include "BillSave.h"
 #include "data/Documents.h"
 #include "data/Workspace.h"
+#include "store/StoreNames.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,8 +17,14 @@
 class FileStore;
 class TDM;
 
+// Whose diagram the bill shows, as the store names it (a corner segment
+// shows its piece's picture).
+StoreNames::DiagramOwner diagramOwner(const BillRef& bill);
+// The store holds the bill's diagram under one of the names it may have.
+bool hasStoredDiagram(const BillRef& bill, const QSet<QString>& storedNames);
+
 struct StoreLeftovers {
-    QStringList diagramsWithoutBill;            // stored diagram names
+    QStringList diagramsWithoutBill;            // stored diagram names (a piece's picture: no row left)
     QList<BillRef> billsWithoutDiagram;
     QList<StoredDocument> documentsWithoutFile;
     QStringList filesWithoutDocument;           // stored document names

@@ -250,7 +250,9 @@ const QImage& StraightWork::canvas() const
 
 bool StraightWork::exportBmp(const QString& path, double L) const
 {
-    return SaveBmpFromPaintBox(m_canvas->image(), QFileInfo(path).absolutePath(), path, L).isOk();
+    return SaveBmpFromPaintBox(m_canvas->image(), QFileInfo(path).absolutePath(), path, L, kStraightBitmapHeight,
+                               DiagramFile::Temporary)
+        .isOk();
 }
 
 StraightBill StraightWork::billValues() const

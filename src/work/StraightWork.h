@@ -88,7 +88,8 @@ public:
     // text is empty).
     void draw();
     const QImage& canvas() const;
-    // Writes the diagram as BMP for a piece of length L.
+    // Writes the diagram for a piece of length L as a temporary file, in the
+    // format the name says (the copy that carries it to the store).
     bool exportBmp(const QString& path, double L) const;
 
     // Models, widths, glass, holes, caption and result rows of the bill.

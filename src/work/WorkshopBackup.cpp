@@ -118,9 +118,12 @@ public:
         if (!dumped.ok)
             return failed(dumped.reason);
 
-        m_total = int(bills.size() + documents.size());
-        for (const BillRef& b : bills)
-            if (!fetchDiagram(StoreNames::billDiagramName(b.DetailBillID)))
+        const std::optional<QStringList> diagrams = diagramsToFetch(bills);
+        if (!diagrams)
+            return failed(QStringLiteral("备份失败：%1").arg(m_store->lastError()));
+        m_total = int(diagrams->size() + documents.size());
+        for (const QString& name : *diagrams)
+            if (!fetchDiagram(name))
                 return failed(QStringLiteral("备份失败：%1").arg(m_store->lastError()));
         for (const StoredDocument& d : documents)
             if (!fetchDocument(documentStoreName(d)))
@@ -179,6 +182,40 @@ private:
     {
         m_files << StoredFile{folder, name, local, QFileInfo(local).size(), BackupArchive::sha256OfFile(local)};
         return true;
+    }
+
+    // Every stored diagram a bill may be shown by: its own under the current
+    // and the older names, its corner piece's picture (once for the piece).
+    // A bill none of whose names the listing has is asked for under its
+    // current name all the same (a listing may spell a name differently), and
+    // noted as missing when the store does not have it either.
+    std::optional<QStringList> diagramsToFetch(const QList<BillRef>& bills)
+    {
+        const std::optional<QStringList> listing = m_store->listFiles(Folder::BillBmp);
+        if (!listing)
+            return std::nullopt;
+        const QSet<QString> stored(listing->begin(), listing->end());
+        QStringList names;
+        QSet<QString> taken;
+        const auto take = [&](const QString& name) {
+            if (!taken.contains(name)) {
+                taken.insert(name);
+                names << name;
+            }
+        };
+        for (const BillRef& b : bills) {
+            const StoreNames::DiagramOwner owner = diagramOwner(b);
+            bool any = false;
+            for (const QString& name : StoreNames::diagramNamesToRead(owner)) {
+                if (stored.contains(name)) {
+                    take(name);
+                    any = true;
+                }
+            }
+            if (!any)
+                take(StoreNames::currentDiagramName(owner));
+        }
+        return names;
     }
 
     // False only when the store itself is lost; a missing file is noted.

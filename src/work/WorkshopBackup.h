@@ -9,7 +9,8 @@
 //                    did not have at backup time)
 //   manifest.sha256  the SHA-256 of manifest.json, as sha256sum prints it
 //   database.dump    the database's own backup (data/Backup)
-//   diagrams/NAME    every bill's diagram, under its stored name
+//   diagrams/NAME    every stored diagram of a bill, under its stored name
+//                    (a corner piece's one picture, older BMPs too)
 //   documents/NAME   every project document, under its stored name
 //   archive.sha256   the SHA-256 of every byte before it (the seal)
 // Diagrams are kept, not redrawn on restore: a restore gives back the very

@@ -5,6 +5,7 @@
 #include "support/TestStore.h"
 
 #include "data/Users.h"
+#include "store/StoreNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,12 @@ protected:
 
     QString diagramIn(const QString& root, int billID) const
     {
-        return root + u'/' + billFolder + QStringLiteral("/BillID_%1.bmp").arg(billID);
+        return root + u'/' + billFolder + u'/' + StoreNames::billDiagramName(billID);
+    }
+    // The one picture of corner piece `piece` of the project.
+    QString pieceDiagramIn(const QString& root, const QString& piece) const
+    {
+        return root + u'/' + billFolder + u'/' + StoreNames::cornerDiagramName(projectID, piece);
     }
 
     QTemporaryDir data;
@@ -240,8 +246,9 @@ TEST_P(BackupCommandTest, TwoDatabasesKeepTheirDiagramsApart)
     EXPECT_EQ(readFileBytes(legacy + u'/' + billFolder + "/BillID_77.bmp"), "from before");
 }
 
-// store sweep finds a planted orphan and a bill whose diagram was removed;
-// --redraw stores a diagram pixel for pixel the one saved, straight and corner.
+// store sweep finds a planted orphan and bills whose diagram was removed;
+// --redraw stores a diagram pixel for pixel the one saved, straight and a
+// corner piece's one picture, under their current names.
 TEST_P(BackupCommandTest, SweepFindsLeftoversAndRedrawsPixelIdentical)
 {
     const QString config = ini(true, this->config);
@@ -251,23 +258,27 @@ TEST_P(BackupCommandTest, SweepFindsLeftoversAndRedrawsPixelIdentical)
     ASSERT_EQ(corner.size(), 2);
     const QString root = testFtpServer().root;
     const QImage straightBefore(diagramIn(root, straight[0]));
-    const QImage cornerBefore(diagramIn(root, corner[1]));
+    const QImage cornerBefore(pieceDiagramIn(root, "1"));
     ASSERT_FALSE(straightBefore.isNull());
     ASSERT_FALSE(cornerBefore.isNull());
     ASSERT_TRUE(QFile::remove(diagramIn(root, straight[0])));
-    ASSERT_TRUE(QFile::remove(diagramIn(root, corner[1])));
+    ASSERT_TRUE(QFile::remove(pieceDiagramIn(root, "1")));
     ASSERT_TRUE(writeFileBytes(diagramIn(root, 987654), "orphan"));
 
     const CtlResult listed = ctl(config, {"store", "sweep"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     const QList<QJsonObject> found = jsonLines(listed.out);
-    ASSERT_EQ(found.size(), 3) << listed.out.toStdString();
+    ASSERT_EQ(found.size(), 4) << listed.out.toStdString();
     EXPECT_EQ(found[0].value("kind").toString(), "diagramWithoutBill");
-    EXPECT_EQ(found[0].value("file").toString(), "BillID_987654.bmp");
+    EXPECT_EQ(found[0].value("file").toString(), "BillID_987654.png");
     EXPECT_EQ(found[1].value("kind").toString(), "billWithoutDiagram");
     EXPECT_EQ(found[1].value("DetailBillID").toInt(), straight[0]);
     EXPECT_EQ(found[1].value("SuitOrderNum").toString(), "1");
-    EXPECT_EQ(found[2].value("DetailBillID").toInt(), corner[1]);
+    EXPECT_EQ(found[1].value("file").toString(), StoreNames::billDiagramName(straight[0]));
+    for (int k : {0, 1}) {
+        EXPECT_EQ(found[2 + k].value("DetailBillID").toInt(), corner[k]);
+        EXPECT_EQ(found[2 + k].value("file").toString(), StoreNames::cornerDiagramName(projectID, "1"));
+    }
 
     const CtlResult redrawn = ctl(config, {"store", "sweep", "--redraw", "--delete"});
     ASSERT_EQ(redrawn.exitCode, 0) << redrawn.err.toStdString() << redrawn.out.toStdString();
@@ -279,7 +290,7 @@ TEST_P(BackupCommandTest, SweepFindsLeftoversAndRedrawsPixelIdentical)
     }
     EXPECT_FALSE(QFile::exists(diagramIn(root, 987654)));
     const QImage straightAfter(diagramIn(root, straight[0]));
-    const QImage cornerAfter(diagramIn(root, corner[1]));
+    const QImage cornerAfter(pieceDiagramIn(root, "1"));
     EXPECT_EQ(straightAfter, straightBefore);
     EXPECT_EQ(cornerAfter, cornerBefore);
 

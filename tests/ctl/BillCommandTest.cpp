@@ -5,6 +5,7 @@
 #include "support/TestStore.h"
 
 #include "core/GuardrailLayout.h"
+#include "store/StoreNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,8 @@ protected:
         EXPECT_TRUE(p.waitForStarted());
         p.write(lines.join('\n').toUtf8() + '\n');
         p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
+        // A batch of a hundred bills and more, on a loaded machine.
+        EXPECT_TRUE(p.waitForFinished(180000));
         exitCode = p.exitCode();
         stderrText = QString::fromUtf8(p.readAllStandardError());
         QList<QJsonObject> out;
@@ -79,6 +81,7 @@ protected:
 };
 
 namespace {
+const QString kDuplicateSuitText = QStringLiteral("序列号已经存在，请更改序列号，在下料");
 const QString kWorkedExample = QStringLiteral(
     R"({"SuitOrderNum": "1", "Guardraillen": 2400, "GuardrailHeight": 1100, "LeftValue": 100, "Rightvalue": 100,)"
     R"( "TopValue": 100, "lowerValue": 100, "ColumnMaxSpace": 1200, "StandPipeSpace": 110, "FixedValue": 110,)"
@@ -123,7 +126,7 @@ TEST_P(BillCommandTest, StoresEachLineLikeTheEditorAndReportsPerLine)
     EXPECT_EQ(results, QStringList({"50x50:2400x1", "50x50:1050x3", "40x20:1025x4", "20x20:770x16",
                                     ":0x0"}));
     for (const int id : {first, out[2].value("DetailBillID").toInt()}) {
-        const QImage diagram(QDir(ftpRoot()).filePath(folder + QStringLiteral("/BillID_%1.bmp").arg(id)));
+        const QImage diagram(QDir(ftpRoot()).filePath(folder + "/" + StoreNames::billDiagramName(id)));
         EXPECT_EQ(diagram.size(), QSize(800, 135)) << id;
     }
     QSqlQuery g = dm->run("SELECT glassName, Standpipetype, standpipeName FROM DetailBill WHERE SuitOrderNum = ?",
@@ -148,7 +151,7 @@ TEST_P(BillCommandTest, BatchDiagramsAreThoseOfTheirOwnBill)
     ASSERT_EQ(single.size(), 1);
     auto diagram = [this](const QJsonObject& o) {
         return QImage(QDir(ftpRoot()).filePath(
-                          folder + QStringLiteral("/BillID_%1.bmp").arg(o.value("DetailBillID").toInt())))
+                          folder + "/" + StoreNames::billDiagramName(o.value("DetailBillID").toInt())))
             .convertToFormat(QImage::Format_RGB32);
     };
     ASSERT_TRUE(batch[1].contains("DetailBillID")) << QJsonDocument(batch[1]).toJson().toStdString();
@@ -446,8 +449,77 @@ TEST_P(BillCommandTest, CornerAddStoresOnePiecePerLineAndNamesTheSegmentOfARefus
         EXPECT_EQ(bill.value("ColumnName").toString(), "50x50");
     }
     EXPECT_EQ(publicColumns, (QStringList{"6", "0", "0"}));
-    for (const QJsonValue id : ids)
-        EXPECT_TRUE(QFile::exists(QDir(ftpRoot()).filePath(folder + QStringLiteral("/BillID_%1.bmp").arg(id.toInt()))));
+    // The piece keeps one picture for its three rows.
+    EXPECT_EQ(QDir(QDir(ftpRoot()).filePath(folder)).entryList(QDir::Files),
+              QStringList{StoreNames::cornerDiagramName(count("SELECT MAX(projectID) FROM DetailBill"), "1")});
+}
+
+// A batch longer than one transaction with refusals in the middle of a
+// group: every other line is stored with its diagram and each line is
+// answered as a lone save would be. On PostgreSQL the filled tables are
+// analysed afterwards.
+TEST_P(BillCommandTest, RefusedLinesInTheMiddleOfABatchLeaveTheOthersStored)
+{
+    QStringList lines;
+    for (int i = 1; i <= 110; ++i) {
+        QString l = kWorkedExample;
+        l.replace(R"("SuitOrderNum": "1")", QStringLiteral(R"("SuitOrderNum": "%1")").arg(i));
+        lines << l;
+    }
+    lines[49].replace(R"("SuitOrderNum": "50")", R"("SuitOrderNum": "10")"); // taken by line 10
+    lines[100] = "not json";
+    lines[104].replace("20x20", "99x99");
+    const auto out = run(lines, writeIni());
+    ASSERT_EQ(out.size(), 110) << stderrText.toStdString();
+    QList<int> stored;
+    for (int i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        if (i == 49)
+            EXPECT_EQ(out[i].value("error").toString(), kDuplicateSuitText);
+        else if (i == 100)
+            EXPECT_TRUE(out[i].value("error").toString().startsWith("not valid JSON"));
+        else if (i == 104)
+            EXPECT_EQ(out[i].value("error").toString(), QStringLiteral("竖杆型号“99x99-方管”不存在"));
+        else if (out[i].contains("DetailBillID"))
+            stored << out[i].value("DetailBillID").toInt();
+        else
+            ADD_FAILURE() << QJsonDocument(out[i]).toJson().toStdString();
+    }
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(stored.size(), 107);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 107);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM subfieldMaterResult"), 107 * 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill WHERE SuitOrderNum = '50' OR SuitOrderNum = '105'"), 0);
+    for (int id : stored)
+        ASSERT_TRUE(QFile::exists(QDir(ftpRoot()).filePath(folder + "/" + StoreNames::billDiagramName(id)))) << id;
+    EXPECT_EQ(QDir(QDir(ftpRoot()).filePath(folder)).entryList(QDir::Files).size(), 107);
+    if (GetParam() == Backend::Postgres)
+        EXPECT_EQ(count("SELECT COUNT(*) FROM pg_stat_user_tables WHERE relname IN ('detailbill', "
+                        "'subfieldmaterresult') AND last_analyze IS NOT NULL"),
+                  2);
+}
+
+// A piece refused at its second row, after its first row was written (a
+// number another piece has): the rows of the refused piece are undone alone,
+// the pieces before and after it are stored, each with one picture.
+TEST_P(BillCommandTest, CornerPieceRefusedAfterItsFirstRowLeavesTheOthersStored)
+{
+    QString clash = kCornerPiece;
+    clash.replace("1*", "2*").replace(R"("SuitOrderNum": "2*2")", R"("SuitOrderNum": "1*1")");
+    QString third = kCornerPiece;
+    third.replace("1*", "3*");
+    const auto out = run({kCornerPiece, clash, third}, writeIni(), "li", "corner");
+    ASSERT_EQ(out.size(), 3) << stderrText.toStdString();
+    EXPECT_EQ(out[0].value("conerSetNum").toInt(), 1);
+    EXPECT_EQ(out[1].value("error").toString(), kDuplicateSuitText);
+    EXPECT_EQ(out[1].value("segment").toInt(), 2);
+    EXPECT_EQ(out[2].value("conerSetNum").toInt(), 2);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DetailBill WHERE SuitOrderNum LIKE '2*%'"), 0);
+    EXPECT_EQ(QDir(QDir(ftpRoot()).filePath(folder)).entryList(QDir::Files),
+              (QStringList{StoreNames::cornerDiagramName(projectID, "1"),
+                           StoreNames::cornerDiagramName(projectID, "2")}));
 }
 
 namespace {

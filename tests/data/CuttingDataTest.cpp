@@ -4,6 +4,33 @@
 
 #include "data/CuttingData.h"
 #include "data/Schema.h"
+#include "data/Views.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace {
+
+// Rows a plan node and the nodes below it read from the bill and result
+// tables: those passed on and those a filter dropped, over all loops.
+double billRowsRead(const QJsonObject& node)
+{
+    double rows = 0;
+    const QString relation = node.value("Relation Name").toString();
+    if (relation == "detailbill" || relation == "subfieldmaterresult") {
+        const double loops = node.value("Actual Loops").toDouble();
+        rows += (node.value("Actual Rows").toDouble() + node.value("Rows Removed by Filter").toDouble()
+                 + node.value("Rows Removed by Index Recheck").toDouble())
+            * loops;
+    }
+    for (const QJsonValue child : node.value("Plans").toArray())
+        rows += billRowsRead(child.toObject());
+    return rows;
+}
+
+} // namespace
 
 class CuttingDataTest : public DbTest {
 protected:
@@ -155,6 +182,54 @@ TEST_P(CuttingDataTest, ASplitHandrailIsCutAsItsParts)
         if (r.categoryID == 11)
             handrails << QStringLiteral("%1:%2x%3").arg(r.suitOrderNum).arg(r.size).arg(r.count);
     EXPECT_EQ(handrails, QStringList({"3#1:2500x2", "3#2:2500x2"}));
+}
+
+// Right after a bulk import the planner knows nothing of the tables. The
+// statement of the cutting groups still reads the project's own rows only,
+// never the history beside it.
+TEST_P(CuttingDataTest, PiecesReadOnlyTheProjectsRowsOnANeverAnalysedDatabase)
+{
+    if (GetParam() != Backend::Postgres)
+        GTEST_SKIP() << "SQLite plans without statistics";
+    for (const char* table : {"DetailBill", "subfieldMaterResult"})
+        dm->run(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = off)").arg(table));
+    const int user = insertTestUser(*dm, "alice", QStringLiteral("张三"));
+    const int project = insertTestProject(*dm, user, QStringLiteral("阳光花园"));
+    const int history = insertTestProject(*dm, user, QStringLiteral("往期工程"));
+    for (const char* suit : {"1", "2", "3"})
+        insertTestBill(*dm, project, TestBill(QString::fromLatin1(suit)));
+
+    // 9,000 bills and their result rows in the other project, copied by the server.
+    QStringList columns = detailBillColumns(), copied = columns;
+    copied.replace(columns.indexOf("projectID"), "?");
+    copied.replace(columns.indexOf("SuitOrderNum"), "SuitOrderNum || '-' || g");
+    dm->run(QStringLiteral("INSERT INTO DetailBill (%1) SELECT %2 FROM DetailBill CROSS JOIN generate_series(1, 3000) g "
+                           "WHERE projectID = ?")
+                .arg(columns.join(", "), copied.join(", ")),
+            {history, project});
+    dm->run("INSERT INTO subfieldMaterResult (projectID, DetailBillID, SuitOrderNum, mainmaterialID, "
+            "mainmaterialName, Size, count) SELECT nb.projectID, nb.DetailBillID, nb.SuitOrderNum, r.mainmaterialID, "
+            "r.mainmaterialName, r.Size, r.count FROM DetailBill nb "
+            "JOIN DetailBill ob ON ob.projectID = ? AND nb.SuitOrderNum LIKE ob.SuitOrderNum || '-%' "
+            "JOIN subfieldMaterResult r ON r.DetailBillID = ob.DetailBillID WHERE nb.projectID = ?",
+            {project, history});
+    const int own = dm->scalar("SELECT COUNT(*) FROM subfieldMaterResult WHERE projectID = ?", {project}).toInt();
+    ASSERT_EQ(dm->scalar("SELECT COUNT(*) FROM subfieldMaterResult WHERE projectID = ?", {history}).toInt(), 3000 * own);
+    ASSERT_EQ(dm->scalar("SELECT COUNT(*) FROM pg_stat_user_tables WHERE relname IN ('detailbill', "
+                         "'subfieldmaterresult') AND (last_analyze IS NOT NULL OR last_autoanalyze IS NOT NULL)")
+                  .toInt(),
+              0);
+
+    EXPECT_EQ(readCutPieces(*dm, project).size(), 12);
+    // EXPLAIN takes no bound values: the project's key is written in.
+    const QString sql = projectCutPiecesSql(*dm).replace("?", QString::number(project));
+    QSqlQuery q = dm->run("EXPLAIN (ANALYZE, FORMAT JSON) " + sql);
+    ASSERT_TRUE(q.next());
+    const QJsonObject plan =
+        QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject().value("Plan").toObject();
+    ASSERT_FALSE(plan.isEmpty());
+    // The project's 3 bills and its result rows, each read at most twice.
+    EXPECT_LE(billRowsRead(plan), 2 * (3 + own)) << q.value(0).toString().toStdString();
 }
 
 INSTANTIATE_DB_TEST(CuttingDataTest);

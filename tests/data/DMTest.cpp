@@ -41,6 +41,45 @@ TEST_P(DMTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM probeTx").toInt(), 1);
 }
 
+// A batch keeps what it stored before and after a refused item: a failed
+// statement (PostgreSQL then refuses everything until the rollback) or a
+// nested transaction that rolled back is undone to the mark alone.
+TEST_P(DMTest, SavepointUndoesOneItemAndKeepsTheRest)
+{
+    ASSERT_TRUE(dm->execQuery("CREATE TABLE probeMark (id INTEGER PRIMARY KEY)"));
+    EXPECT_THROW(dm->savepoint(), DbError); // only inside a transaction
+    {
+        Transaction tx(*dm);
+        dm->run("INSERT INTO probeMark (id) VALUES (?)", {1});
+
+        dm->savepoint();
+        dm->run("INSERT INTO probeMark (id) VALUES (?)", {2});
+        EXPECT_THROW(dm->run("INSERT INTO probeMark (id) VALUES (?)", {1}), DbError);
+        dm->rollbackToSavepoint();
+
+        dm->savepoint();
+        {
+            Transaction inner(*dm);
+            dm->run("INSERT INTO probeMark (id) VALUES (?)", {3});
+        } // rolled back
+        EXPECT_FALSE(dm->releaseSavepoint());
+
+        dm->savepoint();
+        {
+            Transaction inner(*dm);
+            dm->run("INSERT INTO probeMark (id) VALUES (?)", {4});
+            inner.commit();
+        }
+        EXPECT_TRUE(dm->releaseSavepoint());
+        tx.commit();
+    }
+    QStringList ids;
+    QSqlQuery q = dm->run("SELECT id FROM probeMark ORDER BY id");
+    while (q.next())
+        ids << q.value(0).toString();
+    EXPECT_EQ(ids, (QStringList{"1", "4"}));
+}
+
 TEST_P(DMTest, UnknownProcedureFails)
 {
     EXPECT_NE(dm->callProc("noSuchProcedure").error, 0);

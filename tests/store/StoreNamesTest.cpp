@@ -1,5 +1,7 @@
 // Where a configured folder lands on the FTP server: no server needed.
+#include "store/DiagramFiles.h"
 #include "store/StoreNames.h"
+#include "support/RecordingStore.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -48,21 +50,68 @@ TEST(StoreNames, RemoteFolderKeepsTheBytesOfBothParts)
     EXPECT_EQ(StoreNames::remoteFolder(home, folder), home + '/' + folder.mid(1, folder.size() - 2));
 }
 
-// A diagram name and the bill it belongs to go both ways; anything else in
-// the diagram folder (documents, check files, half-written copies) belongs
-// to no bill.
-TEST(StoreNames, DiagramNamesNameTheirBill)
+TEST(StoreNames, DiagramNamesAndTheirOwners)
 {
-    for (int id : {1, 57, 123456789}) {
-        const QString name = StoreNames::billDiagramName(id);
-        EXPECT_EQ(StoreNames::billOfDiagram(name), id) << name.toStdString();
+    using StoreNames::DiagramOwner;
+    EXPECT_EQ(StoreNames::billDiagramName(57), "BillID_57.png");
+    EXPECT_EQ(StoreNames::legacyBillDiagramName(57), "BillID_57.bmp");
+    EXPECT_EQ(StoreNames::cornerDiagramName(3, " 12 "), "Corner_3_12.png");
+    // A piece number is the user's text: never a path.
+    EXPECT_EQ(StoreNames::cornerDiagramName(3, "a/b"), "Corner_3_a_b.png");
+
+    const DiagramOwner straight{57, 3, {}};
+    const DiagramOwner segment{58, 3, "12"};
+    EXPECT_EQ(StoreNames::diagramNamesToRead(straight), (QStringList{"BillID_57.png", "BillID_57.bmp"}));
+    EXPECT_EQ(StoreNames::diagramNamesToRead(segment),
+              (QStringList{"Corner_3_12.png", "BillID_58.png", "BillID_58.bmp"}));
+
+    const struct {
+        const char* name;
+        int bill, project;
+        const char* piece;
+    } owners[] = {
+        {"BillID_57.png", 57, 0, ""}, {"BillID_57.bmp", 57, 0, ""}, {"Corner_3_12.png", 0, 3, "12"},
+        {"Corner_3_1_2.png", 0, 3, "1_2"},
+    };
+    for (const auto& o : owners) {
+        const auto owner = StoreNames::diagramOwnerOf(o.name);
+        ASSERT_TRUE(owner.has_value()) << o.name;
+        EXPECT_EQ(owner->detailBillID, o.bill) << o.name;
+        EXPECT_EQ(owner->projectID, o.project) << o.name;
+        EXPECT_EQ(owner->conerSetNum, o.piece) << o.name;
     }
-    EXPECT_EQ(StoreNames::billDiagramName(57), QStringLiteral("BillID_57.bmp"));
-    const QString kept = StoreNames::billDiagramName(5);
-    for (const QString& other : {QStringLiteral("BillID_0.bmp"), QStringLiteral("BillID_05.bmp"),
-                                 QStringLiteral("BillID_.bmp"), QStringLiteral("BillID_5"),
-                                 QString(kept + ".tmp1234"), QString("x" + kept), QStringLiteral("billid_5.bmp"),
-                                 QStringLiteral("BillID_99999999999.bmp"),
-                                 QStringLiteral("guardrail-store-check-1700000000000.bmp")})
-        EXPECT_FALSE(StoreNames::billOfDiagram(other).has_value()) << other.toStdString();
+    // Every name the naming functions give goes back to its owner.
+    for (int id : {1, 57, 123456789}) {
+        for (const QString& name : {StoreNames::billDiagramName(id), StoreNames::legacyBillDiagramName(id)})
+            EXPECT_EQ(StoreNames::diagramOwnerOf(name).value_or(DiagramOwner{}).detailBillID, id) << name.toStdString();
+        const auto piece = StoreNames::diagramOwnerOf(StoreNames::cornerDiagramName(id, "7"));
+        ASSERT_TRUE(piece.has_value()) << id;
+        EXPECT_EQ(piece->projectID, id);
+        EXPECT_EQ(piece->conerSetNum, "7");
+    }
+    // Anything else in the diagram folder (documents, check files,
+    // half-written copies, names only like a diagram's) belongs to no bill.
+    for (const char* other :
+         {"BillID_x.png", "guardrail-store-check-1.bmp", "guardrail-store-check-1700000000000.bmp", "Corner_3_.png",
+          "BillID_5.png.tmp", "BillID_5.png.tmp1234", "xBillID_5.png", "BillID_0.png", "BillID_05.bmp", "BillID_.bmp",
+          "BillID_5", "billid_5.bmp", "BillID_5.BMP", "BillID_99999999999.bmp", "BillID_5.jpg", "Corner_0_1.png",
+          "Corner_3_12.bmp", "Corner_3_ 12.png", "diagram_a1b2c3.png"})
+        EXPECT_FALSE(StoreNames::diagramOwnerOf(other).has_value()) << other;
+}
+
+// A bill's diagram is read under its current name first, then under the
+// older ones; a store that dropped the connection stops the search.
+TEST(StoreNames, DiagramIsFoundUnderItsCurrentOrOlderName)
+{
+    RecordingStore::State state;
+    RecordingStore store(state);
+    const StoreNames::DiagramOwner segment{58, 3, "12"};
+    EXPECT_FALSE(downloadDiagram(store, segment).has_value());
+    state.files["BillID_58.bmp"] = "BM old";
+    EXPECT_EQ(downloadDiagram(store, segment), QByteArray("BM old"));
+    state.files["Corner_3_12.png"] = "PNG piece";
+    EXPECT_EQ(downloadDiagram(store, segment), QByteArray("PNG piece"));
+    state.files.remove("Corner_3_12.png");
+    state.reachable = false; // the older diagram is there, the connection is not
+    EXPECT_FALSE(downloadDiagram(store, segment).has_value());
 }

@@ -7,6 +7,7 @@
 #include "data/CraftWork.h"
 #include "data/FeedingParams.h"
 #include "store/StoreMessages.h"
+#include "store/StoreNames.h"
 #include "ui/corner/CornerFeedingForm.h"
 #include "ui/corner/Tfrm_sizetext1.h"
 #include "ui/feeding/CraftPanel.h"
@@ -133,11 +134,14 @@ protected:
     {
         return dm->scalar("SELECT " + column + " FROM DetailBill WHERE DetailBillID = ?", {billID}).toString();
     }
-    QString diagramPath(int billID) const
+    // The picture the row shows: its piece's one picture.
+    QString diagramPath(int billID)
     {
-        return QDir(testFtpServer().root).filePath(diagramFolder + QStringLiteral("/BillID_%1.bmp").arg(billID));
+        const QString name = StoreNames::cornerDiagramName(pieceColumn(billID, "projectID").toInt(),
+                                                           pieceColumn(billID, "conerSetNum"));
+        return QDir(testFtpServer().root).filePath(diagramFolder + "/" + name);
     }
-    QByteArray diagramHash(int billID) const
+    QByteArray diagramHash(int billID)
     {
         QFile f(diagramPath(billID));
         if (!f.open(QIODevice::ReadOnly))

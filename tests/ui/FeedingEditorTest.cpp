@@ -7,6 +7,7 @@
 #include "core/DivisionDiagram.h"
 #include "data/FeedingParams.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "ui/feeding/FeedingBillForm.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
@@ -79,7 +80,7 @@ protected:
     int count(const QString& sql, const QVariantList& params = {}) { return dm->scalar(sql, params).toInt(); }
     QString diagramPath(int billID) const
     {
-        return QDir(testFtpServer().root).filePath(diagramFolder + QStringLiteral("/BillID_%1.bmp").arg(billID));
+        return QDir(testFtpServer().root).filePath(diagramFolder + "/" + StoreNames::billDiagramName(billID));
     }
     int lastBillID() { return count("SELECT MAX(DetailBillID) FROM DetailBill"); }
 

@@ -7,6 +7,7 @@
 
 #include "data/Session.h"
 #include "store/FileStore.h"
+#include "store/StoreNames.h"
 #include "store/LocalFolderStore.h"
 #include "ui/shell/AppContext.h"
 
@@ -46,12 +47,13 @@ protected:
     }
 
     // The division diagram of a straight piece of that length, stored in the
-    // configured store under the bill's name, as the editors store it.
+    // configured store as a BMP under the bill's older name, as the editors
+    // stored it before (the windows read both).
     QImage putDiagram(int detailBillID, double length = 2400)
     {
         const QImage image = sampleDiagram(length);
         EXPECT_FALSE(image.isNull());
-        const QString name = QStringLiteral("BillID_%1.bmp").arg(detailBillID);
+        const QString name = StoreNames::legacyBillDiagramName(detailBillID);
         const QString path = tempDir.filePath(name);
         EXPECT_TRUE(image.save(path, "BMP"));
         auto store = makeFileStore(storeConfig.ftp);
@@ -64,7 +66,7 @@ protected:
     {
         auto store = makeFileStore(storeConfig.ftp);
         if (store->InitFtpClient())
-            store->DeleteFtpFile(QStringLiteral("BillID_%1.bmp").arg(detailBillID), FileStore::Folder::BillBmp);
+            store->DeleteFtpFile(StoreNames::legacyBillDiagramName(detailBillID), FileStore::Folder::BillBmp);
     }
 
     int userID = 0;

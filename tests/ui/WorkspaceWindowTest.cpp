@@ -5,6 +5,7 @@
 
 #include "data/Workspace.h"
 #include "store/StoreMessages.h"
+#include "store/StoreNames.h"
 #include "ui/feeding/Tfrm_HandRailSplit.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/ChildWindows.h"
@@ -68,12 +69,12 @@ protected:
         w.TreeView1Click(node);
     }
 
-    // Whether the store holds the bill's diagram.
+    // Whether the store holds the bill's diagram (put there by putDiagram).
     bool storedDiagram(int detailBillID)
     {
         auto store = makeFileStore(storeConfig.ftp);
         EXPECT_TRUE(store->InitFtpClient()) << store->lastError().toStdString();
-        return store->downloadftpfile(StoreNames::billDiagramName(detailBillID)).has_value();
+        return store->downloadftpfile(StoreNames::legacyBillDiagramName(detailBillID)).has_value();
     }
 
     int projectID = 0;

@@ -11,6 +11,7 @@
 #include "store/FtpStore.h"
 #include "store/LocalFolderStore.h"
 #include "store/StoreMessages.h"
+#include "store/StoreNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,7 +212,7 @@ TEST_P(FeedingBillSaveTest, SavedOrRefusedBillLeavesNoTempDiagram)
     store.uploadFails = true;
     const BillSaveResult failed = save(BillMode::Add, sampleBill(4, "2"));
     ASSERT_FALSE(failed.succeeded);
-    EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"BillID_*.bmp"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"BillID_*"}, QDir::Files).isEmpty());
 }
 
 TEST_P(FeedingBillSaveTest, ChecksComeInOrderAndStopBeforeAnythingIsWritten)
@@ -491,7 +492,8 @@ TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
               "3600");
     EXPECT_EQ(w.bayCount(), 3);
 
-    // The diagram stored is the one a computation at 3600 draws.
+    // The diagram stored is the one a computation at 3600 draws: a PNG that
+    // reads back pixel for pixel as the BMP export of that drawing.
     StraightWork fresh;
     workedModels(fresh);
     fresh.in = w.in;
@@ -500,9 +502,13 @@ TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
     fresh.draw();
     QTemporaryDir dir;
     ASSERT_TRUE(fresh.exportBmp(dir.filePath("expected.bmp"), 3600));
-    QFile expected(dir.filePath("expected.bmp"));
-    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
-    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(r.billID)), expected.readAll());
+    const QImage expected(dir.filePath("expected.bmp"));
+    ASSERT_FALSE(expected.isNull());
+    const QByteArray stored = store.files.value(StoreNames::billDiagramName(r.billID));
+    EXPECT_TRUE(stored.startsWith("\x89PNG"));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(stored));
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
 }
 
 // Boxes the computation cannot use are refused by name and nothing is written.

@@ -81,7 +81,8 @@ protected:
 
 // Whichever segment goes, the project then holds what a piece entered without
 // it holds: the same rows, results and totals, the shared columns counted
-// once (on the new first row), and fresh diagrams for the rows that stay.
+// once (on the new first row), and the piece's one picture drawn anew. The
+// copies a piece stored before kept per row go; the picture stays.
 TEST_P(CornerDeleteTest, ASegmentDeletedLeavesThePieceEnteredWithoutIt)
 {
     const auto all = threeSegmentRows();
@@ -95,7 +96,8 @@ TEST_P(CornerDeleteTest, ASegmentDeletedLeavesThePieceEnteredWithoutIt)
 
         QList<int> ids;
         const int project = projectWithPiece({all[0], all[1], all[2]}, &ids);
-        store.calls.clear();
+        for (int id : ids)
+            store.files[StoreNames::legacyBillDiagramName(id)] = "BM";
         const CornerDeleteResult r = deleteCornerSegment(*dm, project, "1", ids[gone], recording());
         ASSERT_TRUE(r.deleted) << r.message.toStdString();
         EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
@@ -103,12 +105,11 @@ TEST_P(CornerDeleteTest, ASegmentDeletedLeavesThePieceEnteredWithoutIt)
         EXPECT_EQ(rowsOf(project), rowsOf(expected));
         EXPECT_EQ(totalsOf(projectTotals(*dm, project)), totalsOf(projectTotals(*dm, expected)));
         EXPECT_EQ(getColumnTotal(*dm, project), getColumnTotal(*dm, expected));
-        QStringList expectedCalls = {"init"};
-        for (int k = 0; k < 3; ++k)
-            if (k != gone)
-                expectedCalls << "send " + StoreNames::billDiagramName(ids[k]);
-        expectedCalls << "init" << "delete " + StoreNames::billDiagramName(ids[gone]);
-        EXPECT_EQ(store.calls, expectedCalls);
+        const QString picture = StoreNames::cornerDiagramName(project, "1");
+        for (int id : ids)
+            EXPECT_FALSE(store.files.contains(StoreNames::legacyBillDiagramName(id))) << id;
+        ASSERT_TRUE(store.files.contains(picture));
+        EXPECT_EQ(store.files.value(picture), store.files.value(StoreNames::cornerDiagramName(expected, "1")));
     }
 }
 
@@ -129,20 +130,23 @@ TEST_P(CornerDeleteTest, ARestThatDoesNotComputeLeavesThePieceForAWholeDelete)
     EXPECT_FALSE(r.message.isEmpty());
     EXPECT_EQ(rowsOf(project), before);
 
-    store.calls.clear();
+    const QString picture = StoreNames::cornerDiagramName(project, "1");
+    EXPECT_TRUE(store.files.contains(picture));
     r = deleteCornerPiece(*dm, project, "1", recording());
     EXPECT_TRUE(r.deleted);
+    EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
     EXPECT_TRUE(rowsOf(project).isEmpty());
     EXPECT_EQ(countRows(*dm, "DetailBill", "projectID", project), 0);
-    EXPECT_EQ(store.calls, (QStringList{"init", "delete " + StoreNames::billDiagramName(ids[0]), "delete " + StoreNames::billDiagramName(ids[1]),
-                                        "delete " + StoreNames::billDiagramName(ids[2])}));
+    EXPECT_FALSE(store.files.contains(picture));
 
     // The last segment of a piece goes like a bill.
     QList<int> lone;
     const int single = projectWithPiece({all[0]}, &lone);
     r = deleteCornerSegment(*dm, single, "1", lone[0], recording());
     EXPECT_TRUE(r.deleted);
+    EXPECT_TRUE(r.message.isEmpty()) << r.message.toStdString();
     EXPECT_EQ(countRows(*dm, "DetailBill", "projectID", single), 0);
+    EXPECT_FALSE(store.files.contains(StoreNames::cornerDiagramName(single, "1")));
 }
 
 INSTANTIATE_DB_TEST(CornerDeleteTest);

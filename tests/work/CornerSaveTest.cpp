@@ -1,6 +1,7 @@
 #include "store/StoreNames.h"
 #include "support/BillFixture.h"
 #include "support/CornerSample.h"
+#include "store/DiagramFiles.h"
 #include "support/ExtremeInputs.h"
 #include "support/RecordingStore.h"
 #include "support/TestDb.h"
@@ -110,13 +111,8 @@ protected:
             out << q.value(0).toString() + "x" + q.value(1).toString();
         return out;
     }
-    QStringList diagramNames(const QList<int>& ids)
-    {
-        QStringList names;
-        for (int id : ids)
-            names << StoreNames::billDiagramName(id);
-        return names;
-    }
+    // The one picture a piece of the project keeps on the store.
+    QString pieceDiagram(const QString& conerSetNum) { return StoreNames::cornerDiagramName(project, conerSetNum); }
 
     int project = 0;
     CornerBatch batch;
@@ -160,7 +156,7 @@ TEST_P(CornerSaveTest, PiecesSavedAtOnceGetNumbersOfTheirOwn)
 // The piece on the real FTP server and on the local folder store: one row per
 // segment under one piece number, the shared columns on the first row only,
 // five result rows each and one diagram per row.
-TEST_P(CornerSaveTest, ThreeSegmentsStoreThreeRowsFifteenResultsAndThreeDiagrams)
+TEST_P(CornerSaveTest, ThreeSegmentsStoreThreeRowsFifteenResultsAndOnePicture)
 {
     QTemporaryDir localRoot;
     for (const bool ftp : {true, false}) {
@@ -187,9 +183,9 @@ TEST_P(CornerSaveTest, ThreeSegmentsStoreThreeRowsFifteenResultsAndThreeDiagrams
         ASSERT_TRUE(r.pass.has_value());
         EXPECT_FALSE(r.pass->error.has_value());
         EXPECT_EQ(r.pass->segments.size(), 3);
-        for (const QString& name : diagramNames(r.DetailBillIDs))
-            EXPECT_TRUE(QFile::exists(QDir(root).filePath(folder + "/" + name))) << name.toStdString();
-        EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"*.bmp"}, QDir::Files).isEmpty());
+        // One picture for the piece (each store has a folder of its own), not one per row.
+        EXPECT_EQ(QDir(QDir(root).filePath(folder)).entryList(QDir::Files), QStringList{pieceDiagram(r.conerSetNum)});
+        EXPECT_TRUE(QDir(AppConfig::tempFolder()).entryList({"*.bmp", "*.png"}, QDir::Files).isEmpty());
 
         const QList<StoredRow> stored = rows().mid((piece - 1) * 3);
         ASSERT_EQ(stored.size(), 3);
@@ -379,19 +375,18 @@ TEST_P(CornerSaveTest, StoreDownOrUploadFailingWritesNothing)
     EXPECT_EQ(store.calls, QStringList{"init"});
     EXPECT_EQ(count("DetailBill"), 0);
 
-    // The second diagram fails: the rows go back and the first diagram is
-    // taken off the store again.
+    // The picture's upload fails: the rows go back and whatever the failed
+    // transfer may have left is taken off the store again.
     store = {};
-    store.uploadsBeforeFailure = 1;
+    store.uploadsBeforeFailure = 0;
     r = save(BillMode::Add, threeSegments(project));
     EXPECT_FALSE(r.succeeded);
     EXPECT_EQ(r.message, StoreMessages::kUploadFailed + " " + kCornerNotStoredText);
-    EXPECT_EQ(r.segment, 2);
+    EXPECT_EQ(r.segment, 1);
     EXPECT_EQ(count("DetailBill"), 0);
     EXPECT_EQ(count("subfieldMaterResult"), 0);
     EXPECT_TRUE(store.files.isEmpty());
-    // The first diagram, and whatever the failed transfer may have left.
-    EXPECT_EQ(store.calls.filter("delete").size(), 2);
+    EXPECT_EQ(store.calls.filter("delete"), QStringList{"delete " + pieceDiagram("1")});
 }
 
 TEST_P(CornerSaveTest, EditRoundTripReplacesRowsResultsAndDiagrams)
@@ -412,10 +407,12 @@ TEST_P(CornerSaveTest, EditRoundTripReplacesRowsResultsAndDiagrams)
     ASSERT_TRUE(edited.succeeded) << edited.message.toStdString();
     EXPECT_EQ(edited.DetailBillIDs, added.DetailBillIDs);
     EXPECT_EQ(edited.conerSetNum, added.conerSetNum);
-    QStringList sends{"init"};
-    for (const QString& name : diagramNames(added.DetailBillIDs))
-        sends << "send " + name;
-    EXPECT_EQ(store.calls, sends);
+    // The piece's picture once; the per-row copies pieces of before kept
+    // are removed.
+    QStringList calls{"init", "send " + pieceDiagram(added.conerSetNum)};
+    for (int id : added.DetailBillIDs)
+        calls << "init" << "delete " + StoreNames::legacyBillDiagramName(id);
+    EXPECT_EQ(store.calls, calls);
 
     const QList<StoredRow> stored = rows();
     ASSERT_EQ(stored.size(), 3);
@@ -429,17 +426,14 @@ TEST_P(CornerSaveTest, EditRoundTripReplacesRowsResultsAndDiagrams)
     EXPECT_NE(results(added.DetailBillIDs[1]), before);
     EXPECT_EQ(results(added.DetailBillIDs[1]).at(0), "2000x1"); // the 扶手 box was left as it was
 
-    // An edit whose third diagram fails keeps the stored rows as they were,
-    // and the diagrams already replaced get their old content back.
-    const QMap<QString, QByteArray> diagrams = store.files;
-    store.files[StoreNames::billDiagramName(added.DetailBillIDs[2])] = "old";
+    // An edit whose picture fails keeps the stored rows as they were, and
+    // the picture gets its old content back.
+    store.files[pieceDiagram(added.conerSetNum)] = "old";
     loaded->segments[1].inputLen = "2500";
-    store.uploadsBeforeFailure = 2;
+    store.uploadsBeforeFailure = 0;
     EXPECT_FALSE(save(BillMode::Edit, *loaded).succeeded);
     EXPECT_EQ(rows().at(1).inputLen, "3000");
-    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.DetailBillIDs[0])),
-              diagrams.value(StoreNames::billDiagramName(added.DetailBillIDs[0])));
-    EXPECT_EQ(store.files.value(StoreNames::billDiagramName(added.DetailBillIDs[2])), "old");
+    EXPECT_EQ(store.files.value(pieceDiagram(added.conerSetNum)), "old");
 }
 
 TEST_P(CornerSaveTest, PieceLoadsInTheTextOrderOfItsNumbers)
@@ -457,19 +451,34 @@ TEST_P(CornerSaveTest, PieceLoadsInTheTextOrderOfItsNumbers)
     EXPECT_FALSE(loadDetailBill(*dm, project, "9").has_value());
 }
 
-// The workspace deletes one segment row of a piece with its own diagram;
-// the other rows stay.
-TEST_P(CornerSaveTest, DeletingOneRowKeepsTheRestOfThePiece)
+// The workspace deletes one segment row of a piece; the other rows stay and
+// still show the piece's picture, which goes with the last row. A row of a
+// piece stored before loses its own copy of the picture.
+TEST_P(CornerSaveTest, DeletingRowsKeepsThePictureUntilTheLastRow)
 {
     const CornerSaveResult r = save(BillMode::Add, threeSegments(project));
     ASSERT_TRUE(r.succeeded);
-    const BillDeleteResult d = deleteBill(*dm, r.DetailBillIDs[1], recording());
+    const QString picture = pieceDiagram(r.conerSetNum);
+    store.files[StoreNames::legacyBillDiagramName(r.DetailBillIDs[1])] = "BM";
+    BillDeleteResult d = deleteBill(*dm, r.DetailBillIDs[1], recording());
     EXPECT_TRUE(d.deleted);
     EXPECT_EQ(d.message, "");
     EXPECT_EQ(count("DetailBill"), 2);
     EXPECT_EQ(count("subfieldMaterResult"), 10);
-    EXPECT_FALSE(store.files.contains(StoreNames::billDiagramName(r.DetailBillIDs[1])));
-    EXPECT_TRUE(store.files.contains(StoreNames::billDiagramName(r.DetailBillIDs[0])));
+    EXPECT_EQ(store.files.keys(), QStringList{picture});
+
+    RecordingStore remaining(store);
+    const std::optional<QByteArray> shown =
+        downloadDiagram(remaining, {r.DetailBillIDs[2], project, r.conerSetNum});
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(*shown, store.files.value(picture));
+
+    d = deleteBill(*dm, r.DetailBillIDs[0], recording());
+    EXPECT_EQ(d.message, "");
+    EXPECT_TRUE(store.files.contains(picture));
+    d = deleteBill(*dm, r.DetailBillIDs[2], recording());
+    EXPECT_EQ(d.message, "");
+    EXPECT_TRUE(store.files.isEmpty());
 }
 
 // The extremes table through 保存 of the corner add window: refused by box,

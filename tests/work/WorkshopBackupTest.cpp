@@ -6,6 +6,7 @@
 
 #include "data/Backup.h"
 #include "data/Documents.h"
+#include "data/Workspace.h"
 #include "store/BackupArchive.h"
 #include "store/FtpStore.h"
 #include "store/LocalFolderStore.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 class WorkshopBackupTest : public DbTest {
@@ -293,6 +295,58 @@ TEST_P(WorkshopBackupTest, RepackedArchiveThatDisagreesWithItsManifestIsRefused)
         EXPECT_TRUE(r.message.contains(QStringLiteral("未作改动"))) << r.message.toStdString();
         EXPECT_EQ(projects(), projectsNow);
     }
+}
+
+// Every kind of stored diagram a bill can have is archived and put back: a
+// straight bill's PNG, an older bill's BMP, a corner piece's one picture and
+// the BMP a segment row kept from before. The sweep recognises them all: a
+// piece's picture is a leftover only once its piece has no row.
+TEST_P(WorkshopBackupTest, EveryKindOfStoredDiagramIsBackedUpRestoredAndSwept)
+{
+    using Folder = FileStore::Folder;
+    const int png = billWithDiagram(false, "1", someBytes(1));
+    const int bmp = insertTestBill(*dm, project, TestBill("2"));
+    const int first = insertTestBill(*dm, project, TestBill("3", "3000", "1100", "1"));
+    const int second = insertTestBill(*dm, project, TestBill("4", "3000", "1100", "1"));
+    const QString piece = StoreNames::cornerDiagramName(project, "1");
+    const QMap<QString, QByteArray> diagrams = {
+        {StoreNames::billDiagramName(png), someBytes(1)},
+        {StoreNames::legacyBillDiagramName(bmp), someBytes(2)},
+        {piece, someBytes(3)},
+        {StoreNames::legacyBillDiagramName(second), someBytes(4)},
+    };
+    for (auto it = diagrams.begin(); it != diagrams.end(); ++it)
+        ASSERT_TRUE(put(false, Folder::BillBmp, it.key(), it.value()));
+    const SweepReport clean = sweepStore(*dm, storeOf(false), {});
+    ASSERT_TRUE(clean.ok) << clean.message.toStdString();
+    EXPECT_TRUE(clean.findings.isEmpty()) << clean.message.toStdString();
+
+    const QString file = tempDir.filePath("w.Bak");
+    const WorkshopBackupResult saved = backupWorkshop(*dm, storeOf(false), file);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(saved.diagrams, 4);
+    EXPECT_TRUE(saved.missing.isEmpty()) << saved.missing.join(',').toStdString();
+
+    for (auto it = diagrams.begin(); it != diagrams.end(); ++it)
+        ASSERT_TRUE(QFile::remove(stored(false, Folder::BillBmp, it.key())));
+    const WorkshopRestoreResult r = restoreWorkshop(*dm, storeOf(false), file);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.diagrams, 4);
+    EXPECT_EQ(r.billsWithoutDiagram, 0);
+    for (auto it = diagrams.begin(); it != diagrams.end(); ++it)
+        EXPECT_EQ(readFileBytes(stored(false, Folder::BillBmp, it.key())), it.value()) << it.key().toStdString();
+
+    // One row of the piece gone: its old BMP is left over, the piece's picture is not.
+    deleteDetailBill(*dm, second);
+    SweepReport swept = sweepStore(*dm, storeOf(false), {});
+    EXPECT_EQ(swept.diagramsWithoutBill, 1);
+    ASSERT_FALSE(swept.findings.isEmpty());
+    EXPECT_EQ(swept.findings[0].file, StoreNames::legacyBillDiagramName(second));
+    // The last row gone: the picture is left over too.
+    deleteDetailBill(*dm, first);
+    swept = sweepStore(*dm, storeOf(false), {});
+    EXPECT_EQ(swept.diagramsWithoutBill, 2);
+    EXPECT_EQ(swept.billsWithoutDiagram, 0);
 }
 
 // A backup of the database alone (earlier versions wrote only that) still

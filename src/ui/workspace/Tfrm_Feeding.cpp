@@ -2,8 +2,8 @@
 
 #include "prompt/Prompt.h"
 #include "data/Workspace.h"
+#include "store/DiagramFiles.h"
 #include "store/StoreMessages.h"
-#include "store/StoreNames.h"
 #include "ui/feeding/FeedingDialogs.h"
 #include "ui/cutting/Tfrm_cutOptimize.h"
 #include "ui/feeding/Tfrm_HandRailSplit.h"
@@ -439,7 +439,9 @@ void Tfrm_Feeding::DBGrid3CellClick()
         m_ctx.prompt.error(StoreMessages::kDownloadConnectFailed);
         return;
     }
-    const std::optional<QByteArray> bytes = store->downloadftpfile(StoreNames::billDiagramName(billID));
+    const std::optional<QByteArray> bytes =
+        downloadDiagram(*store, {billID, m_bills->currentValue("projectID").toInt(),
+                                 m_bills->currentText("conerSetNum").trimmed()});
     if (!bytes) {
         // A store that dropped the connection leaves the old picture silently.
         if (store->isConnected())

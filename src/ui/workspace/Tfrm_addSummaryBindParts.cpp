@@ -7,7 +7,7 @@
 #include "data/Workspace.h"
 #include "prompt/Prompt.h"
 #include "store/FileStore.h"
-#include "store/StoreNames.h"
+#include "store/DiagramFiles.h"
 #include "store/StoreMessages.h"
 #include "data/BaseData.h"
 #include "ui/basedata/BaseDataUi.h"
@@ -358,7 +358,9 @@ void Tfrm_addSummaryBindParts::billClick()
         return;
     }
     const std::optional<QByteArray> bytes =
-        store->downloadftpfile(StoreNames::billDiagramName(m_bills->currentValue("DetailBillID").toInt()));
+        downloadDiagram(*store, {m_bills->currentValue("DetailBillID").toInt(),
+                                 m_bills->currentValue("projectID").toInt(),
+                                 m_bills->currentText("conerSetNum").trimmed()});
     QImage image;
     if (!bytes || !image.loadFromData(*bytes)) {
         m_diagram->clear();
