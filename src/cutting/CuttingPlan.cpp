@@ -4,6 +4,7 @@
 #include "BarFilling.h"
 #include "Knapsack.h"
 #include "LpMaster.h"
+#include "PriceDive.h"
 
 #include <algorithm>
 #include <chrono>
@@ -687,7 +688,7 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             pieceCount += d;
         constexpr size_t kManyLengths = 100;
         const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths;
-        fillUntil(start + (p.deadline - start) * (fillFirst ? 19 : 2) / 20, weightGoal);
+        fillUntil(start + (p.deadline - start) * (fillFirst ? 6 : 2) / 20, weightGoal);
         if (!meetsBound()) {
             pool = bars;
             pool.insert(pool.end(), ffd.begin(), ffd.end());
@@ -701,16 +702,40 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         const std::size_t arcs = set.exactStep && !meetsBound() ? arcFlowArcs(arcFlow) : 0;
         constexpr std::size_t kSmallGraph = 2000;
         const bool exact = arcs > 0 && (pieceCount >= 4 * int(p.types.size()) || arcs <= kSmallGraph);
-        for (const double roundUp : {0.5, 1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8}) {
-            if (meetsBound())
-                break;
-            const Search dive = columnGeneration(p, roundUp, pool);
-            if (dive.lpBound)
-                search.lpBound = std::max(search.lpBound.value_or(0.0), *dive.lpBound);
-            if (!dive.bars.empty())
-                keepIfBetter(dive.bars);
-            if (exact || !search.lpBound || p.stop() || meetsBound())
-                break;
+        // Rounding dives: each takes the patterns the LP uses, rounds up
+        // those used for at least `roundUp` of a bar and solves the rest.
+        const auto roundingDives = [&](std::initializer_list<double> shares) {
+            for (const double roundUp : shares) {
+                if (meetsBound() || p.stop())
+                    break;
+                const Search dive = columnGeneration(p, roundUp, pool);
+                if (dive.lpBound)
+                    search.lpBound = std::max(search.lpBound.value_or(0.0), *dive.lpBound);
+                if (!dive.bars.empty())
+                    keepIfBetter(dive.bars);
+                if (!search.lpBound)
+                    break;
+            }
+        };
+        roundingDives({0.5});
+        // Where the exact model is not built, diving with the LP of the rest
+        // re-solved after every fixed pattern looks for a plan at the bound;
+        // the rounding dives get what it leaves.
+        if (!exact && !meetsBound() && !p.stop() && search.lpBound) {
+            std::vector<FilledBar> columns;
+            for (const std::vector<Bar>* from : {&pool, &bars})
+                for (const Bar& b : *from)
+                    columns.push_back({b.stock, b.counts});
+            const DiveResult dived = diveForPlan(arcFlow, columns, i64(std::llround(provenBound())),
+                                                 start + (p.deadline - start) * 17 / 20, p.cancelled);
+            if (dived.lpBound > 0)
+                search.lpBound = std::max(*search.lpBound, dived.lpBound);
+            std::vector<Bar> found;
+            for (const FilledBar& b : dived.bars)
+                found.push_back({b.stock, b.counts});
+            if (!found.empty())
+                keepIfBetter(found);
+            roundingDives({1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8});
         }
         if (exact && !meetsBound() && !p.stop()) {
             std::vector<FilledBar> start;
