@@ -15,6 +15,8 @@
 #include <random>
 #include <set>
 #include <unordered_set>
+#include <cstdio>
+#include <cstdlib>
 
 namespace cutting {
 
@@ -320,28 +322,40 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
                 for (size_t i = 0; i < m; ++i)
                     priced += price[i] * demand[i];
                 lagrange = priced;
+                bool exactRound = true;   // every stock priced exactly: the round proves a bound
                 for (size_t s = 0; s < p.stocks.size(); ++s) {
                     if (available[s] == 0)
                         continue;
                     const double mu = master.stockDual(int(s));
-                    const std::vector<KnapsackResult> top =
-                        boundedKnapsackTop(price, weights, demand, p.stocks[s].capacity, 8);
+                    // On large capacities a quick search first; the exact
+                    // table only when it finds no column.
+                    KnapsackSearch search = boundedKnapsackQuick(price, weights, demand, p.stocks[s].capacity, 8,
+                                                                 kQuickPricingNodes);
+                    const auto improves = [&](const KnapsackResult& k) {
+                        double value = 0;   // at the LP's duals
+                        for (size_t i = 0; i < m; ++i)
+                            value += duals[i] * k.counts[i];
+                        return lpCost(int(s)) - value - mu < -1e-9;
+                    };
+                    if (!search.exact && std::none_of(search.fillings.begin(), search.fillings.end(), improves))
+                        search = {boundedKnapsackTop(price, weights, demand, p.stocks[s].capacity, 8), true};
+                    const std::vector<KnapsackResult>& top = search.fillings;
+                    exactRound = exactRound && search.exact;
                     lagrange += (available[s] > 0 ? mu * available[s] : 0.0) +
                                 limit[s] * std::min(0.0, lpCost(int(s)) - top.front().value - mu);
                     ratio = std::max(ratio, top.front().value / lpCost(int(s)));
                     for (const KnapsackResult& k : top) {
-                        double value = 0;   // at the LP's duals
-                        for (size_t i = 0; i < m; ++i)
-                            value += duals[i] * k.counts[i];
-                        if (lpCost(int(s)) - value - mu < -1e-9) {
+                        if (improves(k)) {
                             addColumn(int(s), k.counts);
                             added = true;
                         }
                     }
                 }
-                bound = std::max(bound, lagrange);
-                if (!limited && ratio > 0)
-                    bound = std::max(bound, priced / ratio);
+                if (exactRound) {
+                    bound = std::max(bound, lagrange);
+                    if (!limited && ratio > 0)
+                        bound = std::max(bound, priced / ratio);
+                }
                 smoothed = price;
                 if (added)
                     break;
@@ -687,7 +701,10 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         for (int d : demand)
             pieceCount += d;
         constexpr size_t kManyLengths = 100;
-        const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths;
+        // Its subset sums grow with the capacity: past 2^16 units (bars of
+        // 100 m in mm, of 6.5 m in 1/10 mm) filling gets the short start only.
+        const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths &&
+                               longest <= (i64(1) << 16);
         fillUntil(start + (p.deadline - start) * (fillFirst ? 6 : 2) / 20, weightGoal);
         if (!meetsBound()) {
             pool = bars;
@@ -717,26 +734,32 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                     break;
             }
         };
-        roundingDives({0.5});
-        // Where the exact model is not built, diving with the LP of the rest
-        // re-solved after every fixed pattern looks for a plan at the bound;
-        // the rounding dives get what it leaves.
-        if (!exact && !meetsBound() && !p.stop() && search.lpBound) {
+        if (getenv("CUTDBG")) fprintf(stderr, "fill done %.3f cost %ld weightGoal %.1f\n", std::chrono::duration<double>(Clock::now()-start).count(), (long)planCost(p,bars), weightGoal);
+        // Groups the exact model is not built for dive with the LP of the rest
+        // re-solved after every fixed pattern (its root LP is the bound);
+        // the rounding dives and branch-and-bound over their patterns get
+        // what it leaves. The others take one rounding dive for the bound
+        // and their patterns, then the exact model.
+        if (!exact && !meetsBound() && !p.stop()) {
             std::vector<FilledBar> columns;
-            for (const std::vector<Bar>* from : {&pool, &bars})
-                for (const Bar& b : *from)
-                    columns.push_back({b.stock, b.counts});
-            const DiveResult dived = diveForPlan(arcFlow, columns, i64(std::llround(provenBound())),
+            for (const Bar& b : bars)
+                columns.push_back({b.stock, b.counts});
+            for (const Bar& b : ffd)
+                columns.push_back({b.stock, b.counts});
+            const DiveResult dived = diveForPlan(arcFlow, columns, i64(std::llround(provenBound())), planCost(p, bars),
                                                  start + (p.deadline - start) * 17 / 20, p.cancelled);
             if (dived.lpBound > 0)
-                search.lpBound = std::max(*search.lpBound, dived.lpBound);
+                search.lpBound = std::max(search.lpBound.value_or(0.0), dived.lpBound);
             std::vector<Bar> found;
             for (const FilledBar& b : dived.bars)
                 found.push_back({b.stock, b.counts});
             if (!found.empty())
                 keepIfBetter(found);
-            roundingDives({1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8});
         }
+        if (getenv("CUTDBG")) fprintf(stderr, "dive done %.3f cost %ld lp %.3f\n", std::chrono::duration<double>(Clock::now()-start).count(), (long)planCost(p,bars), search.lpBound.value_or(-1));
+        roundingDives({0.5});
+        if (!exact)
+            roundingDives({1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8});
         if (exact && !meetsBound() && !p.stop()) {
             std::vector<FilledBar> start;
             for (const Bar& b : bars)

@@ -1,9 +1,104 @@
 #include "Knapsack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace cutting {
+
+namespace {
+
+// Depth first over the types, best value per weight first, each count from
+// the most that fits down to none, a branch dropped when even the pieces
+// taken in fractions (Dantzig's bound) cannot beat the best filling found.
+// Exact; on bars of a large capacity that hold a few pieces it visits a few
+// thousand nodes where the table has capacity x items cells. Empty when it
+// passes `nodeLimit` (the table is then the surer way). The fillings it
+// finds on the way to the best are the other answers, best first.
+class BranchAndBound {
+public:
+    BranchAndBound(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
+                   const std::vector<int>& bounds, std::int64_t capacity)
+        : m_values(values), m_weights(weights), m_capacity(capacity), m_counts(values.size(), 0)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] > 0 && bounds[i] > 0 && weights[i] <= capacity)
+                m_items.push_back({i, int(std::min<std::int64_t>(bounds[i], capacity / weights[i]))});
+        std::sort(m_items.begin(), m_items.end(), [&](const Item& a, const Item& b) {
+            return values[a.type] * double(weights[b.type]) > values[b.type] * double(weights[a.type]);
+        });
+    }
+
+    // The fillings found, best first; `finished` when the search ended
+    // within `nodeLimit` nodes, so the first is the best there is.
+    std::vector<KnapsackResult> solve(long nodeLimit, int most, bool& finished)
+    {
+        m_nodeLimit = nodeLimit;
+        finished = visit(0, m_capacity, 0.0);
+        std::vector<KnapsackResult> out;
+        for (size_t k = m_found.size(); k-- > 0 && int(out.size()) < most;)
+            out.push_back(std::move(m_found[k]));
+        if (out.empty()) {
+            out.push_back({});
+            out.back().counts.assign(m_values.size(), 0);
+        }
+        return out;
+    }
+
+private:
+    struct Item {
+        size_t type;
+        int most;
+    };
+
+    double dantzig(size_t from, std::int64_t room) const
+    {
+        double v = 0;
+        for (size_t k = from; k < m_items.size() && room > 0; ++k) {
+            const std::int64_t w = m_weights[m_items[k].type];
+            const std::int64_t n = std::min<std::int64_t>(m_items[k].most, room / w);
+            v += double(n) * m_values[m_items[k].type];
+            room -= n * w;
+            if (n < m_items[k].most) {
+                v += double(room) / double(w) * m_values[m_items[k].type];
+                break;
+            }
+        }
+        return v;
+    }
+
+    bool visit(size_t k, std::int64_t room, double value)
+    {
+        if (++m_nodes > m_nodeLimit)
+            return false;
+        if (value > m_best + 1e-12) {
+            m_best = value;
+            m_found.push_back({value, m_counts});
+        }
+        if (k == m_items.size() || value + dantzig(k, room) <= m_best + 1e-12)
+            return true;
+        const Item& it = m_items[k];
+        const std::int64_t w = m_weights[it.type];
+        for (int n = int(std::min<std::int64_t>(it.most, room / w)); n >= 0; --n) {
+            m_counts[it.type] = n;
+            if (!visit(k + 1, room - n * w, value + n * m_values[it.type]))
+                return false;
+        }
+        m_counts[it.type] = 0;
+        return true;
+    }
+
+    const std::vector<double>& m_values;
+    const std::vector<std::int64_t>& m_weights;
+    std::int64_t m_capacity;
+    std::vector<Item> m_items;
+    std::vector<int> m_counts;
+    std::vector<KnapsackResult> m_found;
+    double m_best = 0;
+    long m_nodes = 0, m_nodeLimit = 0;
+};
+
+} // namespace
 
 KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
                                const std::vector<int>& bounds, std::int64_t capacity)
@@ -29,6 +124,16 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
     if (g == 0)
         return {result};
     const std::int64_t cap = capacity / g;
+
+    // A large capacity in few pieces: branch and bound first, as long as it
+    // stays well below the work of the table.
+    if (cap > kBranchAndBoundCapacity) {
+        bool finished = false;
+        std::vector<KnapsackResult> found = BranchAndBound(values, weights, bounds, capacity)
+                                                .solve(long(cap) * long(values.size()) / 64, most, finished);
+        if (finished)
+            return found;
+    }
 
     // Bounded items as 0/1 items of 1, 2, 4, ... copies.
     struct Item {
@@ -92,6 +197,28 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
                 out.push_back(std::move(r));
         }
     }
+    return out;
+}
+
+} // namespace cutting
+
+namespace cutting {
+
+KnapsackSearch boundedKnapsackQuick(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
+                                    const std::vector<int>& bounds, std::int64_t capacity, int most, long nodeLimit)
+{
+    std::int64_t g = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] > 0 && bounds[i] > 0 && weights[i] <= capacity)
+            g = std::gcd(g, weights[i]);
+    KnapsackSearch out;
+    if (g > 0 && capacity / g > kBranchAndBoundCapacity) {
+        bool finished = false;
+        out.fillings = BranchAndBound(values, weights, bounds, capacity).solve(nodeLimit, most, finished);
+        out.exact = finished;
+        return out;
+    }
+    out.fillings = boundedKnapsackTop(values, weights, bounds, capacity, most);
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <cstdio>
+#include <cstdlib>
 
 namespace cutting {
 
@@ -28,6 +30,16 @@ public:
         // Farley's bound holds only when no stock is limited.
         m_limited = std::any_of(in.available.begin(), in.available.end(), [](int a) { return a > 0; });
         const size_t m = in.weights.size();
+        // Exchanges (cut a shorter piece where a pattern has a longer one)
+        // keep the duals ordered by length, which the degenerate masters of
+        // these problems need to converge in few rounds; a bar taken with a
+        // piece no longer needed gets the next shorter one instead.
+        m_byWeight.resize(m);
+        std::iota(m_byWeight.begin(), m_byWeight.end(), 0);
+        std::stable_sort(m_byWeight.begin(), m_byWeight.end(),
+                         [&](int a, int b) { return in.weights[size_t(a)] > in.weights[size_t(b)]; });
+        for (size_t k = 0; k + 1 < m; ++k)
+            m_master.addExchange(m_byWeight[k], m_byWeight[k + 1]);
         for (size_t s = 0; s < in.capacity.size(); ++s) {
             for (size_t i = 0; i < m; ++i) {
                 if (in.weights[i] > in.capacity[s] || in.available[s] == 0)
@@ -51,14 +63,23 @@ public:
     // path; true when a plan of at most `goal` steps has been fixed.
     bool descend(i64 goal, int turns)
     {
-        const std::optional<double> z = solveLp();
+        const bool root = m_root;
+        const std::optional<double> z = solveLp(goal + m_goalRaise - m_fixedCost);
         if (!z)
             return false;
-        if (m_root) {
+        if (root) {
             m_root = false;
             m_rootBound = *z;
+            // No plan costs less than the LP rounded up: that is the goal
+            // when the caller's is lower.
+            if (m_rootProven)
+                m_goalRaise = std::max<i64>(0, i64(std::ceil(*z - 1e-6)) - goal);
+            if (goal + m_goalRaise >= m_beat) {
+                m_hopeless = true;
+                return false;
+            }
         }
-        if (m_fixedCost + i64(std::ceil(*z - 1e-6)) > goal) {
+        if (m_fixedCost + i64(std::ceil(*z - 1e-6)) > goal + m_goalRaise) {
             m_hopeless = m_hopeless || m_fixed.empty();
             return false;
         }
@@ -117,8 +138,9 @@ public:
     bool hopeless() const { return m_hopeless; }
     bool stopped() const { return Clock::now() >= m_deadline || (m_stop && m_stop()); }
 
-    void reset(const std::vector<int>& demand, const std::vector<int>& available)
+    void reset(const std::vector<int>& demand, const std::vector<int>& available, i64 beat)
     {
+        m_beat = beat;
         m_demand = demand;
         m_available = available;
         m_fixed.clear();
@@ -160,8 +182,12 @@ private:
             return false;
         FilledBar bar{column.stock, std::vector<int>(m_demand.size(), 0)};
         bool any = false;
-        for (size_t i = 0; i < m_demand.size(); ++i) {
-            bar.counts[i] = std::min(column.counts[i], m_demand[i]);
+        int spare = 0;   // places of pieces no longer needed, for shorter ones
+        for (const int t : m_byWeight) {
+            const size_t i = size_t(t);
+            spare += column.counts[i];
+            bar.counts[i] = std::min(spare, m_demand[i]);
+            spare -= bar.counts[i];
             m_demand[i] -= bar.counts[i];
             any = any || bar.counts[i] > 0;
         }
@@ -177,10 +203,14 @@ private:
     // The LP of what is left, by column generation, in cost steps; empty
     // when stopped. Pricing ends early once Farley's bound rounds up to the
     // LP's value: the dive needs the rounded bound and a near-optimal LP.
-    std::optional<double> solveLp()
+    // Below the root, quick pricing (see boundedKnapsackQuick) that finds no
+    // column is enough while the LP stays within `goalLeft`; only a node to
+    // be dropped, and the root's bound, are proven with the exact table.
+    std::optional<double> solveLp(i64 goalLeft)
     {
         const size_t m = m_demand.size();
         const bool root = m_root;
+        bool proving = false;
         for (;;) {
             if (stopped())
                 return std::nullopt;
@@ -188,18 +218,22 @@ private:
             if (!m_master.solve(left))
                 return std::nullopt;
             const double z = m_master.objective();
+            if (root && getenv("CUTDBG")) fprintf(stderr, "root z %.4f cols %zu proving %d\n", z, m_columns.size(), int(proving));
             std::vector<double> duals(m);
             for (size_t i = 0; i < m; ++i)
                 duals[i] = std::max(0.0, m_master.demandDual(int(i)));
-            bool added = false;
+            bool added = false, exact = true;
             double ratio = 1;
             for (size_t s = 0; s < m_in.capacity.size(); ++s) {
                 if (m_available[s] == 0)
                     continue;
                 const double cost = double(m_in.cost[s] / m_step);
                 const double mu = m_master.stockDual(int(s));
-                const std::vector<KnapsackResult> top =
-                    boundedKnapsackTop(duals, m_in.weights, m_demand, m_in.capacity[s], 4);
+                const KnapsackSearch search =
+                    proving ? KnapsackSearch{boundedKnapsackTop(duals, m_in.weights, m_demand, m_in.capacity[s], 4), true}
+                            : boundedKnapsackQuick(duals, m_in.weights, m_demand, m_in.capacity[s], 4, kQuickPricingNodes);
+                exact = exact && search.exact;
+                const std::vector<KnapsackResult>& top = search.fillings;
                 if (cost > 0)
                     ratio = std::max(ratio, top.front().value / cost);
                 for (const KnapsackResult& k : top) {
@@ -211,11 +245,17 @@ private:
                 }
             }
             if (!added) {
-                if (root)
-                    m_rootProven = true;
-                return z;
+                if (exact) {
+                    m_rootProven = m_rootProven || root;
+                    return z;
+                }
+                if (!root && i64(std::ceil(z - 1e-6)) <= goalLeft)
+                    return z;
+                proving = true;
+                continue;
             }
-            if (!m_limited && std::ceil(z / ratio - 1e-6) >= std::ceil(z - 1e-6)) {
+            proving = false;   // the quick search again, until it finds nothing
+            if (exact && !m_limited && std::ceil(z / ratio - 1e-6) >= std::ceil(z - 1e-6)) {
                 if (root)
                     m_rootProven = true;
                 return z;
@@ -229,13 +269,16 @@ private:
     LpMaster m_master;
     std::vector<FilledBar> m_columns;
     std::set<std::pair<int, std::vector<int>>> m_known;
+    std::vector<int> m_byWeight;     // piece types, heaviest first
     std::vector<int> m_demand, m_available;
     std::vector<FilledBar> m_fixed;
     i64 m_fixedCost = 0;
     i64 m_step = 0;
     bool m_limited = false;
     bool m_root = true;
-    bool m_hopeless = false;        // the LP of the whole demand is above the goal
+    bool m_hopeless = false;
+    i64 m_beat = 0;                 // the cost of the plan to beat, in steps
+    i64 m_goalRaise = 0;            // steps the proven root bound adds to the caller's goal        // the LP of the whole demand is above the goal
     bool m_rootProven = false;
     double m_rootBound = 0;
 };
@@ -243,7 +286,7 @@ private:
 } // namespace
 
 DiveResult diveForPlan(const ArcFlowInput& in, const std::vector<FilledBar>& columns, std::int64_t goal,
-                       Clock::time_point deadline, const std::function<bool()>& stop)
+                       std::int64_t beat, Clock::time_point deadline, const std::function<bool()>& stop)
 {
     DiveResult result;
     Diver diver(in, deadline, stop);
@@ -251,7 +294,7 @@ DiveResult diveForPlan(const ArcFlowInput& in, const std::vector<FilledBar>& col
         diver.addColumn(b.stock, b.counts);
     const i64 goalSteps = goal / diver.step();
     for (int turns = 0; turns <= 6 && !diver.stopped() && !diver.hopeless(); ++turns) {
-        diver.reset(in.demand, in.available);
+        diver.reset(in.demand, in.available, beat / diver.step());
         const bool found = diver.descend(goalSteps, turns);
         result.lpBound = diver.rootBound() * double(diver.step());
         if (found) {

@@ -24,10 +24,12 @@ struct DiveResult {
     double lpBound = 0;            // the LP optimum of the whole demand when column generation ended, else 0
 };
 
-// Looks for a plan costing at most `goal` (in the costs of `in`) until
-// `deadline` or `stop`. `columns` are patterns to start from (earlier
-// column generations' pool, a plan found so far).
+// Looks for a plan costing at most `goal` (in the costs of `in`; raised to
+// the LP bound when that is higher) and less than `beat` (the plan so far)
+// until `deadline` or `stop`. `columns` are patterns to start from (a plan
+// found so far, earlier column generations' pool).
 DiveResult diveForPlan(const ArcFlowInput& in, const std::vector<FilledBar>& columns, std::int64_t goal,
-                       std::chrono::steady_clock::time_point deadline, const std::function<bool()>& stop);
+                       std::int64_t beat, std::chrono::steady_clock::time_point deadline,
+                       const std::function<bool()>& stop);
 
 } // namespace cutting
