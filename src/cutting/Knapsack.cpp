@@ -155,17 +155,24 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
         }
     }
 
-    std::vector<double> best(cap + 1, 0.0);
-    std::vector<std::vector<bool>> took(items.size());
+    // Buffers kept from call to call: pricing calls this hundreds of times
+    // with the same sizes. A bit per item and capacity says it was taken.
+    thread_local std::vector<double> best;
+    thread_local std::vector<std::uint64_t> took;
+    const size_t words = size_t(cap / 64 + 1);
+    best.assign(size_t(cap + 1), 0.0);
+    took.assign(items.size() * words, 0);
+    std::int64_t reach = 0;   // no sum above this is reachable yet
     for (size_t j = 0; j < items.size(); ++j) {
         const Item& it = items[j];
-        took[j].assign(cap + 1, false);
-        for (std::int64_t c = cap; c >= it.weight; --c) {
-            const double v = best[c - it.weight] + it.value;
-            if (v > best[c] + 1e-12) {
-                best[c] = v;
-                took[j][c] = true;
-            }
+        std::uint64_t* row = took.data() + j * words;
+        double* b = best.data();
+        reach = std::min(cap, reach + it.weight);
+        for (std::int64_t c = reach; c >= it.weight; --c) {
+            const double v = b[c - it.weight] + it.value;
+            const bool better = v > b[c] + 1e-12;
+            b[c] = better ? v : b[c];
+            row[c >> 6] |= std::uint64_t(better) << (c & 63);
         }
     }
     // The table answers for every capacity up to cap; reading it back from a
@@ -173,9 +180,9 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
     const auto readBack = [&](std::int64_t c) {
         KnapsackResult r;
         r.counts.assign(values.size(), 0);
-        r.value = best[c];
+        r.value = best[size_t(c)];
         for (size_t j = items.size(); j-- > 0;) {
-            if (took[j][c]) {
+            if ((took[j * words + size_t(c >> 6)] >> (c & 63)) & 1u) {
                 r.counts[items[j].type] += items[j].copies;
                 c -= items[j].weight;
             }
@@ -188,7 +195,7 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
         std::iota(order.begin(), order.end(), 0);
         const size_t look = std::min<size_t>(order.size(), size_t(most) * 4);
         std::partial_sort(order.begin(), order.begin() + look, order.end(),
-                          [&best](std::int64_t a, std::int64_t b) { return best[a] > best[b]; });
+                          [](std::int64_t a, std::int64_t b) { return best[size_t(a)] > best[size_t(b)]; });
         for (size_t k = 0; k < look && int(out.size()) < most; ++k) {
             KnapsackResult r = readBack(order[k]);
             if (r.value <= 0)
