@@ -162,13 +162,11 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
     const size_t words = size_t(cap / 64 + 1);
     best.assign(size_t(cap + 1), 0.0);
     took.assign(items.size() * words, 0);
-    std::int64_t reach = 0;   // no sum above this is reachable yet
     for (size_t j = 0; j < items.size(); ++j) {
         const Item& it = items[j];
         std::uint64_t* row = took.data() + j * words;
         double* b = best.data();
-        reach = std::min(cap, reach + it.weight);
-        for (std::int64_t c = reach; c >= it.weight; --c) {
+        for (std::int64_t c = cap; c >= it.weight; --c) {
             const double v = b[c - it.weight] + it.value;
             const bool better = v > b[c] + 1e-12;
             b[c] = better ? v : b[c];
