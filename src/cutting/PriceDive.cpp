@@ -133,7 +133,9 @@ public:
     }
 
     std::vector<FilledBar> plan() const { return m_fixed; }
-    double rootBound() const { return m_rootProven ? m_rootBound : 0.0; }
+    // The LP's value rounded up to whole steps: what the dive holds as the
+    // bound (the LP's last digits are the simplex's tolerance, not a bar).
+    double rootBound() const { return m_rootProven ? std::ceil(m_rootBound - 1e-6) : 0.0; }
     i64 step() const { return m_step; }
     bool hopeless() const { return m_hopeless; }
     bool stopped() const { return Clock::now() >= m_deadline || (m_stop && m_stop()); }

@@ -21,7 +21,8 @@ namespace cutting {
 
 struct DiveResult {
     std::vector<FilledBar> bars;   // a complete plan of cost <= the goal, or empty
-    double lpBound = 0;            // the LP optimum of the whole demand when column generation ended, else 0
+    double lpBound = 0;            // the LP optimum of the whole demand rounded up to a step of the costs
+                                   // when column generation ended, else 0
 };
 
 // Looks for a plan costing at most `goal` (in the costs of `in`; raised to
