@@ -693,19 +693,19 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                 keepIfBetter(filling.improve(barsFor(goal), until, p));
         };
         // Many distinct lengths, few of each: past about a hundred lengths
-        // column generation seldom ends within the limit, while filling bars
-        // one at a time often meets the weight bound, so it gets nearly all
-        // the time; elsewhere it gets a short start and column generation
-        // (quick on fewer lengths) the rest.
+        // filling bars one at a time often meets the weight bound at once,
+        // so it gets a longer start (30 %; the dive below finds the plans
+        // it misses, the triplet kind, in the rest); elsewhere a short one
+        // (10 %). Its subset sums grow with the capacity: past 2^16 units
+        // (bars of 65 m in mm, of 6.5 m in 1/10 mm) it gets 5 %.
         int pieceCount = 0;
         for (int d : demand)
             pieceCount += d;
         constexpr size_t kManyLengths = 100;
-        // Its subset sums grow with the capacity: past 2^16 units (bars of
-        // 100 m in mm, of 6.5 m in 1/10 mm) filling gets the short start only.
-        const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths &&
-                               longest <= (i64(1) << 16);
-        fillUntil(start + (p.deadline - start) * (fillFirst ? 6 : 2) / 20, weightGoal);
+        const bool largeCapacity = longest > (i64(1) << 16);
+        const bool fillFirst =
+            pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths && !largeCapacity;
+        fillUntil(start + (p.deadline - start) * (fillFirst ? 6 : largeCapacity ? 1 : 2) / 20, weightGoal);
         if (!meetsBound()) {
             pool = bars;
             pool.insert(pool.end(), ffd.begin(), ffd.end());
@@ -747,7 +747,7 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             for (const Bar& b : ffd)
                 columns.push_back({b.stock, b.counts});
             const DiveResult dived = diveForPlan(arcFlow, columns, i64(std::llround(provenBound())), planCost(p, bars),
-                                                 start + (p.deadline - start) * 17 / 20, p.cancelled);
+                                                 start + (p.deadline - start) * 18 / 20, p.cancelled);
             if (dived.lpBound > 0)
                 search.lpBound = std::max(search.lpBound.value_or(0.0), dived.lpBound);
             std::vector<Bar> found;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cutting {
 
 namespace {
@@ -98,6 +102,59 @@ private:
     long m_nodes = 0, m_nodeLimit = 0;
 };
 
+// One item into the table: best[c] = max(best[c], best[c - w] + value)
+// for c from cap down to w, with the bit of c set in `row` where it rose.
+// On large capacities this is the planner's hottest loop: for w >= 64 it
+// runs 64 cells (a word of the row) at a time from the top, each block's
+// cells independent of each other (they read only cells below the block),
+// in a loop of fixed length the compiler turns into vector instructions.
+void addItem(double* best, std::uint64_t* row, std::int64_t cap, std::int64_t w, double value)
+{
+    std::int64_t hi = cap;
+    if (w >= 64) {
+        double fromPad[64], oldPad[64], to[64];
+        while (hi >= w) {
+            const std::int64_t lo = std::max(w, hi & ~std::int64_t(63));
+            const int n = int(hi - lo + 1);
+            const double* from = best + (lo - w);
+            const double* old = best + lo;
+            if (n < 64) {
+                std::fill(fromPad + n, fromPad + 64, 0.0);
+                std::fill(oldPad + n, oldPad + 64, 0.0);
+                std::copy(from, from + n, fromPad);
+                std::copy(old, old + n, oldPad);
+                from = fromPad;
+                old = oldPad;
+            }
+            for (int k = 0; k < 64; ++k) {
+                const double v = from[k] + value;
+                to[k] = v > old[k] + 1e-12 ? v : old[k];
+            }
+            std::uint64_t mask = 0;
+#if defined(__SSE2__)
+            // Two cells per compare (the bit loop alone took twice the table's time).
+            for (int k = 0; k < 64; k += 2)
+                mask |= std::uint64_t(_mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(to + k), _mm_loadu_pd(old + k)))) << k;
+            if (n < 64)
+                mask &= (std::uint64_t(1) << n) - 1;
+#else
+            for (int k = 0; k < n; ++k)
+                mask |= std::uint64_t(to[k] != old[k]) << k;
+#endif
+            std::copy(to, to + n, best + lo);
+            row[hi >> 6] |= mask << (lo & 63);
+            hi = lo - 1;
+        }
+        return;
+    }
+    for (std::int64_t c = hi; c >= w; --c) {
+        const double v = best[c - w] + value;
+        const bool better = v > best[c] + 1e-12;
+        best[c] = better ? v : best[c];
+        row[c >> 6] |= std::uint64_t(better) << (c & 63);
+    }
+}
+
 } // namespace
 
 KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
@@ -162,17 +219,8 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
     const size_t words = size_t(cap / 64 + 1);
     best.assign(size_t(cap + 1), 0.0);
     took.assign(items.size() * words, 0);
-    for (size_t j = 0; j < items.size(); ++j) {
-        const Item& it = items[j];
-        std::uint64_t* row = took.data() + j * words;
-        double* b = best.data();
-        for (std::int64_t c = cap; c >= it.weight; --c) {
-            const double v = b[c - it.weight] + it.value;
-            const bool better = v > b[c] + 1e-12;
-            b[c] = better ? v : b[c];
-            row[c >> 6] |= std::uint64_t(better) << (c & 63);
-        }
-    }
+    for (size_t j = 0; j < items.size(); ++j)
+        addItem(best.data(), took.data() + j * words, cap, items[j].weight, items[j].value);
     // The table answers for every capacity up to cap; reading it back from a
     // smaller one gives the best filling of that capacity.
     const auto readBack = [&](std::int64_t c) {
