@@ -15,8 +15,6 @@
 #include <random>
 #include <set>
 #include <unordered_set>
-#include <cstdio>
-#include <cstdlib>
 
 namespace cutting {
 
@@ -734,7 +732,6 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                     break;
             }
         };
-        if (getenv("CUTDBG")) fprintf(stderr, "fill done %.3f cost %ld weightGoal %.1f\n", std::chrono::duration<double>(Clock::now()-start).count(), (long)planCost(p,bars), weightGoal);
         // Groups the exact model is not built for dive with the LP of the rest
         // re-solved after every fixed pattern (its root LP is the bound);
         // the rounding dives and branch-and-bound over their patterns get
@@ -756,7 +753,6 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             if (!found.empty())
                 keepIfBetter(found);
         }
-        if (getenv("CUTDBG")) fprintf(stderr, "dive done %.3f cost %ld lp %.3f\n", std::chrono::duration<double>(Clock::now()-start).count(), (long)planCost(p,bars), search.lpBound.value_or(-1));
         roundingDives({0.5});
         if (!exact)
             roundingDives({1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8});

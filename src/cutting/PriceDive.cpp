@@ -8,8 +8,6 @@
 #include <numeric>
 #include <optional>
 #include <set>
-#include <cstdio>
-#include <cstdlib>
 
 namespace cutting {
 
@@ -220,7 +218,6 @@ private:
             if (!m_master.solve(left))
                 return std::nullopt;
             const double z = m_master.objective();
-            if (root && getenv("CUTDBG")) fprintf(stderr, "root z %.4f cols %zu proving %d\n", z, m_columns.size(), int(proving));
             std::vector<double> duals(m);
             for (size_t i = 0; i < m; ++i)
                 duals[i] = std::max(0.0, m_master.demandDual(int(i)));

@@ -14,67 +14,12 @@
 
 using namespace cutting;
 using cutting_test::checkPlan;
+using cutting_test::costOf;
+using cutting_test::exhaustiveCost;
+using cutting_test::modelOf;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// A group in whole millimetres, as the model sees it: a piece weighs its
-// length and one kerf, a bar holds its length less the trim plus one kerf.
-ArcFlowInput modelOf(const std::vector<int>& pieces, const std::vector<std::pair<int, int>>& stockAndCost, int kerf,
-                     int trim)
-{
-    ArcFlowInput in;
-    for (int l : pieces) {
-        const auto at = std::find(in.weights.begin(), in.weights.end(), l + kerf);
-        if (at != in.weights.end()) {
-            ++in.demand[size_t(at - in.weights.begin())];
-        } else {
-            in.weights.push_back(l + kerf);
-            in.demand.push_back(1);
-        }
-    }
-    for (const auto& [length, cost] : stockAndCost) {
-        in.capacity.push_back(length - trim + kerf);
-        in.available.push_back(-1);
-        in.cost.push_back(cost);
-    }
-    return in;
-}
-
-// The least cost of cutting every piece, over every way of splitting them
-// into bars (each bar on its cheapest stock that holds it).
-std::int64_t exhaustiveCost(const std::vector<int>& pieces, const std::vector<std::pair<int, int>>& stockAndCost,
-                            int kerf, int trim)
-{
-    const int n = int(pieces.size());
-    const std::int64_t none = std::int64_t(1) << 50;
-    std::vector<std::int64_t> barCost(size_t(1) << n, none), best(size_t(1) << n, none);
-    for (unsigned mask = 1; mask < (1u << n); ++mask) {
-        std::int64_t used = trim - kerf;
-        for (int i = 0; i < n; ++i)
-            if (mask & (1u << i))
-                used += pieces[size_t(i)] + kerf;
-        for (const auto& [length, cost] : stockAndCost)
-            if (used <= length)
-                barCost[mask] = std::min<std::int64_t>(barCost[mask], cost);
-    }
-    best[0] = 0;
-    for (unsigned mask = 1; mask < (1u << n); ++mask) {
-        const unsigned low = mask & (~mask + 1);   // the bar of the lowest piece
-        for (unsigned sub = mask; sub; sub = (sub - 1) & mask)
-            if ((sub & low) && barCost[sub] < none && best[mask ^ sub] < none)
-                best[mask] = std::min(best[mask], barCost[sub] + best[mask ^ sub]);
-    }
-    return best[(1u << n) - 1];
-}
-
-std::int64_t costOf(const ArcFlowInput& in, const std::vector<FilledBar>& bars)
-{
-    std::int64_t c = 0;
-    for (const FilledBar& b : bars)
-        c += in.cost[size_t(b.stock)];
-    return c;
-}
 
 // Every bar within its stock, every piece cut exactly as often as asked.
 void expectExactCutting(const ArcFlowInput& in, const std::vector<FilledBar>& bars)
