@@ -21,21 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Every bar within its stock, every piece cut exactly as often as asked.
-void expectExactCutting(const ArcFlowInput& in, const std::vector<FilledBar>& bars)
-{
-    std::vector<int> cut(in.demand.size(), 0);
-    for (const FilledBar& b : bars) {
-        std::int64_t w = 0;
-        for (size_t i = 0; i < cut.size(); ++i) {
-            w += in.weights[i] * b.counts[i];
-            cut[i] += b.counts[i];
-        }
-        EXPECT_LE(w, in.capacity[size_t(b.stock)]);
-    }
-    EXPECT_EQ(cut, in.demand);
-}
-
 Group bareGroup(double stock, std::vector<Piece> pieces, bool exact = true)
 {
     Group g;
@@ -50,35 +35,16 @@ Group bareGroup(double stock, std::vector<Piece> pieces, bool exact = true)
 
 TEST(ArcFlow, MatchesExhaustiveSearchOnSmallGroups)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<int, int>> stock;   // length, cost
-        int kerf, trim;
-        int low, high;                            // piece lengths drawn between
-    } cases[] = {
-        {"one length, bare saw", {{100, 1}}, 0, 0, 15, 60},
-        {"kerf and trim", {{1000, 1}}, 3, 10, 150, 600},
-        {"two lengths by length", {{1000, 1000}, {700, 700}}, 3, 10, 150, 600},
-        {"two lengths by price", {{1000, 100}, {600, 45}}, 0, 5, 120, 550},
-        {"long pieces, one a bar", {{100, 1}}, 2, 0, 40, 98},
-    };
-    std::mt19937 rng(29);
-    for (const Case& c : cases) {
-        for (int round = 0; round < 8; ++round) {
-            std::uniform_int_distribution<int> len(c.low, c.high), count(5, 10);
-            std::vector<int> pieces(size_t(count(rng)));
-            for (int& l : pieces)
-                l = len(rng);
-            SCOPED_TRACE(testing::Message() << c.name << " round " << round);
-            const ArcFlowInput in = modelOf(pieces, c.stock, c.kerf, c.trim);
-            const ArcFlowResult r = solveArcFlow(in, {}, Clock::now() + std::chrono::seconds(20), {});
-            ASSERT_TRUE(r.built);
-            ASSERT_TRUE(r.proven);
-            expectExactCutting(in, r.bars);
-            const std::int64_t optimum = exhaustiveCost(pieces, c.stock, c.kerf, c.trim);
-            EXPECT_EQ(costOf(in, r.bars), optimum);
-            EXPECT_DOUBLE_EQ(r.bound, double(optimum));
-        }
+    for (const cutting_test::SmallGroup& g : cutting_test::smallGroups(29, 8)) {
+        SCOPED_TRACE(g.name);
+        const ArcFlowInput in = modelOf(g.pieces, g.stock, g.kerf, g.trim);
+        const ArcFlowResult r = solveArcFlow(in, {}, Clock::now() + std::chrono::seconds(20), {});
+        ASSERT_TRUE(r.built);
+        ASSERT_TRUE(r.proven);
+        EXPECT_EQ(cutting_test::exactCuttingProblem(in, r.bars), "");
+        const std::int64_t optimum = exhaustiveCost(g.pieces, g.stock, g.kerf, g.trim);
+        EXPECT_EQ(costOf(in, r.bars), optimum);
+        EXPECT_DOUBLE_EQ(r.bound, double(optimum));
     }
 }
 
@@ -132,8 +98,9 @@ TEST(ArcFlow, HonoursTheTimeLimitAndStop)
     if (!r.proven) {
         EXPECT_EQ(r.bound, 0);
     }
-    if (!r.bars.empty())
-        expectExactCutting(in, r.bars);
+    if (!r.bars.empty()) {
+        EXPECT_EQ(cutting_test::exactCuttingProblem(in, r.bars), "");
+    }
 
     begin = Clock::now();
     r = solveArcFlow(in, {}, begin + std::chrono::seconds(60), [begin] { return Clock::now() - begin > std::chrono::milliseconds(200); });

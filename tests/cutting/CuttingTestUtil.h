@@ -34,6 +34,20 @@ cutting::ArcFlowInput modelOf(const std::vector<int>& pieces, const std::vector<
 std::int64_t exhaustiveCost(const std::vector<int>& pieces, const std::vector<std::pair<int, int>>& stockAndCost,
                             int kerf, int trim);
 std::int64_t costOf(const cutting::ArcFlowInput& in, const std::vector<cutting::FilledBar>& bars);
+// Empty when every bar holds its pieces and every piece is cut exactly as
+// often as asked; otherwise what is wrong.
+std::string exactCuttingProblem(const cutting::ArcFlowInput& in, const std::vector<cutting::FilledBar>& bars);
+
+// Groups of 5-11 pieces, small enough for exhaustiveCost, `rounds` of each
+// kind: one length on a bare saw, kerf and trim, two lengths by length or
+// by price, long pieces (one a bar), three a bar, a bar of 100 m.
+struct SmallGroup {
+    std::string name;
+    std::vector<int> pieces;
+    std::vector<std::pair<int, int>> stock;   // length, cost
+    int kerf = 0, trim = 0;
+};
+std::vector<SmallGroup> smallGroups(unsigned seed, int rounds);
 
 // Instance families of the classic one-dimensional cutting benchmarks, made
 // here with the same character (kerf and trim 0, one stock length):
