@@ -691,19 +691,28 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
                 keepIfBetter(filling.improve(barsFor(goal), until, p));
         };
         // Many distinct lengths, few of each: past about a hundred lengths
-        // filling bars one at a time often meets the weight bound at once,
-        // so it gets a longer start (30 %; the dive below finds the plans
-        // it misses, the triplet kind, in the rest); elsewhere a short one
-        // (10 %). Its subset sums grow with the capacity: past 2^16 units
-        // (bars of 65 m in mm, of 6.5 m in 1/10 mm) it gets 5 %.
+        // column generation seldom ends within the limit, while filling bars
+        // one at a time often meets the weight bound, so it gets nearly all
+        // the time. Not where a bar holds at most four pieces (the triplet
+        // kind): there its moves are few and it stalls a bar above, while
+        // the LP bound is tight and the dive below finds the plan; it gets
+        // 30 % there. Elsewhere a short start (10 %), column generation
+        // (quick on fewer lengths) the rest. Its subset sums grow with the
+        // capacity: past 2^16 units (bars of 65 m in mm, of 6.5 m in 1/10
+        // mm) it gets 5 %.
         int pieceCount = 0;
-        for (int d : demand)
-            pieceCount += d;
+        i64 lightest = longest;
+        for (size_t i = 0; i < p.types.size(); ++i) {
+            pieceCount += demand[i];
+            lightest = std::min(lightest, p.types[i].weight);
+        }
         constexpr size_t kManyLengths = 100;
+        const bool manyLengths = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths;
         const bool largeCapacity = longest > (i64(1) << 16);
-        const bool fillFirst =
-            pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths && !largeCapacity;
-        fillUntil(start + (p.deadline - start) * (fillFirst ? 6 : largeCapacity ? 1 : 2) / 20, weightGoal);
+        const bool fewPerBar = longest / lightest <= 4;
+        const bool fillFirst = manyLengths && !largeCapacity && !fewPerBar;
+        const int fillShare = fillFirst ? 19 : largeCapacity ? 1 : manyLengths ? 6 : 2;   // of 20
+        fillUntil(start + (p.deadline - start) * fillShare / 20, weightGoal);
         if (!meetsBound()) {
             pool = bars;
             pool.insert(pool.end(), ffd.begin(), ffd.end());
@@ -735,9 +744,11 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         // Groups the exact model is not built for dive with the LP of the rest
         // re-solved after every fixed pattern (its root LP is the bound);
         // the rounding dives and branch-and-bound over their patterns get
-        // what it leaves. The others take one rounding dive for the bound
-        // and their patterns, then the exact model.
-        if (!exact && !meetsBound() && !p.stop()) {
+        // what it leaves. Groups filling has had most of the time for keep
+        // what it leaves to the rounding dives, as before. The others take
+        // one rounding dive for the bound and their patterns, then the
+        // exact model.
+        if (!exact && !fillFirst && !meetsBound() && !p.stop()) {
             std::vector<FilledBar> columns;
             for (const Bar& b : bars)
                 columns.push_back({b.stock, b.counts});
