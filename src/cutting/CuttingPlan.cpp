@@ -695,9 +695,9 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         // one at a time often meets the weight bound, so it gets nearly all
         // the time. Not where a bar holds at most four pieces (the triplet
         // kind): there its moves are few and it stalls a bar above, while
-        // the LP bound is tight and the dive below finds the plan; it gets
-        // 30 % there. Elsewhere a short start (10 %), column generation
-        // (quick on fewer lengths) the rest. Its subset sums grow with the
+        // the LP bound is tight and the dive below finds the plan. Those and
+        // the rest get a short start (10 %), column generation (quick on
+        // fewer lengths) or the dive the rest. Its subset sums grow with the
         // capacity: past 2^16 units (bars of 65 m in mm, of 6.5 m in 1/10
         // mm) it gets 5 %.
         int pieceCount = 0;
@@ -707,11 +707,11 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
             lightest = std::min(lightest, p.types[i].weight);
         }
         constexpr size_t kManyLengths = 100;
-        const bool manyLengths = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths;
         const bool largeCapacity = longest > (i64(1) << 16);
         const bool fewPerBar = longest / lightest <= 4;
-        const bool fillFirst = manyLengths && !largeCapacity && !fewPerBar;
-        const int fillShare = fillFirst ? 19 : largeCapacity ? 1 : manyLengths ? 6 : 2;   // of 20
+        const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths &&
+                               !largeCapacity && !fewPerBar;
+        const int fillShare = fillFirst ? 19 : largeCapacity ? 1 : 2;   // of 20
         fillUntil(start + (p.deadline - start) * fillShare / 20, weightGoal);
         if (!meetsBound()) {
             pool = bars;
