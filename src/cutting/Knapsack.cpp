@@ -187,7 +187,7 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
     if (cap > kBranchAndBoundCapacity) {
         bool finished = false;
         std::vector<KnapsackResult> found = BranchAndBound(values, weights, bounds, capacity)
-                                                .solve(long(cap) * long(values.size()) / 64, most, finished);
+                                                .solve(long(cap) * long(values.size()) / 512, most, finished);
         if (finished)
             return found;
     }
