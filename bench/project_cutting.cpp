@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -115,11 +116,13 @@ void BM_PlanProjectGroups(benchmark::State& state)
     const ProjectCutInput in = readProjectCutInput(p.dm, p.id);
     for (auto _ : state) {
         const ProjectCutPlan plan = planProjectCuts(in);
-        double slowest = 0, gap = 0;
+        double slowest = 0, gap = 0, worstShare = 0;
         int optimal = 0, saved = 0, bars = 0;
         for (const auto& g : plan.plans) {
             slowest = std::max(slowest, g.seconds);
             gap += g.bars - g.lowerBound;
+            if (g.lowerBound > 0)
+                worstShare = std::max(worstShare, double(g.bars - g.lowerBound) / g.lowerBound);
             optimal += g.optimal ? 1 : 0;
             saved += g.firstFitBars - g.bars;
             bars += g.bars;
@@ -130,6 +133,8 @@ void BM_PlanProjectGroups(benchmark::State& state)
         state.counters["slowestGroupSeconds"] = slowest;
         state.counters["optimalShare"] = optimal / n;
         state.counters["meanGapBars"] = gap / n;
+        // The largest gap of a group to its bound, as a share of the bound.
+        state.counters["worstGapShare"] = worstShare;
         state.counters["barsSavedOnFFD"] = saved;
     }
 }

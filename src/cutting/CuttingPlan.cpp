@@ -4,6 +4,7 @@
 #include "BarFilling.h"
 #include "Knapsack.h"
 #include "LpMaster.h"
+#include "PriceDive.h"
 
 #include <algorithm>
 #include <chrono>
@@ -319,28 +320,40 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
                 for (size_t i = 0; i < m; ++i)
                     priced += price[i] * demand[i];
                 lagrange = priced;
+                bool exactRound = true;   // every stock priced exactly: the round proves a bound
                 for (size_t s = 0; s < p.stocks.size(); ++s) {
                     if (available[s] == 0)
                         continue;
                     const double mu = master.stockDual(int(s));
-                    const std::vector<KnapsackResult> top =
-                        boundedKnapsackTop(price, weights, demand, p.stocks[s].capacity, 8);
+                    // On large capacities a quick search first; the exact
+                    // table only when it finds no column.
+                    KnapsackSearch search = boundedKnapsackQuick(price, weights, demand, p.stocks[s].capacity, 8,
+                                                                 kQuickPricingNodes);
+                    const auto improves = [&](const KnapsackResult& k) {
+                        double value = 0;   // at the LP's duals
+                        for (size_t i = 0; i < m; ++i)
+                            value += duals[i] * k.counts[i];
+                        return lpCost(int(s)) - value - mu < -1e-9;
+                    };
+                    if (!search.exact && std::none_of(search.fillings.begin(), search.fillings.end(), improves))
+                        search = {boundedKnapsackTop(price, weights, demand, p.stocks[s].capacity, 8), true};
+                    const std::vector<KnapsackResult>& top = search.fillings;
+                    exactRound = exactRound && search.exact;
                     lagrange += (available[s] > 0 ? mu * available[s] : 0.0) +
                                 limit[s] * std::min(0.0, lpCost(int(s)) - top.front().value - mu);
                     ratio = std::max(ratio, top.front().value / lpCost(int(s)));
                     for (const KnapsackResult& k : top) {
-                        double value = 0;   // at the LP's duals
-                        for (size_t i = 0; i < m; ++i)
-                            value += duals[i] * k.counts[i];
-                        if (lpCost(int(s)) - value - mu < -1e-9) {
+                        if (improves(k)) {
                             addColumn(int(s), k.counts);
                             added = true;
                         }
                     }
                 }
-                bound = std::max(bound, lagrange);
-                if (!limited && ratio > 0)
-                    bound = std::max(bound, priced / ratio);
+                if (exactRound) {
+                    bound = std::max(bound, lagrange);
+                    if (!limited && ratio > 0)
+                        bound = std::max(bound, priced / ratio);
+                }
                 smoothed = price;
                 if (added)
                     break;
@@ -680,14 +693,26 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         // Many distinct lengths, few of each: past about a hundred lengths
         // column generation seldom ends within the limit, while filling bars
         // one at a time often meets the weight bound, so it gets nearly all
-        // the time; elsewhere it gets a short start and column generation
-        // (quick on fewer lengths) the rest.
+        // the time. Not where a bar holds at most four pieces (the triplet
+        // kind): there its moves are few and it stalls a bar above, while
+        // the LP bound is tight and the dive below finds the plan. Those and
+        // the rest get a short start (10 %), column generation (quick on
+        // fewer lengths) or the dive the rest. Its subset sums grow with the
+        // capacity: past 2^16 units (bars of 65 m in mm, of 6.5 m in 1/10
+        // mm) it gets 5 %.
         int pieceCount = 0;
-        for (int d : demand)
-            pieceCount += d;
+        i64 lightest = longest;
+        for (size_t i = 0; i < p.types.size(); ++i) {
+            pieceCount += demand[i];
+            lightest = std::min(lightest, p.types[i].weight);
+        }
         constexpr size_t kManyLengths = 100;
-        const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths;
-        fillUntil(start + (p.deadline - start) * (fillFirst ? 19 : 2) / 20, weightGoal);
+        const bool largeCapacity = longest > (i64(1) << 16);
+        const bool fewPerBar = longest / lightest <= 4;
+        const bool fillFirst = pieceCount < 2 * int(p.types.size()) && p.types.size() >= kManyLengths &&
+                               !largeCapacity && !fewPerBar;
+        const int fillShare = fillFirst ? 19 : largeCapacity ? 1 : 2;   // of 20
+        fillUntil(start + (p.deadline - start) * fillShare / 20, weightGoal);
         if (!meetsBound()) {
             pool = bars;
             pool.insert(pool.end(), ffd.begin(), ffd.end());
@@ -701,17 +726,47 @@ Plan planGroup(const Group& group, const std::function<bool()>& cancelled)
         const std::size_t arcs = set.exactStep && !meetsBound() ? arcFlowArcs(arcFlow) : 0;
         constexpr std::size_t kSmallGraph = 2000;
         const bool exact = arcs > 0 && (pieceCount >= 4 * int(p.types.size()) || arcs <= kSmallGraph);
-        for (const double roundUp : {0.5, 1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8}) {
-            if (meetsBound())
-                break;
-            const Search dive = columnGeneration(p, roundUp, pool);
-            if (dive.lpBound)
-                search.lpBound = std::max(search.lpBound.value_or(0.0), *dive.lpBound);
-            if (!dive.bars.empty())
-                keepIfBetter(dive.bars);
-            if (exact || !search.lpBound || p.stop() || meetsBound())
-                break;
+        // Rounding dives: each takes the patterns the LP uses, rounds up
+        // those used for at least `roundUp` of a bar and solves the rest.
+        const auto roundingDives = [&](std::initializer_list<double> shares) {
+            for (const double roundUp : shares) {
+                if (meetsBound() || p.stop())
+                    break;
+                const Search dive = columnGeneration(p, roundUp, pool);
+                if (dive.lpBound)
+                    search.lpBound = std::max(search.lpBound.value_or(0.0), *dive.lpBound);
+                if (!dive.bars.empty())
+                    keepIfBetter(dive.bars);
+                if (!search.lpBound)
+                    break;
+            }
+        };
+        // Groups the exact model is not built for dive with the LP of the rest
+        // re-solved after every fixed pattern (its root LP is the bound);
+        // the rounding dives and branch-and-bound over their patterns get
+        // what it leaves. Groups filling has had most of the time for keep
+        // what it leaves to the rounding dives, as before. The others take
+        // one rounding dive for the bound and their patterns, then the
+        // exact model.
+        if (!exact && !fillFirst && !meetsBound() && !p.stop()) {
+            std::vector<FilledBar> columns;
+            for (const Bar& b : bars)
+                columns.push_back({b.stock, b.counts});
+            for (const Bar& b : ffd)
+                columns.push_back({b.stock, b.counts});
+            const DiveResult dived = diveForPlan(arcFlow, columns, i64(std::llround(provenBound())), planCost(p, bars),
+                                                 start + (p.deadline - start) * 18 / 20, p.cancelled);
+            if (dived.lpBound > 0)
+                search.lpBound = std::max(search.lpBound.value_or(0.0), dived.lpBound);
+            std::vector<Bar> found;
+            for (const FilledBar& b : dived.bars)
+                found.push_back({b.stock, b.counts});
+            if (!found.empty())
+                keepIfBetter(found);
         }
+        roundingDives({0.5});
+        if (!exact)
+            roundingDives({1.0, 0.3, 0.7, 0.9, 0.4, 0.6, 0.8});
         if (exact && !meetsBound() && !p.stop()) {
             std::vector<FilledBar> start;
             for (const Bar& b : bars)

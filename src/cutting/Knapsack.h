@@ -11,10 +11,15 @@ struct KnapsackResult {
     std::vector<int> counts;   // per item
 };
 
+// Capacities (in units of the weights' common divisor) above which a branch
+// and bound is tried before the table.
+inline constexpr std::int64_t kBranchAndBoundCapacity = 8192;
+
 // Maximises sum(values[i] * counts[i]) with sum(weights[i] * counts[i]) <=
 // capacity and 0 <= counts[i] <= bounds[i]. Weights are positive integers;
 // items of value <= 0 are never taken. Exact (dynamic programming over the
-// capacity, bounded items split into powers of two).
+// capacity, bounded items split into powers of two; on large capacities a
+// branch and bound first, while it stays cheaper).
 KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
                                const std::vector<int>& bounds, std::int64_t capacity);
 
@@ -24,5 +29,19 @@ KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vec
 std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values,
                                                const std::vector<std::int64_t>& weights,
                                                const std::vector<int>& bounds, std::int64_t capacity, int most);
+
+// A quick look for good fillings where the table is large: the branch and
+// bound stopped after `nodeLimit` nodes. `exact` when it finished (or the
+// capacity is small enough for the table): then the first filling is the
+// best, as boundedKnapsackTop's. Column generation prices with it first and
+// goes to the exact table only when it finds nothing, which is what proves
+// the LP optimal.
+inline constexpr long kQuickPricingNodes = 20000;
+struct KnapsackSearch {
+    std::vector<KnapsackResult> fillings;
+    bool exact = true;
+};
+KnapsackSearch boundedKnapsackQuick(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
+                                    const std::vector<int>& bounds, std::int64_t capacity, int most, long nodeLimit);
 
 } // namespace cutting

@@ -14,82 +14,12 @@
 
 using namespace cutting;
 using cutting_test::checkPlan;
+using cutting_test::costOf;
+using cutting_test::exhaustiveCost;
+using cutting_test::modelOf;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// A group in whole millimetres, as the model sees it: a piece weighs its
-// length and one kerf, a bar holds its length less the trim plus one kerf.
-ArcFlowInput modelOf(const std::vector<int>& pieces, const std::vector<std::pair<int, int>>& stockAndCost, int kerf,
-                     int trim)
-{
-    ArcFlowInput in;
-    for (int l : pieces) {
-        const auto at = std::find(in.weights.begin(), in.weights.end(), l + kerf);
-        if (at != in.weights.end()) {
-            ++in.demand[size_t(at - in.weights.begin())];
-        } else {
-            in.weights.push_back(l + kerf);
-            in.demand.push_back(1);
-        }
-    }
-    for (const auto& [length, cost] : stockAndCost) {
-        in.capacity.push_back(length - trim + kerf);
-        in.available.push_back(-1);
-        in.cost.push_back(cost);
-    }
-    return in;
-}
-
-// The least cost of cutting every piece, over every way of splitting them
-// into bars (each bar on its cheapest stock that holds it).
-std::int64_t exhaustiveCost(const std::vector<int>& pieces, const std::vector<std::pair<int, int>>& stockAndCost,
-                            int kerf, int trim)
-{
-    const int n = int(pieces.size());
-    const std::int64_t none = std::int64_t(1) << 50;
-    std::vector<std::int64_t> barCost(size_t(1) << n, none), best(size_t(1) << n, none);
-    for (unsigned mask = 1; mask < (1u << n); ++mask) {
-        std::int64_t used = trim - kerf;
-        for (int i = 0; i < n; ++i)
-            if (mask & (1u << i))
-                used += pieces[size_t(i)] + kerf;
-        for (const auto& [length, cost] : stockAndCost)
-            if (used <= length)
-                barCost[mask] = std::min<std::int64_t>(barCost[mask], cost);
-    }
-    best[0] = 0;
-    for (unsigned mask = 1; mask < (1u << n); ++mask) {
-        const unsigned low = mask & (~mask + 1);   // the bar of the lowest piece
-        for (unsigned sub = mask; sub; sub = (sub - 1) & mask)
-            if ((sub & low) && barCost[sub] < none && best[mask ^ sub] < none)
-                best[mask] = std::min(best[mask], barCost[sub] + best[mask ^ sub]);
-    }
-    return best[(1u << n) - 1];
-}
-
-std::int64_t costOf(const ArcFlowInput& in, const std::vector<FilledBar>& bars)
-{
-    std::int64_t c = 0;
-    for (const FilledBar& b : bars)
-        c += in.cost[size_t(b.stock)];
-    return c;
-}
-
-// Every bar within its stock, every piece cut exactly as often as asked.
-void expectExactCutting(const ArcFlowInput& in, const std::vector<FilledBar>& bars)
-{
-    std::vector<int> cut(in.demand.size(), 0);
-    for (const FilledBar& b : bars) {
-        std::int64_t w = 0;
-        for (size_t i = 0; i < cut.size(); ++i) {
-            w += in.weights[i] * b.counts[i];
-            cut[i] += b.counts[i];
-        }
-        EXPECT_LE(w, in.capacity[size_t(b.stock)]);
-    }
-    EXPECT_EQ(cut, in.demand);
-}
 
 Group bareGroup(double stock, std::vector<Piece> pieces, bool exact = true)
 {
@@ -105,35 +35,16 @@ Group bareGroup(double stock, std::vector<Piece> pieces, bool exact = true)
 
 TEST(ArcFlow, MatchesExhaustiveSearchOnSmallGroups)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<int, int>> stock;   // length, cost
-        int kerf, trim;
-        int low, high;                            // piece lengths drawn between
-    } cases[] = {
-        {"one length, bare saw", {{100, 1}}, 0, 0, 15, 60},
-        {"kerf and trim", {{1000, 1}}, 3, 10, 150, 600},
-        {"two lengths by length", {{1000, 1000}, {700, 700}}, 3, 10, 150, 600},
-        {"two lengths by price", {{1000, 100}, {600, 45}}, 0, 5, 120, 550},
-        {"long pieces, one a bar", {{100, 1}}, 2, 0, 40, 98},
-    };
-    std::mt19937 rng(29);
-    for (const Case& c : cases) {
-        for (int round = 0; round < 8; ++round) {
-            std::uniform_int_distribution<int> len(c.low, c.high), count(5, 10);
-            std::vector<int> pieces(size_t(count(rng)));
-            for (int& l : pieces)
-                l = len(rng);
-            SCOPED_TRACE(testing::Message() << c.name << " round " << round);
-            const ArcFlowInput in = modelOf(pieces, c.stock, c.kerf, c.trim);
-            const ArcFlowResult r = solveArcFlow(in, {}, Clock::now() + std::chrono::seconds(20), {});
-            ASSERT_TRUE(r.built);
-            ASSERT_TRUE(r.proven);
-            expectExactCutting(in, r.bars);
-            const std::int64_t optimum = exhaustiveCost(pieces, c.stock, c.kerf, c.trim);
-            EXPECT_EQ(costOf(in, r.bars), optimum);
-            EXPECT_DOUBLE_EQ(r.bound, double(optimum));
-        }
+    for (const cutting_test::SmallGroup& g : cutting_test::smallGroups(29, 8)) {
+        SCOPED_TRACE(g.name);
+        const ArcFlowInput in = modelOf(g.pieces, g.stock, g.kerf, g.trim);
+        const ArcFlowResult r = solveArcFlow(in, {}, Clock::now() + std::chrono::seconds(20), {});
+        ASSERT_TRUE(r.built);
+        ASSERT_TRUE(r.proven);
+        EXPECT_EQ(cutting_test::exactCuttingProblem(in, r.bars), "");
+        const std::int64_t optimum = exhaustiveCost(g.pieces, g.stock, g.kerf, g.trim);
+        EXPECT_EQ(costOf(in, r.bars), optimum);
+        EXPECT_DOUBLE_EQ(r.bound, double(optimum));
     }
 }
 
@@ -187,8 +98,9 @@ TEST(ArcFlow, HonoursTheTimeLimitAndStop)
     if (!r.proven) {
         EXPECT_EQ(r.bound, 0);
     }
-    if (!r.bars.empty())
-        expectExactCutting(in, r.bars);
+    if (!r.bars.empty()) {
+        EXPECT_EQ(cutting_test::exactCuttingProblem(in, r.bars), "");
+    }
 
     begin = Clock::now();
     r = solveArcFlow(in, {}, begin + std::chrono::seconds(60), [begin] { return Clock::now() - begin > std::chrono::milliseconds(200); });

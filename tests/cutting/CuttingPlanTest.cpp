@@ -1,6 +1,6 @@
 // The cutting planner: the bar rule, worked instances with known optima,
 // instances cut from whole bars with no waste, too-long pieces, remnants,
-// and the plan against first-fit decreasing.
+// the plan against first-fit decreasing, and the knapsack of the pricing.
 #include "CuttingTestUtil.h"
 #include "cutting/CuttingPlan.h"
 #include "cutting/Knapsack.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 using namespace cutting;
@@ -56,6 +57,43 @@ int firstFitBars(const Group& g)
             bars.push_back({l});
     }
     return int(bars.size());
+}
+
+// The best value of every count vector within the bounds, by enumeration.
+double exhaustiveKnapsack(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
+                          const std::vector<int>& bounds, std::int64_t capacity)
+{
+    double best = 0;
+    std::vector<int> counts(values.size(), 0);
+    const std::function<void(size_t, std::int64_t, double)> visit = [&](size_t i, std::int64_t room, double value) {
+        if (i == values.size()) {
+            best = std::max(best, value);
+            return;
+        }
+        for (int n = 0; n <= bounds[i] && n * weights[i] <= room; ++n)
+            visit(i + 1, room - n * weights[i], value + n * values[i]);
+    };
+    visit(0, capacity, 0);
+    return best;
+}
+
+// Every filling within the capacity and the bounds, its value its own.
+void expectFillings(const std::vector<KnapsackResult>& fillings, const std::vector<double>& values,
+                    const std::vector<std::int64_t>& weights, const std::vector<int>& bounds, std::int64_t capacity)
+{
+    ASSERT_FALSE(fillings.empty());
+    for (const KnapsackResult& r : fillings) {
+        double value = 0;
+        std::int64_t weight = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_GE(r.counts[i], 0);
+            EXPECT_LE(r.counts[i], bounds[i]);
+            value += r.counts[i] * values[i];
+            weight += r.counts[i] * weights[i];
+        }
+        EXPECT_LE(weight, capacity);
+        EXPECT_NEAR(value, r.value, 1e-9);
+    }
 }
 
 } // namespace
@@ -288,40 +326,59 @@ TEST(Planner, RefusesGroupsItCannotPlan)
         EXPECT_NE(planGroup(c.g).error, "") << c.name;
 }
 
-TEST(Knapsack, MatchesExhaustiveSearch)
+TEST(Knapsack, TableAndBranchAndBoundMatchExhaustiveSearch)
 {
-    std::mt19937 rng(5);
-    for (int n = 0; n < 40; ++n) {
-        std::uniform_int_distribution<int> w(3, 40), b(0, 3);
-        std::uniform_real_distribution<double> v(-0.2, 1.0);
-        const int items = 4;
-        std::vector<double> values(items);
-        std::vector<std::int64_t> weights(items);
-        std::vector<int> bounds(items);
-        for (int i = 0; i < items; ++i) {
-            values[i] = v(rng);
-            weights[i] = w(rng);
-            bounds[i] = b(rng);
+    // The table runs 64 cells at a time for weights of 64 and more (with
+    // partial blocks at both ends) and cell by cell below; capacities above
+    // 8192 go to branch and bound first. Values near weight x a constant
+    // are the hard kind for the bound (the fullest bar is the best).
+    struct Case {
+        const char* name;
+        int items;
+        std::int64_t capacity;
+        int low, high;       // weights drawn between
+        int most;            // bounds drawn in 0..most
+        bool proportional;   // values near weight / capacity, else at random
+    } cases[] = {
+        {"table, four items", 4, 60, 3, 40, 3, false},
+        {"table, short pieces", 7, 500, 5, 60, 4, false},
+        {"table, blocks of 64, partial ends", 7, 1000, 70, 400, 3, false},
+        {"table, long pieces near the weight", 7, 8000, 1600, 2800, 2, true},
+        {"branch and bound, large bar, few pieces", 7, 100000, 20000, 35000, 1, true},
+        {"branch and bound, 1/10 mm with counts", 7, 59930, 3000, 30000, 3, false},
+        {"branch and bound, many small pieces", 7, 60000, 900, 4000, 3, true},
+    };
+    std::mt19937 rng(17);
+    for (const Case& c : cases) {
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << " round " << round);
+            const int items = c.items;
+            std::uniform_int_distribution<int> weight(c.low, c.high), bound(0, c.most);
+            std::uniform_real_distribution<double> noise(-0.03, 0.03), any(-0.2, 1.0);
+            std::vector<double> values(items);
+            std::vector<std::int64_t> weights(items);
+            std::vector<int> bounds(items);
+            for (int i = 0; i < items; ++i) {
+                weights[size_t(i)] = weight(rng);
+                bounds[size_t(i)] = bound(rng);
+                values[size_t(i)] = c.proportional ? double(weights[size_t(i)]) / double(c.capacity) * (1 + noise(rng))
+                                                   : any(rng);
+            }
+            const double best = exhaustiveKnapsack(values, weights, bounds, c.capacity);
+            const std::vector<KnapsackResult> top = boundedKnapsackTop(values, weights, bounds, c.capacity, 4);
+            expectFillings(top, values, weights, bounds, c.capacity);
+            EXPECT_NEAR(top.front().value, best, 1e-9);
+            for (size_t k = 1; k < top.size(); ++k)
+                EXPECT_LE(top[k].value, top[k - 1].value + 1e-12);
+            // The quick look: every filling real, the first the best when it says exact.
+            for (const long nodes : {1L, 20L, kQuickPricingNodes}) {
+                const KnapsackSearch quick = boundedKnapsackQuick(values, weights, bounds, c.capacity, 4, nodes);
+                expectFillings(quick.fillings, values, weights, bounds, c.capacity);
+                EXPECT_LE(quick.fillings.front().value, best + 1e-9);
+                if (quick.exact) {
+                    EXPECT_NEAR(quick.fillings.front().value, best, 1e-9);
+                }
+            }
         }
-        const std::int64_t cap = 60;
-        double best = 0;
-        for (int a = 0; a <= bounds[0]; ++a)
-            for (int b2 = 0; b2 <= bounds[1]; ++b2)
-                for (int c = 0; c <= bounds[2]; ++c)
-                    for (int d = 0; d <= bounds[3]; ++d)
-                        if (a * weights[0] + b2 * weights[1] + c * weights[2] + d * weights[3] <= cap)
-                            best = std::max(best, a * values[0] + b2 * values[1] + c * values[2] + d * values[3]);
-        const KnapsackResult r = boundedKnapsack(values, weights, bounds, cap);
-        EXPECT_NEAR(r.value, best, 1e-9) << n;
-        double value = 0;
-        std::int64_t weight = 0;
-        for (int i = 0; i < items; ++i) {
-            EXPECT_LE(r.counts[i], bounds[i]);
-            EXPECT_GE(r.counts[i], 0);
-            value += r.counts[i] * values[i];
-            weight += r.counts[i] * weights[i];
-        }
-        EXPECT_LE(weight, cap);
-        EXPECT_NEAR(value, r.value, 1e-9);
     }
 }

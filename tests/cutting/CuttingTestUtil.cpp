@@ -78,6 +78,110 @@ cutting::Group noWasteInstance(std::mt19937& rng, int bars, double stock, double
     return g;
 }
 
+cutting::ArcFlowInput modelOf(const std::vector<int>& pieces, const std::vector<std::pair<int, int>>& stockAndCost,
+                              int kerf, int trim)
+{
+    cutting::ArcFlowInput in;
+    for (int l : pieces) {
+        const auto at = std::find(in.weights.begin(), in.weights.end(), l + kerf);
+        if (at != in.weights.end()) {
+            ++in.demand[size_t(at - in.weights.begin())];
+        } else {
+            in.weights.push_back(l + kerf);
+            in.demand.push_back(1);
+        }
+    }
+    for (const auto& [length, cost] : stockAndCost) {
+        in.capacity.push_back(length - trim + kerf);
+        in.available.push_back(-1);
+        in.cost.push_back(cost);
+    }
+    return in;
+}
+
+std::int64_t exhaustiveCost(const std::vector<int>& pieces, const std::vector<std::pair<int, int>>& stockAndCost,
+                            int kerf, int trim)
+{
+    const int n = int(pieces.size());
+    const std::int64_t none = std::int64_t(1) << 50;
+    std::vector<std::int64_t> barCost(size_t(1) << n, none), best(size_t(1) << n, none);
+    for (unsigned mask = 1; mask < (1u << n); ++mask) {
+        std::int64_t used = trim - kerf;
+        for (int i = 0; i < n; ++i)
+            if (mask & (1u << i))
+                used += pieces[size_t(i)] + kerf;
+        for (const auto& [length, cost] : stockAndCost)
+            if (used <= length)
+                barCost[mask] = std::min<std::int64_t>(barCost[mask], cost);
+    }
+    best[0] = 0;
+    for (unsigned mask = 1; mask < (1u << n); ++mask) {
+        const unsigned low = mask & (~mask + 1);   // the bar of the lowest piece
+        for (unsigned sub = mask; sub; sub = (sub - 1) & mask)
+            if ((sub & low) && barCost[sub] < none && best[mask ^ sub] < none)
+                best[mask] = std::min(best[mask], barCost[sub] + best[mask ^ sub]);
+    }
+    return best[(1u << n) - 1];
+}
+
+std::int64_t costOf(const cutting::ArcFlowInput& in, const std::vector<cutting::FilledBar>& bars)
+{
+    std::int64_t c = 0;
+    for (const cutting::FilledBar& b : bars)
+        c += in.cost[size_t(b.stock)];
+    return c;
+}
+
+std::string exactCuttingProblem(const cutting::ArcFlowInput& in, const std::vector<cutting::FilledBar>& bars)
+{
+    std::ostringstream err;
+    std::vector<int> cut(in.demand.size(), 0);
+    for (size_t b = 0; b < bars.size(); ++b) {
+        std::int64_t w = 0;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            w += in.weights[i] * bars[b].counts[i];
+            cut[i] += bars[b].counts[i];
+        }
+        if (w > in.capacity[size_t(bars[b].stock)])
+            err << "bar " << b << " holds " << w << " of " << in.capacity[size_t(bars[b].stock)] << "; ";
+    }
+    for (size_t i = 0; i < cut.size(); ++i)
+        if (cut[i] != in.demand[i])
+            err << "type " << i << ": demand " << in.demand[i] << ", cut " << cut[i] << "; ";
+    return err.str();
+}
+
+std::vector<SmallGroup> smallGroups(unsigned seed, int rounds)
+{
+    struct Kind {
+        const char* name;
+        std::vector<std::pair<int, int>> stock;
+        int kerf, trim;
+        int low, high;   // piece lengths drawn between
+    } kinds[] = {
+        {"one length, bare saw", {{100, 1}}, 0, 0, 15, 60},
+        {"kerf and trim", {{1000, 1}}, 3, 10, 150, 600},
+        {"two lengths by length", {{1000, 1000}, {700, 700}}, 3, 10, 150, 600},
+        {"two lengths by price", {{1000, 100}, {600, 45}}, 0, 5, 120, 550},
+        {"long pieces, one a bar", {{100, 1}}, 2, 0, 40, 98},
+        {"three a bar", {{1000, 1}}, 0, 0, 250, 500},
+        {"a bar of 100 m", {{100000, 1}}, 0, 0, 20000, 35000},
+    };
+    std::mt19937 rng(seed);
+    std::vector<SmallGroup> out;
+    for (const Kind& k : kinds) {
+        for (int round = 0; round < rounds; ++round) {
+            std::uniform_int_distribution<int> len(k.low, k.high), count(5, 11);
+            SmallGroup g{std::string(k.name) + " #" + std::to_string(round), {}, k.stock, k.kerf, k.trim};
+            g.pieces.resize(size_t(count(rng)));
+            for (int& l : g.pieces)
+                l = len(rng);
+            out.push_back(std::move(g));
+        }
+    }
+    return out;
+}
+
 const char* familyName(Family f)
 {
     switch (f) {
