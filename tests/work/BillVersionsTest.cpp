@@ -8,6 +8,7 @@
 #include "store/StoreNames.h"
 #include "work/BillDelete.h"
 #include "work/BillVersions.h"
+#include "work/Rights.h"
 #include "work/StoreSweep.h"
 
 #include <QFile>
