@@ -44,8 +44,8 @@ BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeS
         piece = billPiece(dm, detailBillID);
         if (piece && !isCornerBill(piece->conerSetNum)) {
             keeper.emplace(dm, detailBillID);
-            keeper->keepRows(kVersionDeleted);
-            markBillDeleted(dm, detailBillID, keeper->versionID());
+            if (keeper->keepRows(kVersionDeleted))
+                markBillDeleted(dm, detailBillID, keeper->versionID());
         }
         deleteDetailBill(dm, detailBillID);
         tx.commit();

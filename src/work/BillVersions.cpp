@@ -65,8 +65,10 @@ DiagramExport exportOf(const QByteArray& bytes)
 } // namespace
 
 BillVersionKeeper::BillVersionKeeper(TDM& dm, int detailBillID)
-    : m_dm(dm), m_billID(detailBillID), m_before(readBillSnapshot(dm, detailBillID))
+    : m_dm(dm), m_billID(detailBillID)
 {
+    if (trailEnabled())
+        m_before = readBillSnapshot(dm, detailBillID);
 }
 
 bool BillVersionKeeper::keepRows(const QString& reason)

@@ -79,7 +79,7 @@ BillVersionsDialog::BillVersionsDialog(AppContext& ctx, int detailBillID, QWidge
     connect(m_restore, &QPushButton::clicked, this, &BillVersionsDialog::restoreClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableWidget::itemSelectionChanged, this,
-            [this] { m_restore->setEnabled(m_grid->currentColumn() > 0); });
+            [this] { m_restore->setEnabled(selectedColumn() > 0); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_note, 1);
@@ -146,7 +146,13 @@ void BillVersionsDialog::load()
     m_note->setText(m_versions.isEmpty() ? QStringLiteral("这张下料单还没有历史版本")
                                          : QStringLiteral("共 %1 个历史版本；着色的格子是该版本改动过的内容")
                                                .arg(m_versions.size()));
-    m_restore->setEnabled(m_grid->currentColumn() > 0);
+    m_restore->setEnabled(selectedColumn() > 0);
+}
+
+int BillVersionsDialog::selectedColumn() const
+{
+    const QList<QTableWidgetItem*> items = m_grid->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->column();
 }
 
 bool BillVersionsDialog::isMarked(int row, int column) const
@@ -157,7 +163,7 @@ bool BillVersionsDialog::isMarked(int row, int column) const
 
 void BillVersionsDialog::restoreClick()
 {
-    const int column = m_grid->currentColumn();
+    const int column = selectedColumn();
     if (column < 1 || column > m_versions.size())
         return;
     const BillVersion& v = m_versions[column - 1];

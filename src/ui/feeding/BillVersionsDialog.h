@@ -32,6 +32,9 @@ public:
     bool isMarked(int row, int column) const;
 
 private:
+    // The column of the selected cells; -1 when none is selected.
+    int selectedColumn() const;
+
     AppContext& m_ctx;
     int m_billID;
     QTableWidget* m_grid;
