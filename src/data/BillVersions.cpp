@@ -43,7 +43,8 @@ QJsonObject rowJson(const StoredRow& row)
 {
     QJsonObject o;
     for (auto it = row.begin(); it != row.end(); ++it)
-        o.insert(it.key(), QJsonValue::fromVariant(it.value()));
+        // A NULL number stays NULL (fromVariant would make it 0).
+        o.insert(it.key(), it.value().isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(it.value()));
     return o;
 }
 

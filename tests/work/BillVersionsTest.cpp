@@ -45,7 +45,7 @@ QByteArray diagramOf(const StraightBill& b)
 
 // The stored values of the bill that a restore must give back: every column
 // but the key and the time of the last write, the result rows, the findings.
-QStringList storedValues(const BillSnapshot& s)
+std::string storedValues(const BillSnapshot& s)
 {
     QStringList out;
     for (auto it = s.bill.begin(); it != s.bill.end(); ++it)
@@ -57,7 +57,7 @@ QStringList storedValues(const BillSnapshot& s)
                 out << "result." + it.key() + "=" + displayText(it.value()).trimmed();
     for (const StoredFinding& f : s.findings)
         out << "finding=" + f.rule + "/" + f.text;
-    return out;
+    return out.join('\n').toStdString();
 }
 
 } // namespace
