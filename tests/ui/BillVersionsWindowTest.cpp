@@ -193,7 +193,9 @@ protected:
 
 TEST_P(DeletedBillsWindowTest, ASystemAdministratorRestoresADeletedBillFromTheLog)
 {
+    // Signed in as the login window does it: the connection acts as him.
     loginAs("li", li);
+    dm->setActor(li, "li");
     ASSERT_TRUE(deleteBill(*dm, savedBill("A1"), ctx->makeStore).deleted);
     ASSERT_TRUE(deleteBill(*dm, savedBill("A2"), ctx->makeStore).deleted);
     {
@@ -203,6 +205,7 @@ TEST_P(DeletedBillsWindowTest, ASystemAdministratorRestoresADeletedBillFromTheLo
     }
 
     loginAs("admin", admin);
+    dm->setActor(admin, "admin");
     auto w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->deletedBillsButton()->isHidden());
