@@ -131,7 +131,6 @@ void saveStraightBillWithTrail(benchmark::State& state)
         }
     }
     state.counters["statements"] = benchmark::Counter(double(dm.statementCount()), benchmark::Counter::kAvgIterations);
-    state.PauseTiming();
     dm.refreshStatistics();
     const double perThousand = 1000.0 / std::max(n, 1);
     state.counters["auditRowsPer1000"] = double(auditRowCount(dm) - auditRowsBefore) * perThousand;
@@ -145,7 +144,6 @@ void saveStraightBillWithTrail(benchmark::State& state)
                             trail ? QStringLiteral("on") : QStringLiteral("off"))
                        .toStdString());
     setTrailEnabled(true);
-    state.ResumeTiming();
 }
 BENCHMARK(saveStraightBillWithTrail)
     ->ArgsProduct({{0, 1}, {0, 1}})
