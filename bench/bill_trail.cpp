@@ -6,6 +6,7 @@
 // out: it is the same either way. SQLite by default; PostgreSQL with
 // GUARDRAIL_BENCH_PG=host:port.
 #include "support/BenchDb.h"
+#include "support/SampleBill.h"
 
 #include "data/Audit.h"
 #include "data/BillVersions.h"
@@ -42,24 +43,6 @@ QByteArray sampleDiagram()
     return bytes;
 }
 
-StraightBill bill(int projectID, const QString& suit, const QString& length)
-{
-    StraightBill b;
-    b.projectID = projectID;
-    b.UserID = "1";
-    b.SuitOrderNum = suit;
-    b.Guardraillen = length;
-    b.GuardrailHeight = "1100";
-    b.ColumnMaxSpace = "1200";
-    b.GuardrailPin = "2";
-    b.subfield = "2";
-    b.handrailname = "50x50";
-    b.ColumnName = "50x50";
-    b.CrosspieceName = "40x20";
-    b.standpipeName = "20x20";
-    b.results = {{{length, "1"}, {"1050", "3"}, {"1025", "4"}, {"770", "16"}, {"0", "0"}}};
-    return b;
-}
 
 // Bytes a table takes: the server's own count, or SQLite's page statistics.
 double tableBytes(TDM& dm, const QString& table)
@@ -104,7 +87,7 @@ void saveStraightBillWithTrail(benchmark::State& state)
     setTrailEnabled(true);
     int edited = 0;
     if (edits) {
-        const BillSaveResult r = saveStraightBill(dm, BillMode::Add, bill(project, "E", "2400"), makeStore, exportDiagram);
+        const BillSaveResult r = saveStraightBill(dm, BillMode::Add, sampleStraightBill(project, "E", "2400"), makeStore, exportDiagram);
         if (!r.succeeded)
             qFatal("%s", qPrintable(r.message));
         edited = r.billID;
@@ -119,7 +102,7 @@ void saveStraightBillWithTrail(benchmark::State& state)
     dm.resetStatementCount();
     for (auto _ : state) {
         ++n;
-        StraightBill b = bill(project, QString::number(n), QString::number(2400 + n % 2));
+        StraightBill b = sampleStraightBill(project, QString::number(n), QString::number(2400 + n % 2));
         if (edits) {
             b.SuitOrderNum = "E";
             b.DetailBillID = edited;

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "UserInput.h"
 #include "support/BillFixture.h"
+#include "support/SampleBill.h"
 #include "support/TestStore.h"
 
 #include "data/BillVersions.h"
@@ -166,14 +167,7 @@ protected:
 
     int savedBill(const QString& suit)
     {
-        StraightBill b;
-        b.projectID = project;
-        b.SuitOrderNum = suit;
-        b.Guardraillen = "2400";
-        b.GuardrailHeight = "1100";
-        b.GuardrailPin = "2";
-        b.standpipeName = "20x20";
-        b.results = {{{"2400", "1"}, {"1050", "3"}, {"1025", "4"}, {"770", "16"}, {"0", "0"}}};
+        const StraightBill b = sampleStraightBill(project, suit);
         const BillSaveResult r = saveStraightBill(*dm, BillMode::Add, b, ctx->makeStore, [](const QString& path) {
             QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write("\x89PNG-" + path.toUtf8()) > 0;

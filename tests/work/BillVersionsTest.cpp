@@ -1,5 +1,6 @@
 #include "support/BillFixture.h"
 #include "support/RecordingStore.h"
+#include "support/SampleBill.h"
 #include "support/TestDb.h"
 
 #include "data/BillVersions.h"
@@ -17,21 +18,7 @@ namespace {
 
 StraightBill versionedBill(int projectID, const QString& suit, const QString& length)
 {
-    StraightBill b;
-    b.projectID = projectID;
-    b.UserID = "1";
-    b.SuitOrderNum = suit;
-    b.Guardraillen = length;
-    b.GuardrailHeight = "1100";
-    b.ColumnMaxSpace = "1200";
-    b.GuardrailPin = "2";
-    b.GuardrailColor = QStringLiteral("白色");
-    b.subfield = "2";
-    b.handrailname = "50x50";
-    b.ColumnName = "50x50";
-    b.CrosspieceName = "40x20";
-    b.standpipeName = "20x20";
-    b.results = {{{length, "1"}, {"1050", "3"}, {"1025", "4"}, {"770", "16"}, {"0", "0"}}};
+    StraightBill b = sampleStraightBill(projectID, suit, length);
     b.codeFindings = QList<StoredFinding>{{"height", 1000, 1050, QStringLiteral("全长"), "H " + length}};
     return b;
 }
