@@ -108,8 +108,24 @@ const QStringList& auditActions()
     return actions;
 }
 
+namespace {
+bool g_trail = true;
+}
+
+void setTrailEnabled(bool on)
+{
+    g_trail = on;
+}
+
+bool trailEnabled()
+{
+    return g_trail;
+}
+
 void writeAudit(TDM& dm, const AuditEntry& e)
 {
+    if (!g_trail)
+        return;
     dm.execKept(QStringLiteral("INSERT INTO auditLog (auditTime, userID, logname, action, tableName, rowKey, projectID,"
                                " description) VALUES (%1, ?, ?, ?, ?, ?, ?, ?)")
                     .arg(serverTime(dm)),
@@ -169,11 +185,14 @@ QString rowSummary(const QString& table, const StoredRow& row)
 AuditedRow::AuditedRow(TDM& dm, QString table, QString keyColumn, const QVariant& key)
     : m_dm(dm), m_table(std::move(table)), m_keyColumn(std::move(keyColumn)), m_key(key)
 {
-    m_before = readStoredRow(m_dm, m_table, m_keyColumn, m_key);
+    if (g_trail)
+        m_before = readStoredRow(m_dm, m_table, m_keyColumn, m_key);
 }
 
 void AuditedRow::record(const QVariant& key, const QString& action)
 {
+    if (!g_trail)
+        return;
     const QVariant rowKey = key.isValid() ? key : m_key;
     const StoredRow after = readStoredRow(m_dm, m_table, m_keyColumn, rowKey);
     if (m_before.isEmpty() && after.isEmpty())

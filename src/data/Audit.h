@@ -35,6 +35,11 @@ struct AuditEntry {
     QString description;  // what changed, in a line a person reads
 };
 
+// The trail (these entries and the earlier versions of bills) is always on;
+// only the cost benchmark turns it off, to weigh a save without it.
+void setTrailEnabled(bool on);
+bool trailEnabled();
+
 // Writes the entry as the connection's acting user (TDM::setActor) at the
 // server's time. Throws DbError; the caller's transaction then rolls back.
 void writeAudit(TDM& dm, const AuditEntry& entry);

@@ -2,7 +2,9 @@
 
 #include "RecordSet.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -99,14 +101,18 @@ QVariantMap commonArgs(const StraightBill& b)
     return a;
 }
 
-QString textOf(const QSqlQuery& q, const QString& field)
+// A stored row by lower-case column name: PostgreSQL names its columns in
+// lower case, SQLite as they were created.
+using LowerRow = QHash<QString, QVariant>;
+
+QString textOf(const LowerRow& row, const QString& field)
 {
-    return displayText(q.value(field)).trimmed();
+    return displayText(row.value(field.toLower())).trimmed();
 }
 
-bool flagOf(const QSqlQuery& q, const QString& field)
+bool flagOf(const LowerRow& row, const QString& field)
 {
-    return textOf(q, field).toInt() == 1;
+    return textOf(row, field).toInt() == 1;
 }
 
 } // namespace
@@ -132,6 +138,18 @@ std::optional<StraightBill> readStraightBill(TDM& dm, int detailBillID)
     QSqlQuery q = dm.run(QStringLiteral("select * from DetailBill where DetailBillID=?"), {detailBillID});
     if (!q.next())
         return std::nullopt;
+    QVariantMap row;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        row.insert(rec.fieldName(i), q.value(i));
+    return straightBillFromRow(detailBillID, row);
+}
+
+StraightBill straightBillFromRow(int detailBillID, const QVariantMap& stored)
+{
+    LowerRow q;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        q.insert(it.key().toLower(), it.value());
     StraightBill b;
     b.DetailBillID = detailBillID;
     b.projectID = textOf(q, "projectID").toInt();

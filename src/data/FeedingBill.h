@@ -82,3 +82,6 @@ QVariantMap updateDetailBillArgs(const StraightBill& bill);
 // The stored bill, texts as stored (flags and numbers read back as the bill
 // editor shows them). Nothing when there is no such bill. Throws DbError.
 std::optional<StraightBill> readStraightBill(TDM& dm, int detailBillID);
+// The same from a row already read (column -> value, any case): a kept
+// version of the bill. The results are not part of the row.
+StraightBill straightBillFromRow(int detailBillID, const QVariantMap& row);

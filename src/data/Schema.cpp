@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Audit.h"
+#include "BillVersions.h"
 #include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
@@ -523,6 +524,7 @@ const Migration kMigrations[] = {
     createCodeCheckTables,     // 8 -> 9
     createCuttingTables,       // 9 -> 10: the label size and the confirmed plans
     createAuditTable,          // 10 -> 11: the trail of changes (Audit.h)
+    createBillVersionTable,    // 11 -> 12: earlier versions of bills (BillVersions.h)
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -271,4 +271,18 @@ std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName)
     return std::nullopt;
 }
 
+QString versionDiagramName(qint64 versionID, bool legacyBmp)
+{
+    return QStringLiteral("BillVersion_%1").arg(versionID) + (legacyBmp ? kLegacyDiagramSuffix : kDiagramSuffix);
+}
+
+std::optional<qint64> versionOfDiagram(const QString& fileName)
+{
+    static const QRegularExpression version(QStringLiteral("^BillVersion_([1-9][0-9]{0,17})\\.(png|bmp)$"));
+    const auto m = version.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong();
+}
+
 } // namespace StoreNames

@@ -76,4 +76,10 @@ QStringList diagramNamesToRead(const DiagramOwner& owner);
 // half-written temporary, "BillID_05.bmp").
 std::optional<DiagramOwner> diagramOwnerOf(const QString& fileName);
 
+// The copy of a diagram an earlier version of a bill keeps:
+// "BillVersion_<version>.png", or ".bmp" when the copied diagram was one.
+QString versionDiagramName(qint64 versionID, bool legacyBmp = false);
+// The version a stored name is the diagram copy of; nothing for any other name.
+std::optional<qint64> versionOfDiagram(const QString& fileName);
+
 } // namespace StoreNames

@@ -1,5 +1,6 @@
 #include "BillDelete.h"
 
+#include "BillVersions.h"
 #include "data/CornerPiece.h"
 #include "data/DM.h"
 #include "data/Workspace.h"
@@ -36,9 +37,18 @@ BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeS
 {
     BillDeleteResult r;
     std::optional<BillPiece> piece;
+    // A straight bill keeps its last version, so that it can be restored.
+    std::optional<BillVersionKeeper> keeper;
     try {
+        Transaction tx(dm);
         piece = billPiece(dm, detailBillID);
+        if (piece && !isCornerBill(piece->conerSetNum)) {
+            keeper.emplace(dm, detailBillID);
+            if (keeper->keepRows(kVersionDeleted))
+                markBillDeleted(dm, detailBillID, keeper->versionID());
+        }
         deleteDetailBill(dm, detailBillID);
+        tx.commit();
     } catch (const DbError& e) {
         r.message = e.text;
         return r;
@@ -57,6 +67,20 @@ BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeS
     if (!store) {
         r.message = kBillDiagramNotRemovedText;
         return r;
+    }
+    // The last version's copy of the diagram first: without it the diagram stays.
+    if (keeper) {
+        QString error;
+        bool copied = false;
+        try {
+            copied = store->InitFtpClient() && keeper->copyDiagram(*store, &error);
+        } catch (const DbError&) {
+            keeper->discardDiagram(*store);
+        }
+        if (!copied) {
+            r.message = kBillDiagramNotRemovedText;
+            return r;
+        }
     }
     const int removed = deleteDiagrams(*store, files.required);
     if (removed < 0 || (!files.required.isEmpty() && removed == 0))

@@ -1,5 +1,6 @@
 #include "BillSave.h"
 
+#include "BillVersions.h"
 #include "CodeCheckWork.h"
 #include "Config.h"
 #include "StraightWork.h"
@@ -147,6 +148,10 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     }
     AuditedRow audit(dm, QStringLiteral("DetailBill"), QStringLiteral("DetailBillID"),
                      mode == BillMode::Edit ? QVariant(bill.DetailBillID) : QVariant());
+    // An edit keeps the bill it replaces as an earlier version.
+    std::optional<BillVersionKeeper> keeper;
+    if (mode == BillMode::Edit)
+        keeper.emplace(dm, bill.DetailBillID);
     const ProcResult proc = mode == BillMode::Add ? dm.callProc("insertDetailBill", insertDetailBillArgs(bill))
                                                   : dm.callProc("updateDetailBill", updateDetailBillArgs(bill));
     if (!proc.ok()) {
@@ -162,6 +167,18 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     if (bill.codeFindings)
         replaceBillFindings(dm, r.billID, *bill.codeFindings);
     audit.record(r.billID);
+    // The old diagram is copied before the new one replaces it.
+    if (keeper && keeper->keepRows(kVersionEdited)) {
+        QString error;
+        if (!keeper->copyDiagram(store, &error)) {
+            r.message = StoreMessages::kUploadFailed + QStringLiteral(" ") + kBillNotStoredText;
+            return r;
+        }
+    }
+    const auto discardVersionDiagram = [&] {
+        if (keeper)
+            keeper->discardDiagram(store);
+    };
 
     const QString name = StoreNames::billDiagramName(r.billID);
     const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
@@ -169,10 +186,12 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     // bill would pile up for ever.
     const auto removeTempCopy = qScopeGuard([&localPath] { QFile::remove(localPath); });
     if (!exportDiagram || !exportDiagram(localPath)) {
+        discardVersionDiagram();
         r.message = StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kBillNotStoredText;
         return r;
     }
     if (!store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp)) {
+        discardVersionDiagram();
         r.message = StoreMessages::kUploadFailed + QStringLiteral(" ") + kBillNotStoredText;
         return r;
     }
@@ -182,6 +201,7 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
         // Nothing is stored; a new bill's diagram would name no bill.
         if (mode == BillMode::Add)
             store.DeleteFtpFile(name, FileStore::Folder::BillBmp);
+        discardVersionDiagram();
         r.message = kDbErrorText;
         return r;
     }

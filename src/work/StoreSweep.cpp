@@ -2,6 +2,7 @@
 
 #include "DiagramRedraw.h"
 #include "DocumentWork.h"
+#include "data/BillVersions.h"
 #include "data/DM.h"
 #include "store/FileStore.h"
 #include "store/StoreNames.h"
@@ -61,8 +62,16 @@ std::optional<StoreLeftovers> findLeftovers(TDM& dm, FileStore& store, QString* 
         if (owner.isCornerSegment())
             pieces.insert(StoreNames::currentDiagramName(owner));
     }
+    // The diagram copies of earlier versions are kept while their version is.
+    const QStringList kept = versionDiagramNames(dm);
+    const QSet<QString> versionCopies(kept.begin(), kept.end());
     QSet<QString> storedDiagrams;
     for (const QString& name : *diagrams) {
+        if (StoreNames::versionOfDiagram(name)) {
+            if (!versionCopies.contains(name))
+                found.diagramsWithoutBill << name;
+            continue;
+        }
         // Only diagram names count: other files in the folder are not ours.
         const std::optional<StoreNames::DiagramOwner> owner = StoreNames::diagramOwnerOf(name);
         if (!owner)
@@ -88,7 +97,7 @@ std::optional<StoreLeftovers> findLeftovers(TDM& dm, FileStore& store, QString* 
     // With both settings naming one folder, the diagrams are not documents.
     const bool sharedFolder = store.remotePath(QString(), Folder::BillBmp) == store.remotePath(QString(), Folder::ProjectDoc);
     for (const QString& name : *documents) {
-        if (sharedFolder && StoreNames::diagramOwnerOf(name))
+        if (sharedFolder && (StoreNames::diagramOwnerOf(name) || StoreNames::versionOfDiagram(name)))
             continue;
         const std::optional<int> id = documentOfFile(name, documentIDs);
         if (id)

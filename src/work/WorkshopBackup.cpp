@@ -5,6 +5,7 @@
 #include "WorkLog.h"
 #include "data/Audit.h"
 #include "data/Backup.h"
+#include "data/BillVersions.h"
 #include "data/DM.h"
 #include "data/Documents.h"
 #include "data/Schema.h"
@@ -103,9 +104,11 @@ public:
             return failed(QStringLiteral("备份失败：不能建立临时文件夹"));
         QList<BillRef> bills;
         QList<StoredDocument> documents;
+        QStringList versionDiagrams;
         try {
             bills = allBills(m_dm);
             documents = allStoredDocuments(m_dm);
+            versionDiagrams = versionDiagramNames(m_dm);
         } catch (const DbError& e) {
             return failed(e.text);
         }
@@ -118,7 +121,7 @@ public:
         if (!dumped.ok)
             return failed(dumped.reason);
 
-        const std::optional<QStringList> diagrams = diagramsToFetch(bills);
+        const std::optional<QStringList> diagrams = diagramsToFetch(bills, versionDiagrams);
         if (!diagrams)
             return failed(QStringLiteral("备份失败：%1").arg(m_store->lastError()));
         m_total = int(diagrams->size() + documents.size());
@@ -188,8 +191,9 @@ private:
     // and the older names, its corner piece's picture (once for the piece).
     // A bill none of whose names the listing has is asked for under its
     // current name all the same (a listing may spell a name differently), and
-    // noted as missing when the store does not have it either.
-    std::optional<QStringList> diagramsToFetch(const QList<BillRef>& bills)
+    // noted as missing when the store does not have it either. Then the
+    // diagram copies of the bills' earlier versions (deleted bills' too).
+    std::optional<QStringList> diagramsToFetch(const QList<BillRef>& bills, const QStringList& versionDiagrams)
     {
         const std::optional<QStringList> listing = m_store->listFiles(Folder::BillBmp);
         if (!listing)
@@ -215,6 +219,8 @@ private:
             if (!any)
                 take(StoreNames::currentDiagramName(owner));
         }
+        for (const QString& name : versionDiagrams)
+            take(name);
         return names;
     }
 

@@ -1,5 +1,6 @@
 #include "support/BillFixture.h"
 #include "support/RecordingStore.h"
+#include "support/SampleBill.h"
 #include "support/TestDb.h"
 
 #include "data/Audit.h"
@@ -15,22 +16,7 @@ namespace {
 
 StraightBill auditedBill(int projectID, const QString& suit)
 {
-    StraightBill b;
-    b.projectID = projectID;
-    b.UserID = "1";
-    b.SuitOrderNum = suit;
-    b.Guardraillen = "2400";
-    b.GuardrailHeight = "1100";
-    b.ColumnMaxSpace = "1200";
-    b.GuardrailPin = "2";
-    b.GuardrailColor = QStringLiteral("白色");
-    b.subfield = "2";
-    b.handrailname = "50x50";
-    b.ColumnName = "50x50";
-    b.CrosspieceName = "40x20";
-    b.standpipeName = "20x20";
-    b.results = {{{"2400", "1"}, {"1050", "3"}, {"1025", "4"}, {"770", "16"}, {"0", "0"}}};
-    return b;
+    return sampleStraightBill(projectID, suit);
 }
 
 } // namespace

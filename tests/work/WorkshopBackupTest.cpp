@@ -5,6 +5,7 @@
 #include "support/TestStore.h"
 
 #include "data/Backup.h"
+#include "data/BillVersions.h"
 #include "data/Documents.h"
 #include "data/Workspace.h"
 #include "store/BackupArchive.h"
@@ -347,6 +348,29 @@ TEST_P(WorkshopBackupTest, EveryKindOfStoredDiagramIsBackedUpRestoredAndSwept)
     swept = sweepStore(*dm, storeOf(false), {});
     EXPECT_EQ(swept.diagramsWithoutBill, 2);
     EXPECT_EQ(swept.billsWithoutDiagram, 0);
+}
+
+// The diagram copies of earlier versions go into the archive and come back,
+// a deleted bill's too, so that the bill can still be restored afterwards.
+TEST_P(WorkshopBackupTest, VersionDiagramCopiesAreBackedUpAndRestored)
+{
+    billWithDiagram(false, "1", someBytes(5));
+    const int deleted = billWithDiagram(false, "2", someBytes(6));
+    ASSERT_TRUE(deleteBill(*dm, deleted, storeOf(false)).deleted);
+    const QStringList copies = versionDiagramNames(*dm);
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = stored(false, FileStore::Folder::BillBmp, copies[0]);
+    EXPECT_EQ(readFileBytes(copy), someBytes(6));
+
+    const QString file = tempDir.filePath("v.Bak");
+    const WorkshopBackupResult saved = backupWorkshop(*dm, storeOf(false), file);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(saved.diagrams, 2);
+    ASSERT_TRUE(QFile::remove(copy));
+    const WorkshopRestoreResult r = restoreWorkshop(*dm, storeOf(false), file);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(readFileBytes(copy), someBytes(6));
+    EXPECT_EQ(deletedBills(*dm).size(), 1);
 }
 
 // A backup of the database alone (earlier versions wrote only that) still

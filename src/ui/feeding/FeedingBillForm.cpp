@@ -1,5 +1,8 @@
 #include "FeedingBillForm.h"
+
 #include "ui/shell/BusyWindow.h"
+
+#include "BillVersionsDialog.h"
 
 #include "CraftPanel.h"
 #include "DiagramView.h"
@@ -86,6 +89,11 @@ void FeedingBillForm::buildForm()
     auto* outer = layOutEditor(this, buildDiagramPage(), buildLeftSide(), buildParameterGroups(), 2, 3);
 
     auto* buttons = new QHBoxLayout;
+    if (m_mode == BillMode::Edit) {
+        auto* versions = editorButton(QStringLiteral("历史版本"), "versionsButton", this);
+        buttons->addWidget(versions);
+        connect(versions, &QPushButton::clicked, this, [this] { versionsClick(); });
+    }
     buttons->addStretch();
     auto* save = editorButton(QStringLiteral("保存"), "BitBtn1", this);
     auto* close = editorButton(QStringLiteral("关闭"), "BitBtn2", this);
@@ -889,6 +897,25 @@ void FeedingBillForm::BitBtn1Click()
     if (r.succeeded) {
         markSaved(m_ctx.prompt);
         accept();
+        if (m_refreshWorkspace)
+            m_refreshWorkspace();
+    }
+}
+
+void FeedingBillForm::versionsClick()
+{
+    if (m_mode != BillMode::Edit)
+        return;
+    const int billID = static_cast<const Tfrm_editFeeding*>(this)->detailBillID();
+    BillVersionsDialog dialog(m_ctx, billID, this);
+    if (m_versionsShown)
+        m_versionsShown(dialog);
+    else
+        dialog.exec();
+    // A restored version is the bill now: the window shows it.
+    if (dialog.restored() && loadStoredBill(billID)) {
+        loadCraftGrid();
+        markSaved(m_ctx.prompt);
         if (m_refreshWorkspace)
             m_refreshWorkspace();
     }

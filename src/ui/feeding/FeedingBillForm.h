@@ -16,6 +16,7 @@
 #include <optional>
 
 struct AppContext;
+class BillVersionsDialog;
 class CraftPanel;
 class DiagramView;
 class QCheckBox;
@@ -51,6 +52,9 @@ public:
     // Actions, named like the buttons and handlers they stand for.
     void BitBtn1Click();   // 保存
     void BitBtn2Click();   // 关闭
+    void versionsClick();  // 历史版本 (edit window)
+    // Tests run the 历史版本 dialog here instead of its own event loop.
+    void setVersionsShown(std::function<void(BillVersionsDialog&)> show) { m_versionsShown = std::move(show); }
     void addCraftClick();
     void editCraftClick();
     void deleteCraftClick();
@@ -118,6 +122,7 @@ private:
     bool m_handrailFollows = false; // 面管长度 went along with the last change of 长度
     int m_savedBills = 0;
     std::function<void()> m_refreshWorkspace;
+    std::function<void(BillVersionsDialog&)> m_versionsShown;
     QMap<int, Picker> m_pickers;
     DiagramView* m_diagramView = nullptr;
     QLabel* m_codeLine = nullptr;

@@ -1,5 +1,6 @@
 #include "Tfrm_operationLog.h"
 
+#include "DeletedBillsDialog.h"
 #include "prompt/Prompt.h"
 #include "sheets/AuditLogSheet.h"
 #include "sheets/XlsxWriter.h"
@@ -65,6 +66,11 @@ Tfrm_operationLog::Tfrm_operationLog(AppContext& ctx, QWidget* parent)
     filters->addWidget(query);
     filters->addWidget(exportButton);
     filters->addStretch();
+    // Deleted bills come back through a system administrator only.
+    m_deletedBills = new QPushButton(QStringLiteral("已删除的下料单"), this);
+    m_deletedBills->setObjectName(QStringLiteral("deletedBillsButton"));
+    connect(m_deletedBills, &QPushButton::clicked, this, &Tfrm_operationLog::deletedBillsClick);
+    filters->addWidget(m_deletedBills);
 
     m_project->setMinimumContentsLength(12);
     m_action->addItem(kAll);
@@ -81,6 +87,19 @@ Tfrm_operationLog::Tfrm_operationLog(AppContext& ctx, QWidget* parent)
     layout->addWidget(m_count);
     fillChoices();
     queryClick();
+    m_deletedBills->setVisible(filter().seesAll);
+}
+
+void Tfrm_operationLog::deletedBillsClick()
+{
+    DeletedBillsDialog dialog(m_ctx, this);
+    if (m_deletedBillsShown)
+        m_deletedBillsShown(dialog);
+    else
+        dialog.exec();
+    // The restores are on record now.
+    if (dialog.restoredCount() > 0)
+        queryClick();
 }
 
 AuditFilter Tfrm_operationLog::filter() const

@@ -10,6 +10,8 @@
 #include <functional>
 
 struct AppContext;
+class DeletedBillsDialog;
+class QPushButton;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -23,6 +25,11 @@ public:
     void queryClick();
     // "导出": the entries shown, as a workbook the user names.
     void exportClick();
+    // "已删除的下料单" (system administrators): restores deleted bills.
+    void deletedBillsClick();
+    // Tests run that dialog here instead of its own event loop.
+    void setDeletedBillsShown(std::function<void(DeletedBillsDialog&)> show) { m_deletedBillsShown = std::move(show); }
+    QPushButton* deletedBillsButton() const { return m_deletedBills; }
 
     void setFileDialogs(FileDialogs* dialogs) { m_fileDialogs = dialogs; }
     void setWorkbookLauncher(std::function<bool(const QUrl&)> open) { m_openWorkbook = std::move(open); }
@@ -53,4 +60,6 @@ private:
     QtFileDialogs m_desktopDialogs;
     FileDialogs* m_fileDialogs = &m_desktopDialogs;
     std::function<bool(const QUrl&)> m_openWorkbook;
+    QPushButton* m_deletedBills = nullptr;
+    std::function<void(DeletedBillsDialog&)> m_deletedBillsShown;
 };

@@ -1,0 +1,62 @@
+#pragma once
+// Earlier versions of a straight bill as the user meets them: the edit and
+// the deletion keep the version they replace (rows in data/BillVersions, a
+// copy of the diagram on the store), 历史版本 restores one as a new edit,
+// and a system administrator brings a deleted bill back.
+#include "BillSave.h"
+#include "data/BillVersions.h"
+
+#include <QString>
+#include <optional>
+
+class FileStore;
+class TDM;
+
+// Keeps the bill as it was before a change. Construct before the change
+// (it reads the rows), then, inside the change's transaction, keepRows;
+// copyDiagram puts the copy of the diagram on the store before the change
+// replaces or removes it.
+class BillVersionKeeper {
+public:
+    // Throws DbError.
+    BillVersionKeeper(TDM& dm, int detailBillID);
+    // An edit (kVersionEdited) whose rows came out the same keeps nothing;
+    // a deletion always keeps. Whether a version row was written. Throws DbError.
+    bool keepRows(const QString& reason);
+    // Copies the bill's stored diagram under the version's name and names it
+    // in the row. True when copied or when the store has no diagram of the
+    // bill (the version then has none); false when the store failed (*error).
+    // The store must be set up (InitFtpClient). Throws DbError.
+    bool copyDiagram(FileStore& store, QString* error);
+    // The change failed after copyDiagram: the copy goes again.
+    void discardDiagram(FileStore& store);
+    qint64 versionID() const { return m_versionID; }
+
+private:
+    TDM& m_dm;
+    int m_billID = 0;
+    BillSnapshot m_before;
+    qint64 m_versionID = 0;
+    QString m_diagram;
+};
+
+// The bill a version describes, with its results and findings, ready for
+// saveStraightBill.
+StraightBill versionBill(const BillVersion& version, int detailBillID);
+
+// 恢复 of 历史版本: saves the version as a new edit of the bill, its stored
+// results and its diagram copy as they were (the current bill is kept as a
+// version in turn). Refused when the version is not one of the bill's or its
+// diagram copy cannot be read.
+BillSaveResult restoreBillVersion(TDM& dm, int detailBillID, qint64 versionID, const StoreFactory& makeStore);
+
+// A deleted bill back, from the version its deletion kept, as a new bill of
+// its project with its earlier versions and its diagram; for users with
+// 系统管理维护 (the connection's acting user). Refused when the project is
+// gone, its 序号 is taken meanwhile, or the bill was restored already.
+BillSaveResult restoreDeletedBill(TDM& dm, qint64 deletionVersionID, const StoreFactory& makeStore);
+
+inline const QString kVersionRestoredText = QStringLiteral("已恢复到版本 %1，原来的内容保存为新的历史版本。");
+inline const QString kDeletedBillRestoredText = QStringLiteral("下料单 %1 已恢复。");
+inline const QString kVersionNotFoundText = QStringLiteral("找不到这个历史版本，可能已经恢复或删除。");
+inline const QString kVersionDiagramMissingText = QStringLiteral("这个历史版本的分栏图不在文件存储中，不能恢复。");
