@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Audit.h"
+#include "ChangeNotices.h"
 #include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
@@ -523,6 +524,9 @@ const Migration kMigrations[] = {
     createCodeCheckTables,     // 8 -> 9
     createCuttingTables,       // 9 -> 10: the label size and the confirmed plans
     createAuditTable,          // 10 -> 11: the trail of changes (Audit.h)
+    // PostgreSQL: the triggers that announce changes to the other clients
+    // (ChangeNotices.h); nothing on SQLite.
+    createChangeTriggers,      // 11 -> 12
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
