@@ -1,31 +1,16 @@
 #include "support/BillFixture.h"
+#include "support/EventWait.h"
 #include "support/TestDb.h"
 
 #include "data/Backup.h"
 #include "data/ChangeNotices.h"
 #include "data/Schema.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSqlDriver>
-#include <QThread>
 #include <algorithm>
 #include <functional>
 
 namespace {
-
-// Runs the event loop until `done` holds or `ms` passed; whether it held.
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // The notices that reach one connection, with whether they were its own.
 struct Heard {
@@ -140,7 +125,7 @@ protected:
         write(*second);
         waitUntil([&] { return heard.changes.size() >= expected; }, 1000);
         // Anything more would come with them.
-        waitUntil([] { return false; }, 50);
+        idleFor(50);
         return heard.changes;
     }
 
@@ -210,7 +195,7 @@ TEST_P(ChangeNoticesPgTest, EveryWriterAnnouncesTableProjectKeyAndKind)
 TEST_P(ChangeNoticesPgTest, NothingIsAnnouncedForNoChangeARollbackOrAnUnwatchedTable)
 {
     const int bill = insertTestBill(*second, projectID, {"A1"});
-    waitUntil([] { return false; }, 200);
+    idleFor(200);
     const std::pair<const char*, std::function<void(TDM&)>> quiet[] = {
         {"update to the same values",
          [&](TDM& db) { db.run("UPDATE DetailBill SET GuardrailColor = GuardrailColor WHERE DetailBillID = ?", {bill}); }},
@@ -226,7 +211,7 @@ TEST_P(ChangeNoticesPgTest, NothingIsAnnouncedForNoChangeARollbackOrAnUnwatchedT
     for (const auto& [what, write] : quiet) {
         heard = {};
         write(*second);
-        waitUntil([] { return false; }, 300);
+        idleFor(300);
         EXPECT_TRUE(heard.changes.isEmpty()) << what << ": " << heard.changes.first().table.toStdString();
     }
 }
@@ -244,7 +229,7 @@ TEST_P(ChangeNoticesPgTest, OwnChangesAreMarkedAndNoticesWaitForTheCommit)
     {
         Transaction tx(*second);
         insertTestBill(*second, projectID, {"A2"});
-        waitUntil([] { return false; }, 300);
+        idleFor(300);
         EXPECT_TRUE(heard.changes.isEmpty()) << "before the commit";
         tx.commit();
     }

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 #include "UiFixture.h"
 #include "UserInput.h"
+#include "support/EventWait.h"
 #include "support/TestStore.h"
 
 #include "core/Numeric.h"
@@ -17,7 +18,6 @@
 #include "work/EditGuard.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <functional>
 #include <QDir>
 #include <QFile>
@@ -986,10 +986,7 @@ TEST_P(CornerWindowsTest, EditWindowIsWarnedOfAnotherClientsChange)
     auto other = openSecondClient();
     other->run("UPDATE DetailBill SET remark = ? WHERE DetailBillID = ?", {QStringLiteral("李四改的"), ids[1]});
     const QString warning = kChangedElsewhereText.arg(kCornerPieceNoun);
-    QDeadlineTimer deadline(1000);
-    while (!prompt.texts().contains(warning) && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(prompt.texts().contains(warning)) << prompt.last().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return prompt.texts().contains(warning); }, 1000)) << prompt.last().toStdString();
 
     typeInto(edit->segmentBox("inputLen", 2), "3000");
     prompt.clear();

@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 #include "UiFixture.h"
+#include "support/EventWait.h"
 #include "UserInput.h"
 
 #include "data/FeedingParams.h"
@@ -10,29 +11,15 @@
 #include "work/ChangeWatch.h"
 #include "work/EditGuard.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
-#include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
 #include <iostream>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 QList<int> selectedKeys(DataGrid* grid)
 {
@@ -169,7 +156,7 @@ TEST_P(LiveRefreshTest, TheCurrentBillsPanesFollowItsChangeAndDeletion)
 
     elsewhere([&](TDM& db) {
         db.run("UPDATE subfieldMaterResult SET count = ? WHERE DetailBillID = ? AND mainmaterialName = ?",
-               {"3", first, w.resultsGrid()->records().value(0, "mainmaterialName")});
+               {3, first, w.resultsGrid()->records().value(0, "mainmaterialName")});
     });
     EXPECT_TRUE(waitUntil([&] { return shownCount() == "3"; }, 1000)) << shownCount().toStdString();
     EXPECT_EQ(grid->currentValue("DetailBillID").toInt(), first);
@@ -217,7 +204,7 @@ TEST_P(LiveRefreshTest, EditorIsWarnedOfAConcurrentChangeAndAsksBeforeOverwritin
     EXPECT_EQ(prompt.log.back().kind, ScriptedPrompt::Entry::Information);
     // Told once per change, not for what does not touch the bill.
     elsewhere([&](TDM& db) { db.run("UPDATE subfieldMaterResult SET count = '9' WHERE DetailBillID = ?", {id}); });
-    waitUntil([] { return false; }, 2 * ChangeWatch::kPollMs);
+    idleFor(2 * ChangeWatch::kPollMs);
     EXPECT_EQ(w.editGuard()->warnings(), 1);
 
     // No: nothing is stored, the window stays.
@@ -269,7 +256,7 @@ TEST_P(LiveRefreshTest, EditorWithoutTheWatchStillAsksBeforeOverwriting)
     w.show();
     prompt.clear();
     elsewhere([&](TDM& db) { db.run("UPDATE DetailBill SET remark = ? WHERE DetailBillID = ?", {"李四改的", id}); });
-    waitUntil([] { return false; }, 2 * ChangeWatch::kPollMs);
+    idleFor(2 * ChangeWatch::kPollMs);
     EXPECT_TRUE(prompt.log.empty());
     prompt.answers = {false};
     QTest::mouseClick(w.findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);

@@ -1,36 +1,12 @@
 #include "support/BillFixture.h"
+#include "support/EventWait.h"
 #include "support/TestDb.h"
 
 #include "data/ChangeNotices.h"
 #include "work/ChangeWatch.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QThread>
-#include <functional>
 #include <iostream>
-
-namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void idle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
-
-} // namespace
 
 TEST(ChangeBatch, SaysWhatItConcerns)
 {
@@ -97,7 +73,7 @@ protected:
 // Another client's bill reaches the watch as one batch within a second.
 TEST_P(ChangeWatchTest, AnotherClientsBillArrivesWithinASecond)
 {
-    idle(ChangeWatch::kPollMs + 100);
+    idleFor(ChangeWatch::kPollMs + 100);
     ASSERT_TRUE(batches.isEmpty());
     QElapsedTimer clock;
     clock.start();
@@ -112,7 +88,7 @@ TEST_P(ChangeWatchTest, AnotherClientsBillArrivesWithinASecond)
     const qint64 took = clock.elapsed();
     RecordProperty("latency_ms", int(took));
     std::cout << "[ latency ] " << (dm->isPostgres() ? "PostgreSQL" : "SQLite") << " " << took << " ms\n";
-    idle(300);
+    idleFor(300);
     ASSERT_EQ(batches.size(), 1);
     const ChangeBatch& b = batches.first();
     EXPECT_TRUE(b.concernsProject(projectID));
@@ -131,11 +107,11 @@ TEST_P(ChangeWatchTest, NoBatchForOwnWritesOrWhenNothingChanged)
 {
     insertTestBill(*dm, projectID, {"A1"});
     dm->run("UPDATE DetailBill SET GuardrailColor = ?", {"黑色"});
-    idle(2 * ChangeWatch::kPollMs + 300);
+    idleFor(2 * ChangeWatch::kPollMs + 300);
     EXPECT_TRUE(batches.isEmpty());
     // Reads of the other client change nothing either.
     second->run("SELECT * FROM DetailBill");
-    idle(2 * ChangeWatch::kPollMs + 300);
+    idleFor(2 * ChangeWatch::kPollMs + 300);
     EXPECT_TRUE(batches.isEmpty());
 }
 
@@ -149,7 +125,7 @@ TEST_P(ChangeWatchTest, ABatchOfBillsIsOneBatch)
         tx.commit();
     }
     ASSERT_TRUE(waitUntil([&] { return !batches.isEmpty(); }, 1500));
-    idle(2 * ChangeWatch::kPollMs);
+    idleFor(2 * ChangeWatch::kPollMs);
     EXPECT_EQ(batches.size(), 1);
     if (dm->isPostgres()) {
         // One notice per bill and one per bill's results: alike ones merge.
@@ -168,7 +144,7 @@ TEST_P(ChangeWatchTest, NothingIsHandedOutDuringAWrite)
             tx.commit();   // SQLite: the second client cannot write while this one does
         } else {
             insertTestBill(*second, otherProject, {"C1"});
-            idle(2 * ChangeWatch::kPollMs);
+            idleFor(2 * ChangeWatch::kPollMs);
             EXPECT_TRUE(batches.isEmpty());
             tx.commit();
         }
@@ -200,10 +176,10 @@ TEST_P(ChangeWatchTest, StoppedWatchReportsNothing)
     watch->stop();
     EXPECT_FALSE(watch->isListening());
     insertTestBill(*second, projectID, {"E1"});
-    idle(2 * ChangeWatch::kPollMs);
+    idleFor(2 * ChangeWatch::kPollMs);
     EXPECT_TRUE(batches.isEmpty());
     watch->start();
-    idle(2 * ChangeWatch::kPollMs);
+    idleFor(2 * ChangeWatch::kPollMs);
     EXPECT_TRUE(batches.isEmpty()) << "what happened before start() is not reported";
     insertTestBill(*second, projectID, {"E2"});
     EXPECT_TRUE(waitUntil([&] { return !batches.isEmpty(); }, 1000));
