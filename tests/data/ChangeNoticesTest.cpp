@@ -53,12 +53,14 @@ TEST_P(ChangeNoticesTest, FreshDatabaseHasTheTriggersAndTheStepRunsAgain)
         EXPECT_NO_THROW(dm->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t))) << t.toStdString();
 }
 
+INSTANTIATE_DB_TEST(ChangeNoticesTest);
+
+class ChangeNoticesSqliteTest : public DbTest {};
+
 // data_version moves for another connection's commit only: a client's own
 // writes and a quiet database leave it alone.
-TEST_P(ChangeNoticesTest, SqliteDataVersionMovesForOtherConnectionsOnly)
+TEST_P(ChangeNoticesSqliteTest, DataVersionMovesForOtherConnectionsOnly)
 {
-    if (dm->isPostgres())
-        GTEST_SKIP() << "PostgreSQL announces through its triggers";
     auto second = openSecondClient();
     const qint64 start = dataVersion(*dm);
     EXPECT_EQ(dataVersion(*dm), start);
@@ -76,7 +78,7 @@ TEST_P(ChangeNoticesTest, SqliteDataVersionMovesForOtherConnectionsOnly)
     EXPECT_EQ(dataVersion(*dm), after);
 }
 
-INSTANTIATE_DB_TEST(ChangeNoticesTest);
+INSTANTIATE_TEST_SUITE_P(Db, ChangeNoticesSqliteTest, ::testing::Values(Backend::Sqlite), backendName);
 
 TEST(ChangeNoticesPayload, ReadsOurPayloadsAndRefusesOthers)
 {

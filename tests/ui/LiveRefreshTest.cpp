@@ -271,10 +271,13 @@ TEST_P(LiveRefreshTest, EditorWithoutTheWatchStillAsksBeforeOverwriting)
 }
 
 // The warning as the program shows it: a message box over the editor.
-TEST_P(LiveRefreshTest, ScreenshotOfTheEditorsWarning)
+INSTANTIATE_DB_TEST(LiveRefreshTest);
+
+// One picture is enough: on the server the workshop shares.
+class LiveRefreshScreenshot : public LiveRefreshTest {};
+
+TEST_P(LiveRefreshScreenshot, EditorsWarning)
 {
-    if (GetParam() != Backend::Postgres)
-        GTEST_SKIP() << "one picture is enough";
     const int id = saveBillThroughTheEditor("7");
     MessageBoxPrompt boxes;
     AppContext boxCtx{*dm, boxes, session, config, ctx->makeStore};
@@ -297,8 +300,18 @@ TEST_P(LiveRefreshTest, ScreenshotOfTheEditorsWarning)
         QApplication::processEvents();
         QPixmap shot = w.grab();
         const QPixmap boxShot = box->grab();
+        // Offscreen windows have no frame: the box gets a plain one with its title.
+        const int titleHeight = 26;
+        const QRect frame((shot.width() - boxShot.width()) / 2 - 1, (shot.height() - boxShot.height()) / 2 - titleHeight,
+                          boxShot.width() + 2, boxShot.height() + titleHeight + 1);
         QPainter painter(&shot);
-        painter.drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2, boxShot);
+        painter.fillRect(frame.translated(4, 4), QColor(0, 0, 0, 60));
+        painter.fillRect(frame, QColor(0xd8, 0xdc, 0xe2));
+        painter.setPen(QColor(0x60, 0x66, 0x70));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::black);
+        painter.drawText(frame.adjusted(8, 0, 0, 0).topLeft() + QPoint(0, titleHeight - 8), box->windowTitle());
+        painter.drawPixmap(frame.left() + 1, frame.top() + titleHeight, boxShot);
         painter.end();
         QString dir = qEnvironmentVariable("GUARDRAIL_SCREENSHOT_DIR");
         if (dir.isEmpty())
@@ -315,4 +328,4 @@ TEST_P(LiveRefreshTest, ScreenshotOfTheEditorsWarning)
     EXPECT_FALSE(QImage(path).isNull());
 }
 
-INSTANTIATE_DB_TEST(LiveRefreshTest);
+INSTANTIATE_TEST_SUITE_P(Db, LiveRefreshScreenshot, ::testing::Values(Backend::Postgres), backendName);
