@@ -65,8 +65,8 @@ void BM_SaveBills(benchmark::State& state)
     const bool announced = state.range(0) != 0;
     if (announced)
         createChangeTriggers(s.dm);
-    else if (s.dm.isPostgres())
-        s.dm.run(QStringLiteral("DROP FUNCTION guardrail_announce_change() CASCADE"));
+    else
+        dropChangeTriggers(s.dm);
     for (auto _ : state) {
         Transaction tx(s.dm);
         for (int i = 0; i < kBatch; ++i)

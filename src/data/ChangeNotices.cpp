@@ -51,45 +51,60 @@ const Announced kAnnounced[] = {
     {"cutLabelSettings", "", "cutLabelSettingsID"},
 };
 
-// One function for every table; the trigger's two arguments say where the
-// project and the key are. An UPDATE that changes nothing announces nothing
-// (the trigger's WHEN); one that moves a row to another project announces
-// both. Names are folded to lower case as PostgreSQL stores them.
-const char* const kAnnounceFunction = R"sql(
-CREATE OR REPLACE FUNCTION guardrail_announce_change() RETURNS trigger LANGUAGE plpgsql AS $fn$
-DECLARE
-    r jsonb;
-    project integer;
-    previous integer;
-    rowkey text := '';
-BEGIN
-    IF TG_LEVEL = 'STATEMENT' THEN
-        PERFORM pg_notify('guardrail_change',
-            json_build_object('table', TG_TABLE_NAME, 'project', 0, 'key', '', 'kind', lower(TG_OP))::text);
-        RETURN NULL;
-    END IF;
-    IF TG_OP = 'DELETE' THEN r := to_jsonb(OLD); ELSE r := to_jsonb(NEW); END IF;
-    IF TG_ARGV[1] <> '' THEN rowkey := COALESCE(r ->> TG_ARGV[1], ''); END IF;
-    IF TG_ARGV[0] = '@bill' THEN
-        SELECT projectid INTO project FROM detailbill WHERE detailbillid = (r ->> 'detailbillid')::integer;
-    ELSIF TG_ARGV[0] <> '' THEN
-        project := (r ->> TG_ARGV[0])::integer;
-        IF TG_OP = 'UPDATE' THEN
-            previous := (to_jsonb(OLD) ->> TG_ARGV[0])::integer;
-            IF previous IS DISTINCT FROM project THEN
-                PERFORM pg_notify('guardrail_change',
-                    json_build_object('table', TG_TABLE_NAME, 'project', COALESCE(previous, 0), 'key', rowkey,
-                                      'kind', 'delete')::text);
-            END IF;
-        END IF;
-    END IF;
-    PERFORM pg_notify('guardrail_change',
-        json_build_object('table', TG_TABLE_NAME, 'project', COALESCE(project, 0), 'key', rowkey,
-                          'kind', lower(TG_OP))::text);
-    RETURN NULL;
-END
-$fn$
-)sql";
+// One small function per table, naming the table's own columns: reading
+// them directly costs a fraction of turning the row into JSON to find them,
+// and a batch of bills calls it six times per bill. An UPDATE that changes
+// nothing announces nothing (the trigger's WHEN); one that moves a row to
+// another project announces a deletion in the old one too. Names are folded
+// to lower case as PostgreSQL stores them.
+QString functionName(const Announced& a)
+{
+    return QStringLiteral("guardrail_announce_%1").arg(QString::fromLatin1(a.table).toLower());
+}
+
+// The project of the row `row` (OLD or NEW) as an SQL expression.
+QString projectOf(const Announced& a, const QString& row)
+{
+    const QString column = QString::fromLatin1(a.project).toLower();
+    if (column.isEmpty())
+        return QStringLiteral("0");
+    if (column == QLatin1String("@bill"))
+        return QStringLiteral("COALESCE((SELECT projectid FROM detailbill WHERE detailbillid = %1.detailbillid), 0)")
+            .arg(row);
+    return QStringLiteral("COALESCE(%1.%2, 0)").arg(row, column);
+}
+
+QString noticeOf(const Announced& a, const QString& row, const QString& project, const QString& kind)
+{
+    return QStringLiteral("PERFORM pg_notify('guardrail_change', json_build_object('table', TG_TABLE_NAME, "
+                          "'project', %1, 'key', COALESCE(%2.%3::text, ''), 'kind', %4)::text);")
+        .arg(project, row, QString::fromLatin1(a.key).toLower(), kind);
+}
+
+QString announceFunction(const Announced& a)
+{
+    const bool ownProject = a.project[0] != '\0' && a.project[0] != '@';
+    QString moved;
+    if (ownProject)
+        moved = QStringLiteral("    IF TG_OP = 'UPDATE' AND %1 IS DISTINCT FROM %2 THEN\n        %3\n    END IF;\n")
+                    .arg(projectOf(a, "OLD"), projectOf(a, "NEW"), noticeOf(a, "OLD", projectOf(a, "OLD"), "'delete'"));
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $fn$\n"
+                          "BEGIN\n"
+                          "    IF TG_LEVEL = 'STATEMENT' THEN\n"
+                          "        PERFORM pg_notify('guardrail_change', json_build_object('table', TG_TABLE_NAME, "
+                          "'project', 0, 'key', '', 'kind', 'truncate')::text);\n"
+                          "    ELSIF TG_OP = 'DELETE' THEN\n"
+                          "        %2\n"
+                          "    ELSE\n"
+                          "%3"
+                          "        %4\n"
+                          "    END IF;\n"
+                          "    RETURN NULL;\n"
+                          "END\n"
+                          "$fn$")
+        .arg(functionName(a), noticeOf(a, "OLD", projectOf(a, "OLD"), "'delete'"), moved,
+             noticeOf(a, "NEW", projectOf(a, "NEW"), "lower(TG_OP)"));
+}
 
 // The schema's spelling of a table PostgreSQL reports in lower case.
 QString schemaName(const QString& table)
@@ -118,25 +133,32 @@ void createChangeTriggers(TDM& dm)
 {
     if (!dm.isPostgres())
         return;
-    dm.run(QString::fromLatin1(kAnnounceFunction));
     for (const Announced& a : kAnnounced) {
         const QString table = QString::fromLatin1(a.table).toLower();
-        const QString args = QStringLiteral("'%1', '%2'").arg(QString::fromLatin1(a.project).toLower(),
-                                                              QString::fromLatin1(a.key).toLower());
+        dm.run(announceFunction(a));
         // DROP and CREATE rather than CREATE OR REPLACE TRIGGER, which older
         // servers lack.
         for (const char* name : {"announce_change", "announce_update", "announce_truncate"})
             dm.run(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(QLatin1String(name), table));
+        const QString function = functionName(a);
         dm.run(QStringLiteral("CREATE TRIGGER announce_change AFTER INSERT OR DELETE ON %1 FOR EACH ROW "
-                              "EXECUTE FUNCTION guardrail_announce_change(%2)")
-                   .arg(table, args));
+                              "EXECUTE FUNCTION %2()")
+                   .arg(table, function));
         dm.run(QStringLiteral("CREATE TRIGGER announce_update AFTER UPDATE ON %1 FOR EACH ROW "
-                              "WHEN (OLD.* IS DISTINCT FROM NEW.*) EXECUTE FUNCTION guardrail_announce_change(%2)")
-                   .arg(table, args));
+                              "WHEN (OLD.* IS DISTINCT FROM NEW.*) EXECUTE FUNCTION %2()")
+                   .arg(table, function));
         dm.run(QStringLiteral("CREATE TRIGGER announce_truncate AFTER TRUNCATE ON %1 FOR EACH STATEMENT "
-                              "EXECUTE FUNCTION guardrail_announce_change(%2)")
-                   .arg(table, args));
+                              "EXECUTE FUNCTION %2()")
+                   .arg(table, function));
     }
+}
+
+void dropChangeTriggers(TDM& dm)
+{
+    if (!dm.isPostgres())
+        return;
+    for (const Announced& a : kAnnounced)
+        dm.run(QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(functionName(a)));
 }
 
 int changeTriggerCount(TDM& dm)
@@ -144,7 +166,7 @@ int changeTriggerCount(TDM& dm)
     if (!dm.isPostgres())
         return 0;
     return dm.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
-                                    "WHERE p.proname = 'guardrail_announce_change' AND NOT t.tgisinternal"))
+                                    "WHERE p.proname LIKE 'guardrail\\_announce\\_%' AND NOT t.tgisinternal"))
         .toInt();
 }
 

@@ -36,6 +36,8 @@ const QStringList& announcedTables();
 // where data_version needs none). Creates or replaces everything it makes,
 // so it may run again and stands alone wherever it is numbered.
 void createChangeTriggers(TDM& dm);
+// Takes the triggers away again (the benchmark of what they cost).
+void dropChangeTriggers(TDM& dm);
 // The number of announcing triggers in the database (tests, checks).
 int changeTriggerCount(TDM& dm);
 
