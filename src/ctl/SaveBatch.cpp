@@ -1,6 +1,9 @@
 #include "SaveBatch.h"
 
 #include "store/DiagramFiles.h"
+#include "store/FileStore.h"
+#include "store/StoreMessages.h"
+#include "work/BillSave.h"
 
 namespace {
 
@@ -16,6 +19,8 @@ SaveBatch::SaveBatch(TDM& dm, FileStore& store, std::function<QStringList(const 
                      std::function<QJsonObject(const QString&)> errorAnswer)
     : m_dm(dm), m_store(store), m_diagramsOf(std::move(diagramsOf)), m_errorAnswer(std::move(errorAnswer))
 {
+    // The group's diagrams reach the disk together, just before it commits.
+    m_store.deferUploadSync();
 }
 
 SaveBatch::~SaveBatch() = default;   // an open group rolls back
@@ -51,10 +56,15 @@ void SaveBatch::finishGroup(QList<QJsonObject>& answers)
         return;
     std::unique_ptr<Transaction> group = std::move(m_group);
     QString failure;
-    try {
-        group->commit();
-    } catch (const DbError& e) {
-        failure = e.userText();
+    if (!m_store.flushUploads()) {
+        // Rows whose diagram may be lost with the power are not committed.
+        failure = StoreMessages::kUploadFailed + QStringLiteral(" ") + kBillNotStoredText;
+    } else {
+        try {
+            group->commit();
+        } catch (const DbError& e) {
+            failure = e.userText();
+        }
     }
     int stored = 0;
     for (QJsonObject& answer : answers) {

@@ -30,7 +30,8 @@ public:
     // group's first line) behind a savepoint: kept when the answer has no
     // error, undone otherwise and when save throws (the exception goes on).
     QJsonObject saveLine(const std::function<QJsonObject()>& save);
-    // Commits the group (runJsonLineGroups' finishGroup).
+    // Syncs the group's diagrams to the disk, then commits the group
+    // (runJsonLineGroups' finishGroup).
     void finishGroup(QList<QJsonObject>& answers);
     // PostgreSQL: once the batch has stored enough rows to change the
     // planner's picture of the tables, their statistics are refreshed (the

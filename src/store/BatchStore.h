@@ -32,6 +32,8 @@ public:
     QString workingDirectory() const override { return m_shared.workingDirectory(); }
     bool isConnected() const override { return m_shared.isConnected(); }
     QString lastError() const override { return m_shared.lastError(); }
+    void deferUploadSync() override { m_shared.deferUploadSync(); }
+    bool flushUploads() override { return m_shared.flushUploads(); }
 
 private:
     FileStore& m_shared;

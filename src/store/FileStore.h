@@ -47,6 +47,14 @@ public:
     // downloadftpfile) and an operation that releases the connection.
     virtual bool isConnected() const = 0;
     virtual QString lastError() const = 0;
+    // A batch of uploads: from now on an upload may wait in the computer's
+    // cache until flushUploads() (the local store then waits for its disk once
+    // for the batch instead of once per file). Stores whose uploads are
+    // durable when they return ignore it.
+    virtual void deferUploadSync() {}
+    // Every upload since deferUploadSync() is durable; false (lastError says
+    // why) when the disk refused one.
+    virtual bool flushUploads() { return true; }
 
     // A file name the store accepts: characters that cannot be part of a
     // stored file name (path separators, : * ? " < > | and control

@@ -75,7 +75,20 @@ bool LocalFolderStore::SendFtpFile(const QString& localPath, const QString& remo
         return fail(QStringLiteral("no local file %1").arg(localPath));
     if (!QDir().mkpath(QFileInfo(target).path()))
         return fail(QStringLiteral("cannot create the folder of %1").arg(target));
-    return StoreNames::copyAtomically(localPath, target, &m_error);
+    if (!m_deferSync)
+        return StoreNames::copyAtomically(localPath, target, &m_error);
+    if (!StoreNames::copyAtomically(localPath, target, &m_error, StoreNames::Durability::Later))
+        return false;
+    m_unsynced.append(target);
+    return true;
+}
+
+bool LocalFolderStore::flushUploads()
+{
+    QString error;
+    const bool synced = StoreNames::syncToDisk(m_unsynced, &error);
+    m_unsynced.clear();
+    return synced || fail(error);
 }
 
 std::optional<QByteArray> LocalFolderStore::downloadftpfile(const QString& remoteName)

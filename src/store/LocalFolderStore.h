@@ -24,6 +24,8 @@ public:
     QString workingDirectory() const override;
     bool isConnected() const override { return m_connected; }
     QString lastError() const override { return m_error; }
+    void deferUploadSync() override { m_deferSync = true; }
+    bool flushUploads() override;
 
 private:
     // The stored file's path, or empty (and lastError set) when the name or
@@ -36,4 +38,6 @@ private:
     QString m_projectDocFolder;
     bool m_connected = false;
     QString m_error;
+    bool m_deferSync = false;
+    QStringList m_unsynced;   // uploaded since the last flushUploads
 };

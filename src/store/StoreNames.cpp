@@ -3,8 +3,19 @@
 #include "FileStore.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,37 +99,115 @@ QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& fo
     return path.isEmpty() ? QByteArray("/") : path;
 }
 
-bool copyAtomically(const QString& from, const QString& to, QString* error)
+namespace {
+
+// Streams `in` into `out`; false with the reason in *error.
+bool copyContents(QFile& in, QFileDevice& out, const QString& from, const QString& to, QString* error)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            *error = QStringLiteral("cannot read %1: %2").arg(from, in.errorString());
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (out.write(buffer, n) != n) {
+            *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
+            return false;
+        }
+    }
+}
+
+// The copy of a batch: written beside `to` and renamed over it, not synced
+// (syncToDisk). Created as QSaveFile creates its files (0666 less the umask).
+bool copyUnsynced(QFile& in, const QString& from, const QString& to, QString* error)
+{
+    static std::atomic<int> serial{0};
+    const QString partial = QStringLiteral("%1.part-%2-%3").arg(to).arg(::getpid()).arg(++serial);
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
+        return false;
+    }
+    auto removePartial = qScopeGuard([&out] { out.remove(); });
+    if (!copyContents(in, out, from, to, error))
+        return false;
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
+        return false;
+    }
+    // rename(2) replaces an existing `to` in one step, as QSaveFile does.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    removePartial.dismiss();
+    return true;
+}
+
+QString syncError(const QString& path)
+{
+    return QStringLiteral("cannot sync %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+bool copyAtomically(const QString& from, const QString& to, QString* error, Durability durability)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(from, in.errorString());
         return false;
     }
+    if (durability == Durability::Later)
+        return copyUnsynced(in, from, to, error);
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
         return false;
     }
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            *error = QStringLiteral("cannot read %1: %2").arg(from, in.errorString());
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
-            out.cancelWriting();
-            return false;
-        }
+    if (!copyContents(in, out, from, to, error)) {
+        out.cancelWriting();
+        return false;
     }
     if (!out.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
         return false;
+    }
+    return true;
+}
+
+bool syncToDisk(const QStringList& paths, QString* error)
+{
+    // One sync of the file system the files are on: synced one by one, each
+    // new file waits for a journal commit of its own (about 4 ms on ext4),
+    // while syncfs(2) carries all of them, with their folders' entries, in one.
+    QSet<QString> folders;
+    for (const QString& path : paths)
+        folders.insert(QFileInfo(path).absolutePath());
+    QSet<dev_t> synced;
+    for (const QString& folder : std::as_const(folders)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;   // taken back meanwhile with its group
+            *error = syncError(folder);
+            return false;
+        }
+        if (synced.contains(st.st_dev))
+            continue;
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+        if (fd < 0 || ::syncfs(fd) != 0) {
+            *error = syncError(folder);
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        ::close(fd);
+        synced.insert(st.st_dev);
     }
     return true;
 }

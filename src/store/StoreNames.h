@@ -29,9 +29,17 @@ bool checkFolderStaysInside(const QString& folder, QString* error);
 // inside a multi-byte character, so no character is cut.
 QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& folder);
 
+// When a copy reaches the disk: before copyAtomically returns, or only when
+// the caller syncs it later (syncToDisk), so that a batch of copies waits
+// for the disk once instead of once per file.
+enum class Durability { Now, Later };
+
 // Copies `from` to `to` through a temporary file beside `to`, so that an
 // existing `to` is replaced only by a complete copy.
-bool copyAtomically(const QString& from, const QString& to, QString* error);
+bool copyAtomically(const QString& from, const QString& to, QString* error, Durability durability = Durability::Now);
+// Waits until the files (and their folders' entries) are on the disk. A file
+// that is gone meanwhile is skipped.
+bool syncToDisk(const QStringList& paths, QString* error);
 
 // Diagram names: the one place that knows how a diagram is named on the
 // store and so in which format it is kept: everything that stores, fetches,

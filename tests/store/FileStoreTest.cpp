@@ -99,6 +99,27 @@ TEST_P(FileStoreTest, UploadReplacesAndDownloadsBothWays)
     EXPECT_FALSE(store->isConnected()) << "a document download releases the connection";
 }
 
+TEST_P(FileStoreTest, ABatchsUploadsReplaceWholeAndAreSyncedTogether)
+{
+    ASSERT_TRUE(store->InitFtpClient()) << store->lastError().toStdString();
+    store->deferUploadSync();
+    ASSERT_TRUE(store->SendFtpFile(localFile("a.png", "first version"), "BillID_1.png", Folder::BillBmp));
+    ASSERT_TRUE(store->SendFtpFile(localFile("a.png", "second"), "BillID_1.png", Folder::BillBmp));
+    ASSERT_TRUE(store->SendFtpFile(localFile("b.png", "other"), "BillID_2.png", Folder::BillBmp));
+    ASSERT_TRUE(store->SendFtpFile(localFile("c.png", "gone"), "BillID_3.png", Folder::BillBmp));
+    // Readable at once, whole, and nothing of the temporary files is left.
+    EXPECT_EQ(readFileBytes(storedFile(Folder::BillBmp, "BillID_1.png")), "second");
+    const std::optional<QStringList> names = store->listFiles(Folder::BillBmp);
+    ASSERT_TRUE(names.has_value());
+    QStringList sorted = *names;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{"BillID_1.png", "BillID_2.png", "BillID_3.png"}));
+    // A file taken back before the sync (its group failed) is no error.
+    ASSERT_TRUE(store->DeleteFtpFile("BillID_3.png", Folder::BillBmp));
+    EXPECT_TRUE(store->flushUploads()) << store->lastError().toStdString();
+    EXPECT_TRUE(store->flushUploads()) << "nothing left to sync";
+}
+
 TEST_P(FileStoreTest, EmptyFileRoundTrips)
 {
     ASSERT_TRUE(store->InitFtpClient());

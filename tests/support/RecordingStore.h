@@ -13,6 +13,7 @@ public:
         bool reachable = true;
         bool uploadFails = false;
         int uploadsBeforeFailure = -1; // >= 0: that many uploads succeed, then one fails
+        bool flushFails = false;        // the disk refuses to sync a batch's uploads
         QStringList calls;
         QMap<QString, QByteArray> files;
     };
@@ -58,6 +59,12 @@ public:
     QString workingDirectory() const override { return "/"; }
     bool isConnected() const override { return m_s.reachable; }
     QString lastError() const override { return {}; }
+    void deferUploadSync() override { m_s.calls << "defer"; }
+    bool flushUploads() override
+    {
+        m_s.calls << "flush";
+        return !m_s.flushFails;
+    }
 
 private:
     State& m_s;
