@@ -9,6 +9,7 @@
 #include "data/DM.h"
 #include "data/Session.h"
 #include "store/FileStore.h"
+#include "work/ChangeWatch.h"
 #include "work/StoreFolder.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/MessageBoxPrompt.h"
@@ -50,6 +51,11 @@ int main(int argc, char** argv)
     AppContext ctx{dm, prompt, session, *config, [opened = *config] { return makeStoreFor(opened); }};
     if (!runLogin(ctx))
         return 0;
+
+    // The windows follow what other clients change.
+    ChangeWatch changes(dm);
+    ctx.changes = &changes;
+    changes.start();
 
     Tfrm_main mainWindow(ctx);
     prompt.setParent(&mainWindow);

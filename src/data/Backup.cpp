@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "ChangeNotices.h"
 #include "DM.h"
 #include "Schema.h"
 
@@ -346,6 +347,13 @@ BackupOutcome restorePostgres(TDM& dm, const QString& path)
         dm.refreshStatistics();
     } catch (const DbError&) {
         // The data is in place; autovacuum analyses it later.
+    }
+    // The restore replaced tables, which no row trigger sees: the other
+    // clients are told at once that everything may have changed.
+    try {
+        announceChange(dm, {QString(), 0, QString(), QStringLiteral("restore")});
+    } catch (const DbError&) {
+        // They notice at their next change; the restore itself succeeded.
     }
     return succeeded();
 }

@@ -2,6 +2,7 @@
 
 #include "Audit.h"
 #include "BillVersions.h"
+#include "ChangeNotices.h"
 #include "CodeCheckData.h"
 #include "DM.h"
 #include "TypedResults.h"
@@ -525,6 +526,9 @@ const Migration kMigrations[] = {
     createCuttingTables,       // 9 -> 10: the label size and the confirmed plans
     createAuditTable,          // 10 -> 11: the trail of changes (Audit.h)
     createBillVersionTable,    // 11 -> 12: earlier versions of bills (BillVersions.h)
+    // PostgreSQL: the triggers that announce changes to the other clients
+    // (ChangeNotices.h); nothing on SQLite.
+    createChangeTriggers,      // 12 -> 13
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

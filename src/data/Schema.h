@@ -10,7 +10,7 @@
 class TDM;
 
 // Highest version ensureSchema brings a database to.
-inline constexpr int kSchemaVersion = 12;
+inline constexpr int kSchemaVersion = 13;
 
 // Remark of the starter catalogue rows, so users can tell them from their own.
 inline const QString kSampleDataRemark = QStringLiteral("示例数据");

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 #include "UiFixture.h"
 #include "UserInput.h"
+#include "support/EventWait.h"
 #include "support/TestStore.h"
 
 #include "core/Numeric.h"
@@ -13,6 +14,8 @@
 #include "ui/feeding/CraftPanel.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/workspace/Tfrm_Feeding.h"
+#include "work/ChangeWatch.h"
+#include "work/EditGuard.h"
 
 #include <QCryptographicHash>
 #include <functional>
@@ -965,6 +968,44 @@ TEST_P(CornerWindowsTest, WorkspaceOpensTheCornerWindowsAndDeletesOneCornerRow)
     workspace.deleteFeedingClick();
     EXPECT_TRUE(pieceBillIDs("1").isEmpty());
     EXPECT_EQ(workspace.billsGrid()->rowCount(), 0);
+}
+
+// Another client changes a segment of the piece being edited: the window
+// says so at once, and its 保存 asks before it overwrites that change.
+TEST_P(CornerWindowsTest, EditWindowIsWarnedOfAnotherClientsChange)
+{
+    ASSERT_NO_FATAL_FAILURE(saveThreeSegmentPiece());
+    const QList<int> ids = pieceBillIDs("1");
+    ChangeWatch watch(*dm);
+    ctx->changes = &watch;
+    watch.start();
+    auto edit = openEdit("1");
+    ASSERT_NE(edit->editGuard(), nullptr);
+    prompt.clear();
+
+    auto other = openSecondClient();
+    other->run("UPDATE DetailBill SET remark = ? WHERE DetailBillID = ?", {QStringLiteral("李四改的"), ids[1]});
+    const QString warning = kChangedElsewhereText.arg(kCornerPieceNoun);
+    ASSERT_TRUE(waitUntil([&] { return prompt.texts().contains(warning); }, 1000)) << prompt.last().toStdString();
+
+    typeInto(edit->segmentBox("inputLen", 2), "3000");
+    prompt.clear();
+    prompt.answers = {false};
+    save(*edit);
+    EXPECT_EQ(prompt.texts(), QStringList{kOverwriteQuestionText.arg(kCornerPieceNoun)});
+    EXPECT_EQ(pieceColumn(ids[1], "inputLen"), "2000");
+
+    prompt.clear();
+    prompt.answers = {true};
+    save(*edit);
+    EXPECT_EQ(prompt.last(), kSaved);
+    EXPECT_EQ(pieceColumn(ids[1], "inputLen"), "3000");
+    // Its own save is no change of another client's.
+    prompt.clear();
+    typeInto(edit->segmentBox("inputLen", 2), "3200");
+    save(*edit);
+    EXPECT_EQ(prompt.texts(), QStringList{kSaved});
+    ctx->changes = nullptr;
 }
 
 INSTANTIATE_DB_TEST(CornerWindowsTest);

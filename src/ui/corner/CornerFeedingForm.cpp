@@ -15,6 +15,9 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
+#include "data/ChangeNotices.h"
+#include "work/ChangeWatch.h"
+#include "work/EditGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -972,6 +975,9 @@ void CornerFeedingForm::focusSaveField(const CornerSaveResult& r)
 
 bool CornerFeedingForm::BitBtn1Click()
 {
+    // Another client's change of the piece is overwritten only when the user says so.
+    if (m_guard && !m_guard->confirmSave())
+        return false;
     const CornerBill bill = billFromForm();
     // Asked once, from the pass the save will run on these boxes.
     if (const auto input = cornerPieceInput(bill, m_mode)) {
@@ -1001,6 +1007,8 @@ bool CornerFeedingForm::BitBtn1Click()
         m_crafts->loadCraftGrid();
         if (m_mode == BillMode::Edit)
             markSaved(m_ctx.prompt);
+        if (m_guard)
+            m_guard->take();
     }
     // A count that is not a whole number stops before anything is asked of
     // the database; every other outcome is shown in the workspace.
@@ -1057,6 +1065,12 @@ void Tfrm_editCornerFeeding::firstShow()
         crafts()->loadCraftGrid();
         // Closing asks before it drops what is changed from here on.
         markSaved(m_ctx.prompt);
+        const int projectID = m_ctx.session.CurrentProjectID;
+        const QString piece = m_conerSetNum;
+        m_guard = new EditGuard(
+            m_ctx.prompt, kCornerPieceNoun, [this, projectID, piece] { return storedCornerPiece(m_ctx.dm, projectID, piece); },
+            [projectID](const ChangeBatch& b) { return b.concernsBills(projectID, {}); }, m_ctx.changes, this);
+        m_guard->take();
     }
 }
 

@@ -19,6 +19,7 @@
 struct AppContext;
 class CraftPanel;
 class DiagramView;
+class EditGuard;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -58,6 +59,9 @@ public:
     void BitBtn2Click();            // 关闭
     // The craft rows of the piece (tab 主材工艺要求).
     CraftPanel* crafts() const { return m_crafts; }
+    // Edit mode, once the piece is loaded: what tells of another client's
+    // change of its segments and asks before 保存 overwrites it.
+    EditGuard* editGuard() const { return m_guard; }
 
 protected:
     CornerFeedingForm(AppContext& ctx, BillMode mode, QWidget* parent);
@@ -81,6 +85,7 @@ protected:
 
     AppContext& m_ctx;
     BillMode m_mode;
+    EditGuard* m_guard = nullptr;
     CornerBatch m_batch;
     LayoutInput m_shared;
     QMap<int, Picker> m_pickers;

@@ -16,6 +16,9 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/WindowRoutines.h"
+#include "data/ChangeNotices.h"
+#include "work/ChangeWatch.h"
+#include "work/EditGuard.h"
 
 #include <utility>
 #include <QButtonGroup>
@@ -864,6 +867,9 @@ void FeedingBillForm::BitBtn1Click()
     // The save computes from the boxes as they read now (typed without Enter
     // included) and stores what that computation gives; the window then shows it.
     readSwitches();
+    // Another client's change of the bill is overwritten only when the user says so.
+    if (m_guard && !m_guard->confirmSave())
+        return;
     // Asked once, from the boxes as the save will compute them.
     const StraightBill boxes = billFromForm();
     if (m_work.computeFromBoxes(boxes).isOk() && !confirmStoringFindings(m_ctx.prompt, codeFindingLines(codeFindings()))) {
@@ -1004,5 +1010,11 @@ void Tfrm_editFeeding::firstShow()
         loadCraftGrid();
         // Closing asks before it drops what is changed from here on.
         markSaved(m_ctx.prompt);
+        const int id = m_detailBillID;
+        const int projectID = m_ctx.session.CurrentProjectID;
+        m_guard = new EditGuard(
+            m_ctx.prompt, kStraightBillNoun, [this, id] { return storedBill(m_ctx.dm, id); },
+            [projectID, id](const ChangeBatch& b) { return b.concernsBills(projectID, {id}); }, m_ctx.changes, this);
+        m_guard->take();
     }
 }

@@ -19,6 +19,7 @@ struct AppContext;
 class BillVersionsDialog;
 class CraftPanel;
 class DiagramView;
+class EditGuard;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -48,6 +49,9 @@ public:
     StraightBill billFromForm() const;
     // Number of bills saved since the window opened.
     int savedBills() const { return m_savedBills; }
+    // Edit mode, once the bill is loaded: what tells of another client's
+    // change of the bill and asks before 保存 overwrites it.
+    EditGuard* editGuard() const { return m_guard; }
 
     // Actions, named like the buttons and handlers they stand for.
     void BitBtn1Click();   // 保存
@@ -76,6 +80,7 @@ protected:
     AppContext& m_ctx;
     BillMode m_mode;
     StraightWork m_work;
+    EditGuard* m_guard = nullptr;
 
 private:
     struct Picker {

@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSet>
 
 class RecordModel : public QAbstractTableModel {
 public:
@@ -118,6 +120,47 @@ void DataGrid::setRecords(RecordSet records)
 {
     m_model->setRecords(std::move(records));
     m_loaded = true;
+}
+
+bool DataGrid::replaceRecords(RecordSet records, const QString& keyField)
+{
+    const RecordSet& shown = m_model->records();
+    if (m_loaded && records.fields == shown.fields && records.rows == shown.rows)
+        return false;
+    const int currentRow = currentRecord();
+    const QString currentKey = currentRow >= 0 ? shown.text(currentRow, keyField) : QString();
+    const int currentColumn = std::max(0, currentIndex().column());
+    QSet<QString> selectedKeys;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        selectedKeys.insert(shown.text(i.row(), keyField));
+    const int top = verticalScrollBar()->value();
+    const int left = horizontalScrollBar()->value();
+
+    setRecords(std::move(records));
+    // The scroll bars take the new row count before they are set back.
+    executeDelayedItemsLayout();
+    const RecordSet& now = m_model->records();
+    int row = -1;
+    for (int r = 0; r < now.rowCount() && row < 0; ++r)
+        if (now.text(r, keyField) == currentKey)
+            row = r;
+    if (row < 0 && currentRow >= 0 && now.rowCount() > 0)
+        row = std::min(currentRow, now.rowCount() - 1);
+    if (row >= 0 && !selectedKeys.contains(now.text(row, keyField)))
+        selectedKeys.insert(now.text(row, keyField));
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (int r = 0; r < now.rowCount(); ++r)
+        if (selectedKeys.contains(now.text(r, keyField)))
+            selection.select(m_model->index(r, 0), m_model->index(r, lastColumn));
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(row, std::min(currentColumn, lastColumn)),
+                                          QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
+    viewport()->update();
+    return true;
 }
 
 void DataGrid::clearRecords()

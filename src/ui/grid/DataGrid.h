@@ -26,6 +26,11 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     // Shows the rows; the grid counts as loaded from then on.
     void setRecords(RecordSet records);
+    // Shows rows read again in place of the ones shown: the current row, the
+    // selected rows (found again by `keyField`) and the scroll position stay
+    // as they were; a current row that is gone gives its place to the row
+    // now there. False, and nothing touched, when the rows are the same.
+    bool replaceRecords(RecordSet records, const QString& keyField);
     // Empties the grid but keeps it loaded (a failed list shows no rows).
     void clearRecords();
     bool isLoaded() const { return m_loaded; }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ChangeWatch;
 class Prompt;
 
 struct AppContext {
@@ -19,4 +20,7 @@ struct AppContext {
     // A fresh store for one transfer (the original set up its FTP client
     // before every transfer). Tests may replace it.
     std::function<std::unique_ptr<FileStore>()> makeStore;
+    // Tells the windows what other clients changed (work/ChangeWatch.h);
+    // none: the windows show what they read until they read again.
+    ChangeWatch* changes = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Tfrm_Feeding.h"
 
 #include "prompt/Prompt.h"
+#include "data/ChangeNotices.h"
 #include "data/Workspace.h"
 #include "store/DiagramFiles.h"
 #include "store/StoreMessages.h"
@@ -21,12 +22,15 @@
 #include "work/CornerDelete.h"
 #include "sheets/SheetMessages.h"
 #include "sheets/SheetPainter.h"
+#include "work/ChangeWatch.h"
 #include "work/SheetExport.h"
+#include "ui/shell/UiLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <QHBoxLayout>
@@ -37,6 +41,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -145,6 +150,8 @@ Tfrm_Feeding::Tfrm_Feeding(AppContext& ctx, QWidget* parent)
     // The projects reopened at login are there without visiting 打开工程.
     if (!m_ctx.session.OpenedProjectIDs.isEmpty())
         CreateProjectTree();
+    if (m_ctx.changes)
+        connect(m_ctx.changes, &ChangeWatch::changed, this, &Tfrm_Feeding::refreshFromDatabase);
 }
 
 QWidget* Tfrm_Feeding::buildToolbar()
@@ -356,24 +363,100 @@ void Tfrm_Feeding::exportSheet(const QString& caption, const SheetExport& run, c
 
 void Tfrm_Feeding::CreateProjectTree()
 {
-    m_tree->clear();
-    auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("工程项目")});
+    RecordSet rows;
     try {
-        const RecordSet rows = openedProjects(m_ctx.dm, m_ctx.session.OpenedProjectIDs,
-                                              m_ctx.session.CurrentUser.userID.toInt());
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            auto* node = new QTreeWidgetItem(root, {rows.text(r, "proJectName")});
-            node->setData(0, kProjectIdRole, rows.value(r, "projectID").toInt());
-            node->setData(0, kProjectNameRole, rows.text(r, "proJectName"));
-            new QTreeWidgetItem(node, {QStringLiteral("创建日期:") + rows.text(r, "CreateDate")});
-            new QTreeWidgetItem(node, {QStringLiteral("下单日期:") + rows.text(r, "startDate")});
-            new QTreeWidgetItem(node, {QStringLiteral("发货日期:") + rows.text(r, "endDate")});
-            new QTreeWidgetItem(node, {QStringLiteral("创建人:") + rows.text(r, "username")});
-        }
+        rows = openedProjects(m_ctx.dm, m_ctx.session.OpenedProjectIDs, m_ctx.session.CurrentUser.userID.toInt());
     } catch (const DbError&) {
         m_ctx.prompt.error(kDbErrorText);
     }
+    fillProjectTree(rows);
+}
+
+void Tfrm_Feeding::fillProjectTree(const RecordSet& rows)
+{
+    m_treeRows = rows;
+    m_tree->clear();
+    auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("工程项目")});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        auto* node = new QTreeWidgetItem(root, {rows.text(r, "proJectName")});
+        node->setData(0, kProjectIdRole, rows.value(r, "projectID").toInt());
+        node->setData(0, kProjectNameRole, rows.text(r, "proJectName"));
+        new QTreeWidgetItem(node, {QStringLiteral("创建日期:") + rows.text(r, "CreateDate")});
+        new QTreeWidgetItem(node, {QStringLiteral("下单日期:") + rows.text(r, "startDate")});
+        new QTreeWidgetItem(node, {QStringLiteral("发货日期:") + rows.text(r, "endDate")});
+        new QTreeWidgetItem(node, {QStringLiteral("创建人:") + rows.text(r, "username")});
+    }
     m_tree->expandAll();
+}
+
+bool Tfrm_Feeding::refreshProjectTree()
+{
+    const RecordSet rows = openedProjects(m_ctx.dm, m_ctx.session.OpenedProjectIDs,
+                                          m_ctx.session.CurrentUser.userID.toInt());
+    const int current = m_ctx.session.CurrentProjectID;
+    if (rows.fields == m_treeRows.fields && rows.rows == m_treeRows.rows)
+        return true;
+    const int scroll = m_tree->verticalScrollBar()->value();
+    fillProjectTree(rows);
+    m_tree->verticalScrollBar()->setValue(scroll);
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        QTreeWidgetItem* node = root->child(i);
+        if (node->data(0, kProjectIdRole).toInt() != current)
+            continue;
+        m_tree->setCurrentItem(node);
+        m_ctx.session.CurrentProjectName = node->data(0, kProjectNameRole).toString().trimmed();
+        m_billsTab->setTabText(0, m_ctx.session.CurrentProjectName + QStringLiteral("下料单"));
+        return true;
+    }
+    return current <= 0;
+}
+
+void Tfrm_Feeding::refreshFromDatabase(const ChangeBatch& batch)
+{
+    // A refresh that waits for the store must not start another.
+    if (m_refreshing)
+        return;
+    QScopedValueRollback<bool> busy(m_refreshing, true);
+    const int project = m_ctx.session.CurrentProjectID;
+    try {
+        if (batch.concernsTables({QStringLiteral("mainProject"), QStringLiteral("userDataAuth"),
+                                  QStringLiteral("projectuser")})
+            && !refreshProjectTree()) {
+            // Deleted, or no longer granted: nothing of it stays on screen.
+            m_ctx.session.CurrentProjectID = 0;
+            m_ctx.session.CurrentProjectName.clear();
+            m_billsTab->setTabText(0, QStringLiteral("下料单"));
+            m_bills->clearRecords();
+            clearBillPanes();
+            return;
+        }
+        if (project <= 0 || !m_bills->isLoaded() || !batch.concernsProject(project))
+            return;
+        m_bills->replaceRecords(detailBills(m_ctx.dm, project), QStringLiteral("DetailBillID"));
+        if (m_bills->rowCount() == 0) {
+            clearBillPanes();
+            return;
+        }
+        // Before a bill was clicked the panes show nothing to refresh.
+        if (!m_results->isLoaded())
+            return;
+        const int billID = m_bills->currentValue("DetailBillID").toInt();
+        RecordSet stored = storedBill(m_ctx.dm, billID);
+        const bool billChanged = billID != m_shownBillID || stored.rows != m_shownBill.rows;
+        m_results->replaceRecords(materialResults(m_ctx.dm, billID), QStringLiteral("ResultID"));
+        m_bindings->replaceRecords(projectBindings(m_ctx.dm, project), QStringLiteral("mountBindPartsID"));
+        if (!billChanged)
+            return;
+        m_shownBill = std::move(stored);
+        m_shownBillID = billID;
+        const QString size = m_bills->currentText("Guardrailsize");
+        m_resultsTab->setTabText(0, QStringLiteral("护栏:") + size + kResultsCaption);
+        m_diagramTab->setTabText(0, QStringLiteral("护栏:") + size + kDiagramCaption);
+        loadDiagram(billID, true);
+    } catch (const DbError& e) {
+        qCWarning(lcUi).noquote() << "refresh of the workspace failed:" << e.text;
+    }
 }
 
 void Tfrm_Feeding::TreeView1Click(QTreeWidgetItem* item)
@@ -433,10 +516,31 @@ void Tfrm_Feeding::DBGrid3CellClick()
     loadSubfieldMaterResult(billID);
     m_diagramTab->setTabText(0, QStringLiteral("护栏:") + size + kDiagramCaption);
     loadSummaryResult();
+    m_shownBillID = billID;
+    // What the refresh compares with to know whether the diagram changed.
+    if (m_ctx.changes) {
+        try {
+            m_shownBill = storedBill(m_ctx.dm, billID);
+        } catch (const DbError&) {
+            m_shownBill = {};
+        }
+    }
+    loadDiagram(billID, false);
+}
 
+void Tfrm_Feeding::loadDiagram(int billID, bool quiet)
+{
+    const auto fail = [&](const QString& message) {
+        if (quiet) {
+            m_diagram = QImage();
+            m_diagramLabel->clear();
+        } else if (!message.isEmpty()) {
+            m_ctx.prompt.error(message);
+        }
+    };
     std::unique_ptr<FileStore> store = m_ctx.makeStore ? m_ctx.makeStore() : nullptr;
     if (!store || !store->InitFtpClient()) {
-        m_ctx.prompt.error(StoreMessages::kDownloadConnectFailed);
+        fail(StoreMessages::kDownloadConnectFailed);
         return;
     }
     const std::optional<QByteArray> bytes =
@@ -444,13 +548,12 @@ void Tfrm_Feeding::DBGrid3CellClick()
                                  m_bills->currentText("conerSetNum").trimmed()});
     if (!bytes) {
         // A store that dropped the connection leaves the old picture silently.
-        if (store->isConnected())
-            m_ctx.prompt.error(StoreMessages::kDiagramNotFound);
+        fail(store->isConnected() ? StoreMessages::kDiagramNotFound : QString());
         return;
     }
     QImage image;
     if (!image.loadFromData(*bytes)) {
-        m_ctx.prompt.error(StoreMessages::kDiagramNotFound);
+        fail(StoreMessages::kDiagramNotFound);
         return;
     }
     m_diagram = std::move(image);
@@ -465,6 +568,8 @@ void Tfrm_Feeding::clearBillPanes()
     m_diagramTab->setTabText(0, kDiagramCaption);
     m_diagram = QImage();
     m_diagramLabel->clear();
+    m_shownBillID = 0;
+    m_shownBill = {};
 }
 
 void Tfrm_Feeding::showDiagram()

@@ -5,6 +5,7 @@
 //
 // The bill editors call back after saving: loadDetailBill(CurrentProjectID),
 // then DBGrid3CellClick(), so that the workspace shows the new state.
+#include "data/RecordSet.h"
 #include "sheets/PackingSheet.h"
 #include "ui/shell/FileDialogs.h"
 #include "ui/workspace/DiagramPrinting.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 class DataGrid;
+struct ChangeBatch;
 class Tfrm_codeCheck;
 class QLabel;
 class QScrollArea;
@@ -43,6 +45,14 @@ public:
 
     // Tree click: a project node becomes the current project.
     void TreeView1Click(QTreeWidgetItem* item);
+
+    // What another client changed (AppContext::changes): the tree, the bills,
+    // results and bindings of the current project are read again and shown
+    // where they differ, the current bill, the selection and the scroll
+    // positions kept; the diagram is fetched again when the current bill
+    // changed. Nothing is said to the user: a failed read is logged and the
+    // grids stay as they were.
+    void refreshFromDatabase(const ChangeBatch& batch);
 
     // Toolbar and tab buttons.
     void openProjectClick();
@@ -97,6 +107,12 @@ private:
     QWidget* buildBindingsPage();
     QWidget* buildToolbar();
     void showDiagram();
+    // The bill's diagram from the store; `quiet` leaves a failure unsaid and
+    // the picture empty (a refresh nobody asked for).
+    void loadDiagram(int billID, bool quiet);
+    void fillProjectTree(const RecordSet& rows);
+    // Reads the opened projects again; false when the current one is gone.
+    bool refreshProjectTree();
     // Empty results, bindings and diagram, with their plain captions.
     void clearBillPanes();
     // The message of deleting the current row (empty: all went well), or
@@ -128,6 +144,10 @@ private:
     QLabel* m_diagramLabel;
     QPushButton* m_directBind = nullptr;
     QImage m_diagram;
+    RecordSet m_treeRows;        // the opened projects the tree shows
+    int m_shownBillID = 0;       // the bill of the results and the diagram
+    RecordSet m_shownBill;       // its stored row then (while changes are watched)
+    bool m_refreshing = false;
     QtFileDialogs m_desktopDialogs;
     FileDialogs* m_fileDialogs = &m_desktopDialogs;
     DiagramPrinting m_diagramPrinting;
