@@ -28,12 +28,6 @@ TableDef auditLogTable()
                      {"description", K::Text}}};
 }
 
-// The server's local time: SQLite's CURRENT_TIMESTAMP is UTC.
-QString serverTime(const TDM& dm)
-{
-    return dm.isPostgres() ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now', 'localtime')");
-}
-
 QString valueText(const QVariant& v)
 {
     if (v.isNull())
@@ -90,6 +84,12 @@ int projectOf(const StoredRow& row)
 }
 
 } // namespace
+
+// SQLite's CURRENT_TIMESTAMP is UTC.
+QString serverTime(const TDM& dm)
+{
+    return dm.isPostgres() ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now', 'localtime')");
+}
 
 QString auditColumnLabel(const QString& table, const QString& column)
 {

@@ -43,6 +43,8 @@ bool trailEnabled();
 // Writes the entry as the connection's acting user (TDM::setActor) at the
 // server's time. Throws DbError; the caller's transaction then rolls back.
 void writeAudit(TDM& dm, const AuditEntry& entry);
+// The SQL of the server's local time, the time the trail and the versions keep.
+QString serverTime(const TDM& dm);
 
 // A row as stored, column -> value; empty when there is no such row.
 using StoredRow = QVariantMap;

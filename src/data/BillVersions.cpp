@@ -1,5 +1,7 @@
 #include "BillVersions.h"
 
+#include "Audit.h"
+
 #include "DM.h"
 #include "RecordSet.h"
 #include "Schema.h"
@@ -31,12 +33,6 @@ TableDef billVersionTable()
                      {"findings", K::Text},
                      {"diagramName", K::Text},
                      {"deletion", K::Integer}}};
-}
-
-// The server's local time, as the trail of changes takes it.
-QString serverTime(const TDM& dm)
-{
-    return dm.isPostgres() ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now', 'localtime')");
 }
 
 QJsonObject rowJson(const StoredRow& row)
