@@ -6,6 +6,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libcurl4-openssl-dev libxlsxwriter-dev libsodium-dev
   libarchive-dev            # backup archives (tar with a manifest)
+  libsqlite3-dev            # the SQLite restore uses SQLite's online backup
   libglpk-dev               # the LP relaxation of the cutting planner
   coinor-libcbc-dev         # the cutting planner's exact step (arc-flow model as a MIP)
   libqrencode-dev           # QR codes on the piece labels

@@ -60,6 +60,41 @@ const QMap<QString, QString>& billLabels()
     return labels;
 }
 
+// Names (looked up in lower case) and what a person calls them.
+QMap<QString, QString> lowerCaseLabels(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    QMap<QString, QString> m;
+    for (const auto& [name, label] : pairs)
+        m.insert(QString::fromLatin1(name).toLower(), QString::fromUtf8(label));
+    return m;
+}
+
+// The other tables' columns as their windows name them.
+const QMap<QString, QString>& columnLabels()
+{
+    static const QMap<QString, QString> labels = lowerCaseLabels({
+            {"projectID", "工程"},           {"userID", "用户"},            {"partsID", "配件"},
+            {"mainmaterialID", "主材"},      {"DetailBillID", "下料单"},    {"MainMaterialTypeID", "主材类别"},
+            {"MainmaterialTypeName", "主材类别"}, {"ModelName", "型号"},    {"materialType", "材料类型"},
+            {"length", "长度"},              {"Width", "宽度"},             {"Thick", "厚度"},
+            {"Weight", "重量"},              {"ShapeType", "形状"},         {"SurfaceArea", "表面积"},
+            {"MHeavy", "米重"},              {"girth", "周长"},             {"Remark", "备注"},
+            {"Iscommon", "常用"},            {"useNum", "用量"},            {"UseNumMount", "安装用量"},
+            {"craftwork", "工艺"},           {"PartsTypeID", "配件类别"},   {"PartsTypeName", "配件类别"},
+            {"partsName", "配件名称"},       {"PartsModel", "配件型号"},    {"PartsQuality", "材质"},
+            {"PartsUsed", "用途"},           {"Dusting", "喷涂"},           {"ColorValue", "颜色"},
+            {"craftworkCate", "工艺类别"},   {"craftworkValue", "工艺"},    {"craftworkDesc", "工艺说明"},
+            {"bindmode", "绑定方式"},        {"UseCount", "数量"},          {"BindPartsModel", "配件型号"},
+            {"mapDocumentTypeID", "文档类别"}, {"mapDocumentTypeName", "文档类别"}, {"mapDocumentName", "文档名称"},
+            {"PojectName", "工程名称"},      {"proJectName", "工程名称"},   {"description", "描述"},
+            {"VerNo", "版本号"},             {"DocumentPathFileName", "源文件"}, {"FunID", "功能"},
+            {"logname", "登录名"},           {"username", "姓名"},          {"email", "邮箱"},
+            {"telphone", "电话"},            {"name", "名称"},              {"projectDesc", "工程描述"},
+            {"startDate", "下单日期"},       {"endDate", "发货日期"},
+    });
+    return labels;
+}
+
 // Numbers read back as 3000 or 3000.0 or "3000" depending on the column's
 // type and the driver: equal when their texts are.
 bool sameValue(const QVariant& a, const QVariant& b)
@@ -91,10 +126,24 @@ QString serverTime(const TDM& dm)
     return dm.isPostgres() ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now', 'localtime')");
 }
 
+QString auditTableLabel(const QString& table)
+{
+    static const QMap<QString, QString> labels = lowerCaseLabels({
+            {"DetailBill", "下料单"},          {"billBindingParts", "下料单配件"}, {"mountBindParts", "工程配件"},
+            {"mainmaterial", "主材"},          {"mainMaterCategory", "主材类别"}, {"mainMaterParts", "主材配件"},
+            {"PartsTab", "配件"},              {"PartsType", "配件类别"},        {"colorTab", "颜色"},
+            {"craftworkTab", "工艺"},          {"projectMapDocument", "图文档"}, {"mapDocumentCate", "文档类别"},
+            {"userDataAuth", "数据权限"},      {"userFunAuth", "功能权限"},      {"projectuser", "用户"},
+            {"mainProject", "工程"},           {"database", "数据库"},
+    });
+    return labels.value(table.toLower(), table);
+}
+
 QString auditColumnLabel(const QString& table, const QString& column)
 {
+    // The bill editors' captions for a bill; a column no box shows keeps its name.
     if (table.compare(QLatin1String("DetailBill"), Qt::CaseInsensitive) != 0)
-        return column;
+        return columnLabels().value(column.toLower(), column);
     for (auto it = billLabels().begin(); it != billLabels().end(); ++it)
         if (it.key().compare(column, Qt::CaseInsensitive) == 0)
             return it.value();

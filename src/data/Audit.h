@@ -53,6 +53,9 @@ StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn,
 // What a person calls a column of the table: the caption of the editor's
 // box for a bill's column ("长度" for Guardraillen), else the column's name.
 QString auditColumnLabel(const QString& table, const QString& column);
+// The table as the trail's readers see it (下料单, 主材 ...); the stored name
+// stays the table's own, for scripts.
+QString auditTableLabel(const QString& table);
 
 // "长度: 3000 → 3200; 颜色: 白 → 黑": the columns whose values differ.
 QString changedColumns(const QString& table, const StoredRow& before, const StoredRow& after);

@@ -14,8 +14,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QStandardPaths>
 #include <filesystem>
+#include <sqlite3.h>
 
 namespace {
 
@@ -108,12 +111,55 @@ BackupOutcome backupSqlite(TDM& dm, const QString& path)
     return succeeded();
 }
 
+// How long the restore waits for other programs' locks on the database.
+constexpr int kSqliteRestoreWaitMs = 10000;
+
+// Copies the checked backup into the live database page by page (SQLite's
+// online backup), in one write transaction under the database's own locks.
+// Other programs open on the same file see the restored data at their next
+// statement (and a new data_version) and go on writing to that file; a file
+// put in place of the old one would leave them writing to the old one, and
+// their work would be lost. Empty on success, else why it failed (the
+// database then is as it was).
+QString copyIntoLiveDatabase(TDM& dm, const QString& from)
+{
+    const QVariant handle = dm.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return QStringLiteral("no SQLite connection");
+    sqlite3* live = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(source));
+        sqlite3_close(source);
+        return why;
+    }
+    QString why;
+    if (sqlite3_backup* copy = sqlite3_backup_init(live, "main", source, "main")) {
+        QElapsedTimer waited;
+        waited.start();
+        int rc = SQLITE_OK;
+        do {
+            rc = sqlite3_backup_step(copy, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(50);   // another program is writing: wait for its commit
+        } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited.elapsed() < kSqliteRestoreWaitMs);
+        sqlite3_backup_finish(copy);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            why = QStringLiteral("数据库正被其他程序使用");
+        else if (rc != SQLITE_DONE)
+            why = QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
+        why = QString::fromUtf8(sqlite3_errmsg(live));
+    }
+    sqlite3_close(source);
+    return why;
+}
+
 BackupOutcome restoreSqlite(TDM& dm, const QString& path)
 {
     const DatabaseConfig config = dm.config();
     const QString dbPath = QFileInfo(config.database).absoluteFilePath();
     const QString incoming = dbPath + QStringLiteral(".restoring");
-    const QString previous = dbPath + QStringLiteral(".previous");
     removeIfExists(incoming);
     if (!QFile::copy(path, incoming))
         return failed(QStringLiteral("无法读取备份文件：%1").arg(path));
@@ -125,25 +171,15 @@ BackupOutcome restoreSqlite(TDM& dm, const QString& path)
         removeIfExists(incoming);
         return failed(problem);
     }
-    dm.close();
-    removeIfExists(previous);
-    const bool moved = replaceFile(dbPath, previous);
-    for (const char* suffix : {"-wal", "-shm"})
-        removeIfExists(dbPath + QLatin1String(suffix));
-    if (!moved || !replaceFile(incoming, dbPath)) {
-        if (moved)
-            replaceFile(previous, dbPath);
-        removeIfExists(incoming);
-        dm.open(config);
-        return failed(QStringLiteral("恢复失败：不能替换数据库文件，数据库未作改动"));
-    }
-    if (!dm.open(config)) {
-        const QString why = dm.lastError();
-        replaceFile(previous, dbPath);
-        dm.open(config);
+    const QString why = copyIntoLiveDatabase(dm, incoming);
+    removeIfExists(incoming);
+    if (!why.isEmpty())
         return failed(QStringLiteral("恢复失败：%1，数据库未作改动").arg(why));
-    }
-    removeIfExists(previous);
+    // Opened again: an older backup's schema is brought up to date, and the
+    // connection's kept statements are prepared anew.
+    dm.close();
+    if (!dm.open(config))
+        return failed(QStringLiteral("恢复后不能打开数据库：%1").arg(dm.lastError()));
     return succeeded();
 }
 

@@ -32,7 +32,8 @@ TableDef billVersionTable()
                      {"resultRows", K::Text},
                      {"findings", K::Text},
                      {"diagramName", K::Text},
-                     {"deletion", K::Integer}}};
+                     {"deletion", K::Integer},
+                     {"pieceVersion", K::Integer}}};
 }
 
 QJsonObject rowJson(const StoredRow& row)
@@ -102,7 +103,7 @@ bool sameRow(const StoredRow& a, const StoredRow& b, const QString& table)
 
 const QString kColumns = QStringLiteral(
     "v.billVersionID, v.DetailBillID, v.projectID, v.versionNo, v.reason, v.savedAt, v.userID, v.logname, v.billRow,"
-    " v.resultRows, v.findings, v.diagramName, v.deletion");
+    " v.resultRows, v.findings, v.diagramName, v.deletion, v.pieceVersion");
 
 BillVersion versionOf(const QSqlQuery& q)
 {
@@ -120,6 +121,7 @@ BillVersion versionOf(const QSqlQuery& q)
     v.snapshot = snapshotOf(q.value(8).toString(), q.value(9).toString(), q.value(10).toString());
     v.diagramName = q.value(11).toString();
     v.deletion = q.value(12).toLongLong();
+    v.pieceVersion = q.value(13).toLongLong();
     return v;
 }
 
@@ -174,9 +176,9 @@ qint64 insertBillVersion(TDM& dm, int detailBillID, const BillSnapshot& s, const
     // save costs one write more.
     return dm
         .scalar(QStringLiteral("INSERT INTO billVersion (DetailBillID, projectID, versionNo, reason, savedAt, userID,"
-                               " logname, billRow, resultRows, findings, diagramName, deletion) VALUES (?, ?,"
+                               " logname, billRow, resultRows, findings, diagramName, deletion, pieceVersion) VALUES (?, ?,"
                                " (SELECT COALESCE(MAX(versionNo), 0) + 1 FROM billVersion"
-                               " WHERE DetailBillID = ? AND deletion = 0), ?, %1, ?, ?, ?, ?, ?, '', 0)"
+                               " WHERE DetailBillID = ? AND deletion = 0), ?, %1, ?, ?, ?, ?, ?, '', 0, 0)"
                                " RETURNING billVersionID")
                     .arg(serverTime(dm)),
                 {detailBillID, s.bill.value(QStringLiteral("projectID")).toInt(), detailBillID, reason, dm.actorID(),
@@ -219,12 +221,17 @@ QList<BillVersion> deletedBills(TDM& dm)
 {
     QSqlQuery q = dm.run(QStringLiteral("SELECT %1, p.proJectName FROM billVersion v"
                                         " LEFT JOIN mainProject p ON p.projectID = v.projectID"
-                                        " WHERE v.deletion = v.billVersionID ORDER BY v.billVersionID DESC")
+                                        " WHERE v.deletion = v.billVersionID"
+                                        // a deleted corner piece once: by its first row
+                                        " AND (v.pieceVersion = 0 OR NOT EXISTS (SELECT 1 FROM billVersion w"
+                                        " WHERE w.pieceVersion = v.pieceVersion AND w.deletion = w.billVersionID"
+                                        " AND w.billVersionID < v.billVersionID))"
+                                        " ORDER BY v.billVersionID DESC")
                              .arg(kColumns));
     QList<BillVersion> out;
     while (q.next()) {
         BillVersion v = versionOf(q);
-        v.projectName = q.value(13).toString();
+        v.projectName = q.value(14).toString();
         out << v;
     }
     return out;
@@ -238,12 +245,126 @@ void reattachVersions(TDM& dm, qint64 deletionVersionID, int detailBillID)
 
 QStringList versionDiagramNames(TDM& dm)
 {
+    // A corner piece's versions share one copy.
     QSqlQuery q = dm.run(QStringLiteral("SELECT diagramName FROM billVersion WHERE diagramName <> ''"
-                                        " ORDER BY billVersionID"));
+                                        " GROUP BY diagramName ORDER BY MIN(billVersionID)"));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
     return out;
+}
+
+void groupPieceVersions(TDM& dm, const QList<qint64>& versionIDs)
+{
+    if (versionIDs.isEmpty())
+        return;
+    for (qint64 id : versionIDs)
+        dm.execKept(QStringLiteral("UPDATE billVersion SET pieceVersion = ? WHERE billVersionID = ?"),
+                    {versionIDs.first(), id});
+}
+
+void setPieceVersionDiagram(TDM& dm, qint64 pieceVersion, const QString& diagramName)
+{
+    dm.execKept(QStringLiteral("UPDATE billVersion SET diagramName = ? WHERE pieceVersion = ?"),
+                {diagramName, pieceVersion});
+}
+
+QList<BillVersion> pieceVersionRows(TDM& dm, qint64 pieceVersion)
+{
+    QSqlQuery q = dm.run(
+        QStringLiteral("SELECT %1 FROM billVersion v WHERE v.pieceVersion = ? ORDER BY v.billVersionID").arg(kColumns),
+        {pieceVersion});
+    return versionsOf(q);
+}
+
+QList<BillVersion> cornerPieceVersions(TDM& dm, const QList<int>& detailBillIDs)
+{
+    QList<BillVersion> out;
+    for (int id : detailBillIDs)
+        for (const BillVersion& v : billVersions(dm, id))
+            if (v.pieceVersion != 0)
+                out << v;
+    std::sort(out.begin(), out.end(), [](const BillVersion& a, const BillVersion& b) {
+        return std::pair(a.pieceVersion, a.versionID) < std::pair(b.pieceVersion, b.versionID);
+    });
+    return out;
+}
+
+namespace {
+
+// A kept value as the column takes it: JSON gave every number as a double.
+QVariant columnValue(const ColumnDef& c, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (c.kind) {
+    case ColumnKind::Integer: return v.toLongLong();
+    case ColumnKind::Real: return v.toDouble();
+    default: return v.toString();
+    }
+}
+
+// The row's columns the schema knows, without the key and the time stamp.
+std::pair<QStringList, QVariantList> writtenColumns(const QString& table, const StoredRow& row)
+{
+    QStringList names;
+    QVariantList values;
+    for (const ColumnDef& c : tableDef(table).columns) {
+        if (c.kind == ColumnKind::Key || c.kind == ColumnKind::Timestamp || !row.contains(c.name))
+            continue;
+        names << c.name;
+        values << columnValue(c, row.value(c.name));
+    }
+    return {names, values};
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+void writeResultsAndFindings(TDM& dm, int detailBillID, const BillSnapshot& s)
+{
+    dm.execKept(QStringLiteral("DELETE FROM subfieldMaterResult WHERE DetailBillID = ?"), {detailBillID});
+    for (const StoredRow& result : s.results) {
+        StoredRow row = result;
+        row.insert(QStringLiteral("DetailBillID"), detailBillID);
+        const auto [names, values] = writtenColumns(QStringLiteral("subfieldMaterResult"), row);
+        dm.execKept(QStringLiteral("INSERT INTO subfieldMaterResult (%1) VALUES (%2)")
+                        .arg(names.join(QStringLiteral(", ")), placeholders(names.size())),
+                    values);
+    }
+    replaceBillFindings(dm, detailBillID, s.findings);
+}
+
+} // namespace
+
+void writeBillSnapshot(TDM& dm, int detailBillID, const BillSnapshot& s)
+{
+    StoredRow bill = s.bill;
+    bill.remove(QStringLiteral("DetailBillID"));
+    auto [names, values] = writtenColumns(QStringLiteral("DetailBill"), bill);
+    QStringList sets;
+    for (const QString& n : names)
+        sets << n + QStringLiteral(" = ?");
+    values << detailBillID;
+    dm.execKept(QStringLiteral("UPDATE DetailBill SET %1 WHERE DetailBillID = ?").arg(sets.join(QStringLiteral(", "))),
+                values);
+    writeResultsAndFindings(dm, detailBillID, s);
+}
+
+int insertBillSnapshot(TDM& dm, const BillSnapshot& s)
+{
+    const auto [names, values] = writtenColumns(QStringLiteral("DetailBill"), s.bill);
+    const int id = dm.scalar(QStringLiteral("INSERT INTO DetailBill (%1) VALUES (%2) RETURNING DetailBillID")
+                                 .arg(names.join(QStringLiteral(", ")), placeholders(names.size())),
+                             values)
+                       .toInt();
+    writeResultsAndFindings(dm, id, s);
+    return id;
 }
 
 qint64 billVersionRowCount(TDM& dm)

@@ -48,6 +48,9 @@ struct BillVersion {
     // 0 while the bill lives; after its deletion the versionID of the
     // deletion's version, in every version of the bill.
     qint64 deletion = 0;
+    // A corner piece's rows are kept together: every row's version of one
+    // change names the first of them here (0 for a straight bill).
+    qint64 pieceVersion = 0;
 };
 
 // Inserts the snapshot as the bill's next version, as the connection's
@@ -68,6 +71,24 @@ QList<BillVersion> deletedBills(TDM& dm);
 void reattachVersions(TDM& dm, qint64 deletionVersionID, int detailBillID);
 // Every stored diagram copy the versions name (for backups and the sweep).
 QStringList versionDiagramNames(TDM& dm);
+// The versions one change of a corner piece kept belong together: each of
+// `versionIDs` names the first. Throws DbError.
+void groupPieceVersions(TDM& dm, const QList<qint64>& versionIDs);
+// Names the one copy of the piece's picture in every version of the group.
+void setPieceVersionDiagram(TDM& dm, qint64 pieceVersion, const QString& diagramName);
+// The rows one change of a piece kept, in the order they were kept.
+QList<BillVersion> pieceVersionRows(TDM& dm, qint64 pieceVersion);
+// The piece versions of the living rows `detailBillIDs`, oldest first and
+// in the order they were kept within each.
+QList<BillVersion> cornerPieceVersions(TDM& dm, const QList<int>& detailBillIDs);
+
+// Writes a kept bill back: over the row `detailBillID` (its results and
+// findings replaced), or as a new row whose key is returned. Only columns
+// the schema knows are written; the key and the time stamp are the
+// database's. Throws DbError.
+void writeBillSnapshot(TDM& dm, int detailBillID, const BillSnapshot& snapshot);
+int insertBillSnapshot(TDM& dm, const BillSnapshot& snapshot);
+
 // Rows in billVersion, for the cost figures and tests.
 qint64 billVersionRowCount(TDM& dm);
 

@@ -222,14 +222,29 @@ qint64 dataVersion(TDM& dm)
     return dm.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 }
 
-RecordSet storedBill(TDM& dm, int detailBillID)
+namespace {
+
+// Inside a save's transaction the rows stay as read until it ends: on
+// PostgreSQL they are locked; a SQLite transaction holds the write lock.
+QString locked(TDM& dm, const QString& sql, bool lock)
 {
-    return RecordSet::read(dm, QStringLiteral("SELECT * FROM DetailBill WHERE DetailBillID = ?"), {detailBillID});
+    return lock && dm.isPostgres() ? sql + QStringLiteral(" FOR UPDATE") : sql;
 }
 
-RecordSet storedCornerPiece(TDM& dm, int projectID, const QString& conerSetNum)
+} // namespace
+
+RecordSet storedBill(TDM& dm, int detailBillID, bool lock)
 {
-    return RecordSet::read(dm, QStringLiteral("SELECT * FROM DetailBill WHERE projectID = ? AND conerSetNum = ? "
-                                              "ORDER BY DetailBillID"),
+    return RecordSet::read(dm, locked(dm, QStringLiteral("SELECT * FROM DetailBill WHERE DetailBillID = ?"), lock),
+                           {detailBillID});
+}
+
+RecordSet storedCornerPiece(TDM& dm, int projectID, const QString& conerSetNum, bool lock)
+{
+    return RecordSet::read(dm,
+                           locked(dm,
+                                  QStringLiteral("SELECT * FROM DetailBill WHERE projectID = ? AND conerSetNum = ? "
+                                                 "ORDER BY DetailBillID"),
+                                  lock),
                            {projectID, conerSetNum.trimmed()});
 }

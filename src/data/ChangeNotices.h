@@ -62,6 +62,6 @@ qint64 dataVersion(TDM& dm);
 // The stored rows of a bill as an editor loaded them, every column: read
 // again later, a difference means that someone changed the bill meanwhile,
 // no row that he deleted it. Throws DbError.
-RecordSet storedBill(TDM& dm, int detailBillID);
+RecordSet storedBill(TDM& dm, int detailBillID, bool lock = false);
 // The same for the segments of a corner piece.
-RecordSet storedCornerPiece(TDM& dm, int projectID, const QString& conerSetNum);
+RecordSet storedCornerPiece(TDM& dm, int projectID, const QString& conerSetNum, bool lock = false);

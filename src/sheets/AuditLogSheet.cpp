@@ -17,7 +17,8 @@ QStringList auditLogRow(const AuditRecord& r)
     const QString project = r.projectID == 0 ? QString()
                             : r.projectName.isEmpty() ? QString::number(r.projectID)
                                                       : r.projectName;
-    return {r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.logname, r.action, r.table, r.key, project,
+    return {r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.logname, r.action, auditTableLabel(r.table), r.key,
+            project,
             r.description};
 }
 

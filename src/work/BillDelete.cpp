@@ -37,8 +37,10 @@ BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeS
 {
     BillDeleteResult r;
     std::optional<BillPiece> piece;
-    // A straight bill keeps its last version, so that it can be restored.
+    // The bill keeps its last version, so that it can be restored; a corner
+    // segment as a piece version of its own row.
     std::optional<BillVersionKeeper> keeper;
+    std::optional<CornerVersionKeeper> cornerKeeper;
     try {
         Transaction tx(dm);
         piece = billPiece(dm, detailBillID);
@@ -46,8 +48,12 @@ BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeS
             keeper.emplace(dm, detailBillID);
             if (keeper->keepRows(kVersionDeleted))
                 markBillDeleted(dm, detailBillID, keeper->versionID());
+        } else if (piece) {
+            cornerKeeper.emplace(dm, QList<int>{detailBillID});
         }
         deleteDetailBill(dm, detailBillID);
+        if (cornerKeeper)
+            cornerKeeper->keepRows(kVersionDeleted);
         tx.commit();
     } catch (const DbError& e) {
         r.message = e.text;
@@ -69,13 +75,19 @@ BillDeleteResult deleteBill(TDM& dm, int detailBillID, const StoreFactory& makeS
         return r;
     }
     // The last version's copy of the diagram first: without it the diagram stays.
-    if (keeper) {
+    if (keeper || cornerKeeper) {
         QString error;
         bool copied = false;
         try {
-            copied = store->InitFtpClient() && keeper->copyDiagram(*store, &error);
+            copied = store->InitFtpClient()
+                && (keeper ? keeper->copyDiagram(*store, &error)
+                           : cornerKeeper->copyPicture(
+                                 *store, StoreNames::cornerDiagramName(piece->projectID, piece->conerSetNum), &error));
         } catch (const DbError&) {
-            keeper->discardDiagram(*store);
+            if (keeper)
+                keeper->discardDiagram(*store);
+            else
+                cornerKeeper->discardPicture(*store);
         }
         if (!copied) {
             r.message = kBillDiagramNotRemovedText;

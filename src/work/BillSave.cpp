@@ -137,10 +137,14 @@ std::optional<BillSaveResult> textProblem(const StraightBill& bill)
 
 // The bill row, its result rows and its diagram, committed together.
 BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileStore& store,
-                         const DiagramExport& exportDiagram)
+                         const DiagramExport& exportDiagram, const SavePrecondition& stillAsLoaded)
 {
     BillSaveResult r;
     Transaction tx(dm);   // the procedure's own transaction nests in this one
+    if (const QString refusal = stillAsLoaded ? stillAsLoaded() : QString(); !refusal.isEmpty()) {
+        r.message = refusal;
+        return r;
+    }
     // The window may show a project that was deleted since it was opened.
     if (mode == BillMode::Add && !lockProjectForBills(dm, bill.projectID)) {
         r.message = kProjectGoneText;
@@ -219,7 +223,7 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
 } // namespace
 
 BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
-                                const DiagramExport& exportDiagram)
+                                const DiagramExport& exportDiagram, const SavePrecondition& stillAsLoaded)
 {
     if (auto problem = textProblem(bill))
         return *problem;
@@ -248,14 +252,14 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
     }
 
     try {
-        return storeBill(dm, mode, bill, *store, exportDiagram);
+        return storeBill(dm, mode, bill, *store, exportDiagram, stillAsLoaded);
     } catch (const DbError& e) {
         return refused(e.userText());
     }
 }
 
 BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& work, const StraightBill& boxes,
-                                         const StoreFactory& makeStore)
+                                         const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded)
 {
     if (auto problem = textProblem(boxes))
         return *problem;
@@ -296,5 +300,6 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
 
     const double length = work.in.Guardraillen;
     return saveStraightBill(dm, mode, bill, makeStore,
-                            [&work, length](const QString& path) { return work.exportBmp(path, length); });
+                            [&work, length](const QString& path) { return work.exportBmp(path, length); },
+                            stillAsLoaded);
 }

@@ -40,6 +40,10 @@ QString billTextProblem(const StraightBill& bill, QString* field = nullptr);
 QString billColourProblem(TDM& dm, const QString& colour, int editedBillID);
 
 using StoreFactory = std::function<std::unique_ptr<FileStore>()>;
+// Asked inside the save's transaction before anything is written: empty to
+// go on, else the refusal the user reads (an editor's check that nobody
+// changed the bill since the user confirmed the save).
+using SavePrecondition = std::function<QString()>;
 // Writes the diagram of the bill at the given path, in the format its name says.
 using DiagramExport = std::function<bool(const QString& bmpPath)>;
 
@@ -52,7 +56,7 @@ using DiagramExport = std::function<bool(const QString& bmpPath)>;
 // old row and diagram when the new diagram cannot be stored. Nothing is
 // written when any step fails. The message is the one the user sees.
 BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
-                                const DiagramExport& exportDiagram);
+                                const DiagramExport& exportDiagram, const SavePrecondition& stillAsLoaded = {});
 
 class StraightWork;
 
@@ -63,7 +67,7 @@ class StraightWork;
 // from that computation. A refused computation writes nothing; its message
 // names the box and focusField is that box.
 BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& work, const StraightBill& boxes,
-                                         const StoreFactory& makeStore);
+                                         const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded = {});
 
 inline const QString kSuitOrderEmptyText = QStringLiteral("序号不能为空");
 inline const QString kLengthEmptyText = QStringLiteral("长度不能为空");

@@ -3,6 +3,8 @@
 #include "Config.h"
 #include "Rights.h"
 #include "data/Audit.h"
+#include "data/CornerPiece.h"
+#include "data/Lookups.h"
 #include "data/DM.h"
 #include "data/FeedingBill.h"
 #include "data/RecordSet.h"
@@ -23,11 +25,16 @@ bool isPng(const QByteArray& bytes)
     return bytes.startsWith("\x89PNG");
 }
 
-// Writes the copy kept with a version to `path`, in the format its name
-// says (a copy of an older BMP diagram becomes a PNG).
-bool writeDiagram(const QByteArray& bytes, const QString& path)
+bool isPngName(const QString& name)
 {
-    if (!isPng(bytes) && path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+    return name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+}
+
+// Writes the copy kept with a version to `path`; as a PNG when `asPng` (a
+// copy of an older BMP diagram becomes one), else byte for byte.
+bool writeDiagram(const QByteArray& bytes, const QString& path, bool asPng)
+{
+    if (!isPng(bytes) && asPng) {
         const QImage image = QImage::fromData(bytes);
         return !image.isNull() && image.save(path, "PNG");
     }
@@ -57,9 +64,38 @@ std::optional<QByteArray> versionDiagram(const BillVersion& v, const StoreFactor
     return bytes;
 }
 
+// Puts `bytes` on the store as `name` (a BMP becomes a PNG when the name
+// says .png). False with *error when it could not.
+bool uploadBytes(FileStore& store, const QByteArray& bytes, const QString& name, QString* error)
+{
+    QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(StoreNames::diagramTempTemplate()));
+    if (!file.open()) {
+        *error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (!writeDiagram(bytes, file.fileName(), isPngName(name))) {
+        *error = QStringLiteral("cannot write %1").arg(file.fileName());
+        return false;
+    }
+    if (!store.SendFtpFile(file.fileName(), name, FileStore::Folder::BillBmp)) {
+        *error = store.lastError();
+        return false;
+    }
+    return true;
+}
+
+// A diagram kept with version `versionID`: its copy's name, or empty with
+// *error when the store failed.
+QString uploadVersionCopy(FileStore& store, const QByteArray& bytes, qint64 versionID, QString* error)
+{
+    const QString name = StoreNames::versionDiagramName(versionID, !isPng(bytes));
+    return uploadBytes(store, bytes, name, error) ? name : QString();
+}
+
 DiagramExport exportOf(const QByteArray& bytes)
 {
-    return [bytes](const QString& path) { return writeDiagram(bytes, path); };
+    return [bytes](const QString& path) { return writeDiagram(bytes, path, isPngName(path)); };
 }
 
 } // namespace
@@ -92,17 +128,9 @@ bool BillVersionKeeper::copyDiagram(FileStore& store, QString* error)
         *error = store.lastError();
         return false;
     }
-    const QString name = StoreNames::versionDiagramName(m_versionID, !isPng(*bytes));
-    QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(StoreNames::diagramTempTemplate()));
-    if (!file.open() || file.write(*bytes) != bytes->size() || !file.flush()) {
-        *error = file.errorString();
+    const QString name = uploadVersionCopy(store, *bytes, m_versionID, error);
+    if (name.isEmpty())
         return false;
-    }
-    file.close();
-    if (!store.SendFtpFile(file.fileName(), name, FileStore::Folder::BillBmp)) {
-        *error = store.lastError();
-        return false;
-    }
     m_diagram = name;
     setVersionDiagram(m_dm, m_versionID, name);
     return true;
@@ -113,6 +141,71 @@ void BillVersionKeeper::discardDiagram(FileStore& store)
     if (!m_diagram.isEmpty())
         deleteDiagrams(store, {m_diagram});
     m_diagram.clear();
+}
+
+CornerVersionKeeper::CornerVersionKeeper(TDM& dm, const QList<int>& detailBillIDs)
+    : m_dm(dm)
+{
+    if (!trailEnabled())
+        return;
+    for (int id : detailBillIDs)
+        if (BillSnapshot s = readBillSnapshot(dm, id); !s.isEmpty())
+            m_before.append({id, std::move(s)});
+}
+
+bool CornerVersionKeeper::keepRows(const QString& reason)
+{
+    if (m_before.isEmpty())
+        return false;
+    QList<BillSnapshot> now;
+    bool changed = reason != kVersionEdited;
+    for (const auto& [id, before] : m_before) {
+        now << readBillSnapshot(m_dm, id);
+        changed = changed || !sameSnapshot(before, now.last());
+    }
+    if (!changed)
+        return false;
+    QList<qint64> kept;
+    for (qsizetype i = 0; i < m_before.size(); ++i) {
+        const auto& [id, before] = m_before[i];
+        const bool gone = now[i].isEmpty();
+        const qint64 versionID = insertBillVersion(m_dm, id, before, gone ? kVersionDeleted : reason);
+        if (gone)
+            markBillDeleted(m_dm, id, versionID);
+        kept << versionID;
+    }
+    groupPieceVersions(m_dm, kept);
+    m_pieceVersion = kept.first();
+    return true;
+}
+
+bool CornerVersionKeeper::copyPicture(FileStore& store, const QString& pictureName, QString* error)
+{
+    if (m_pieceVersion == 0)
+        return true;
+    m_picture = pictureName;
+    m_pictureBytes = store.downloadftpfile(pictureName);
+    if (!m_pictureBytes) {
+        if (store.isConnected())
+            return true;   // the piece had lost its picture: the version has none
+        *error = store.lastError();
+        return false;
+    }
+    m_copy = uploadVersionCopy(store, *m_pictureBytes, m_pieceVersion, error);
+    if (m_copy.isEmpty())
+        return false;
+    setPieceVersionDiagram(m_dm, m_pieceVersion, m_copy);
+    return true;
+}
+
+void CornerVersionKeeper::discardPicture(FileStore& store, bool pictureReplaced)
+{
+    if (!m_copy.isEmpty())
+        deleteDiagrams(store, {m_copy});
+    m_copy.clear();
+    QString error;
+    if (pictureReplaced && m_pictureBytes)
+        uploadBytes(store, *m_pictureBytes, m_picture, &error);
 }
 
 StraightBill versionBill(const BillVersion& v, int detailBillID)
@@ -148,6 +241,142 @@ BillSaveResult restoreBillVersion(TDM& dm, int detailBillID, qint64 versionID, c
     return r;
 }
 
+namespace {
+
+QString conerSetNumOf(const BillVersion& v)
+{
+    return displayText(v.snapshot.bill.value(QStringLiteral("conerSetNum"))).trimmed();
+}
+
+QList<int> pieceRowIDs(TDM& dm, int projectID, const QString& conerSetNum)
+{
+    QList<int> ids;
+    for (const CornerPieceRow& row : cornerPieceRows(dm, projectID, conerSetNum))
+        ids << row.DetailBillID;
+    return ids;
+}
+
+// The rows the piece's deletion took, and why they cannot come back yet.
+QString deletedPieceProblem(TDM& dm, const BillVersion& first, const QList<BillVersion>& rows)
+{
+    if (!pieceRowIDs(dm, first.projectID, conerSetNumOf(first)).isEmpty())
+        return kPieceStillThereText;
+    for (const BillVersion& v : rows)
+        if (suitOrderExists(dm, v.projectID, displayText(v.snapshot.bill.value(QStringLiteral("SuitOrderNum"))).trimmed()))
+            return kDuplicateSuitOrderText;
+    return {};
+}
+
+// A deleted corner piece back under its number, every row the deletion
+// took with its versions, and its picture.
+BillSaveResult restoreDeletedPiece(TDM& dm, const BillVersion& first, const StoreFactory& makeStore)
+{
+    QList<BillVersion> rows;
+    try {
+        for (const BillVersion& v : pieceVersionRows(dm, first.pieceVersion))
+            if (v.reason == kVersionDeleted && v.deletion == v.versionID)
+                rows << v;
+        if (const QString problem = deletedPieceProblem(dm, first, rows); !problem.isEmpty())
+            return refusedWith(problem);
+    } catch (const DbError& e) {
+        return refusedWith(e.userText());
+    }
+    QString problem;
+    const std::optional<QByteArray> picture = versionDiagram(first, makeStore, &problem);
+    if (!picture)
+        return refusedWith(problem);
+    std::unique_ptr<FileStore> store = makeStore();
+    const QString conerSetNum = conerSetNumOf(first);
+    const QString pictureName = StoreNames::cornerDiagramName(first.projectID, conerSetNum);
+    BillSaveResult r;
+    try {
+        Transaction tx(dm);
+        if (!lockProjectForBills(dm, first.projectID))
+            return refusedWith(kProjectGoneText);
+        for (const BillVersion& v : rows) {
+            const int id = insertBillSnapshot(dm, v.snapshot);
+            reattachVersions(dm, v.versionID, id);
+            auditChange(dm, kAuditRestore, QStringLiteral("DetailBill"), QString::number(id),
+                        QStringLiteral("恢复已删除的转角下料单 %1（原编号 %2）；%3")
+                            .arg(conerSetNum)
+                            .arg(v.detailBillID)
+                            .arg(rowSummary(QStringLiteral("DetailBill"), v.snapshot.bill)),
+                        v.projectID);
+            if (r.billID == 0)
+                r.billID = id;
+        }
+        if (!store || !store->InitFtpClient() || !uploadBytes(*store, *picture, pictureName, &problem))
+            return refusedWith(StoreMessages::kUploadFailed);
+        try {
+            tx.commit();
+        } catch (const DbError&) {
+            deleteDiagrams(*store, {pictureName});
+            throw;
+        }
+    } catch (const DbError& e) {
+        return refusedWith(e.userText());
+    }
+    r.written = r.succeeded = true;
+    r.messageIsError = false;
+    r.message = kPieceRestoredText.arg(conerSetNum);
+    return r;
+}
+
+} // namespace
+
+BillSaveResult restoreCornerVersion(TDM& dm, int projectID, const QString& conerSetNum, qint64 pieceVersion,
+                                    const StoreFactory& makeStore)
+{
+    QList<int> living;
+    QList<BillVersion> rows;
+    try {
+        living = pieceRowIDs(dm, projectID, conerSetNum);
+        for (const BillVersion& v : pieceVersionRows(dm, pieceVersion))
+            if (v.deletion == 0 && living.contains(v.detailBillID))
+                rows << v;
+    } catch (const DbError& e) {
+        return refusedWith(e.userText());
+    }
+    if (rows.isEmpty())
+        return refusedWith(kVersionNotFoundText);
+    QString problem;
+    const std::optional<QByteArray> picture = versionDiagram(rows.first(), makeStore, &problem);
+    if (!picture)
+        return refusedWith(problem);
+    std::unique_ptr<FileStore> store = makeStore();
+    const QString pictureName = StoreNames::cornerDiagramName(projectID, conerSetNum);
+    try {
+        Transaction tx(dm);
+        CornerVersionKeeper keeper(dm, living);
+        for (const BillVersion& v : rows) {
+            AuditedRow audit(dm, QStringLiteral("DetailBill"), QStringLiteral("DetailBillID"), v.detailBillID);
+            writeBillSnapshot(dm, v.detailBillID, v.snapshot);
+            audit.record();
+        }
+        keeper.keepRows(kVersionEdited);
+        if (!store || !store->InitFtpClient() || !keeper.copyPicture(*store, pictureName, &problem))
+            return refusedWith(StoreMessages::kUploadFailed);
+        if (!uploadBytes(*store, *picture, pictureName, &problem)) {
+            keeper.discardPicture(*store, true);
+            return refusedWith(StoreMessages::kUploadFailed);
+        }
+        try {
+            tx.commit();
+        } catch (const DbError&) {
+            keeper.discardPicture(*store, true);
+            throw;
+        }
+    } catch (const DbError& e) {
+        return refusedWith(e.userText());
+    }
+    BillSaveResult r;
+    r.written = r.succeeded = true;
+    r.messageIsError = false;
+    r.billID = rows.first().detailBillID;
+    r.message = kVersionRestoredText.arg(rows.first().versionNo);
+    return r;
+}
+
 BillSaveResult restoreDeletedBill(TDM& dm, qint64 deletionVersionID, const StoreFactory& makeStore)
 {
     std::optional<BillVersion> v;
@@ -160,6 +389,8 @@ BillSaveResult restoreDeletedBill(TDM& dm, qint64 deletionVersionID, const Store
     }
     if (!v || v->reason != kVersionDeleted || v->deletion != v->versionID)
         return refusedWith(kVersionNotFoundText);
+    if (v->pieceVersion != 0)
+        return restoreDeletedPiece(dm, *v, makeStore);
     QString problem;
     const std::optional<QByteArray> diagram = versionDiagram(*v, makeStore, &problem);
     if (!diagram)

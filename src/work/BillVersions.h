@@ -40,6 +40,35 @@ private:
     QString m_diagram;
 };
 
+// Keeps a corner piece as it was before a change: a version of each of its
+// rows, grouped as one piece version, and one copy of the piece's picture.
+// Used like BillVersionKeeper.
+class CornerVersionKeeper {
+public:
+    // The piece's rows, read now. Throws DbError.
+    CornerVersionKeeper(TDM& dm, const QList<int>& detailBillIDs);
+    // Inside the change's transaction: a row that is gone is kept as
+    // deleted, the others with `reason`. An edit that changed no row keeps
+    // nothing; otherwise every row is kept, so the version is the whole
+    // piece. Whether versions were written. Throws DbError.
+    bool keepRows(const QString& reason);
+    // Copies the piece's picture (`pictureName`) under the version's name
+    // and names it in every row's version; as copyDiagram.
+    bool copyPicture(FileStore& store, const QString& pictureName, QString* error);
+    // The change failed: the copy goes again and, when the change had
+    // written over the picture, the picture as it was is put back.
+    void discardPicture(FileStore& store, bool pictureReplaced = false);
+    qint64 pieceVersion() const { return m_pieceVersion; }
+
+private:
+    TDM& m_dm;
+    QList<std::pair<int, BillSnapshot>> m_before;
+    qint64 m_pieceVersion = 0;
+    QString m_picture;       // the piece's picture's name
+    std::optional<QByteArray> m_pictureBytes;
+    QString m_copy;          // the copy's name on the store
+};
+
 // The bill a version describes, with its results and findings, ready for
 // saveStraightBill.
 StraightBill versionBill(const BillVersion& version, int detailBillID);
@@ -56,7 +85,17 @@ BillSaveResult restoreBillVersion(TDM& dm, int detailBillID, qint64 versionID, c
 // gone, its 序号 is taken meanwhile, or the bill was restored already.
 BillSaveResult restoreDeletedBill(TDM& dm, qint64 deletionVersionID, const StoreFactory& makeStore);
 
+// 恢复 of the corner edit window's 历史版本: writes the piece version back
+// over the piece's rows (its stored results exactly, and its picture), the
+// piece as it is now kept as a version in turn. Rows the piece no longer
+// has (a segment deleted since) are not brought back.
+BillSaveResult restoreCornerVersion(TDM& dm, int projectID, const QString& conerSetNum, qint64 pieceVersion,
+                                    const StoreFactory& makeStore);
+
 inline const QString kVersionRestoredText = QStringLiteral("已恢复到版本 %1，原来的内容保存为新的历史版本。");
 inline const QString kDeletedBillRestoredText = QStringLiteral("下料单 %1 已恢复。");
 inline const QString kVersionNotFoundText = QStringLiteral("找不到这个历史版本，可能已经恢复或删除。");
+inline const QString kPieceStillThereText =
+    QStringLiteral("这是转角下料单中被删除的一段，该转角下料单还在，不能单独恢复。");
+inline const QString kPieceRestoredText = QStringLiteral("转角下料单 %1 已恢复。");
 inline const QString kVersionDiagramMissingText = QStringLiteral("这个历史版本的分栏图不在文件存储中，不能恢复。");

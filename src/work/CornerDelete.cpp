@@ -1,6 +1,7 @@
 #include "CornerDelete.h"
 
 #include "BillDelete.h"
+#include "BillVersions.h"
 #include "CornerSave.h"
 #include "data/CornerPiece.h"
 #include "data/DM.h"
@@ -48,6 +49,20 @@ CornerDeleteResult deletedRows(const QStringList& diagrams, bool oneRequired, co
     return r;
 }
 
+bool copiedPicture(CornerVersionKeeper& keeper, const QString& picture, const StoreFactory& makeStore)
+{
+    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
+    if (!store || !store->InitFtpClient())
+        return false;
+    QString error;
+    try {
+        return keeper.copyPicture(*store, picture, &error);
+    } catch (const DbError&) {
+        keeper.discardPicture(*store);
+        return false;
+    }
+}
+
 CornerDeleteResult failed(const QString& message)
 {
     CornerDeleteResult r;
@@ -76,9 +91,11 @@ CornerDeleteResult deleteCornerSegment(TDM& dm, int projectID, const QString& co
         const CornerBill rest = withoutSegment(*piece, int(found - ids.begin()));
 
         Transaction tx(dm);
+        // The piece as it was, the deleted row with it, is one version.
+        CornerVersionKeeper keeper(dm, QList<int>(ids.begin(), ids.end()));
         deleteDetailBill(dm, detailBillID);
         CornerBatch batch;
-        const CornerSaveResult saved = batchSave(dm, BillMode::Edit, batch, rest, makeStore);
+        const CornerSaveResult saved = batchSave(dm, BillMode::Edit, batch, rest, makeStore, {}, &keeper);
         if (!saved.succeeded) {
             CornerDeleteResult r = failed(saved.message);
             r.restDoesNotCompute = saved.pass && !saved.pass->ok();
@@ -97,16 +114,27 @@ CornerDeleteResult deleteCornerPiece(TDM& dm, int projectID, const QString& cone
                                      const StoreFactory& makeStore)
 {
     QList<int> ids;
+    std::optional<CornerVersionKeeper> keeper;
     try {
         Transaction tx(dm);
-        for (const CornerPieceRow& row : cornerPieceRows(dm, projectID, conerSetNum)) {
-            deleteDetailBill(dm, row.DetailBillID);
+        for (const CornerPieceRow& row : cornerPieceRows(dm, projectID, conerSetNum))
             ids << row.DetailBillID;
-        }
+        // The piece's last version, so that it can be restored.
+        keeper.emplace(dm, ids);
+        for (int id : ids)
+            deleteDetailBill(dm, id);
+        keeper->keepRows(kVersionDeleted);
         tx.commit();
     } catch (const DbError& e) {
         return failed(e.text);
     }
-    return deletedRows(QStringList{StoreNames::cornerDiagramName(projectID, conerSetNum)} + ownDiagrams(ids), true,
-                       makeStore);
+    const QString picture = StoreNames::cornerDiagramName(projectID, conerSetNum);
+    // The version's copy of the picture first: without it the picture stays.
+    if (!copiedPicture(*keeper, picture, makeStore)) {
+        CornerDeleteResult r;
+        r.deleted = true;
+        r.message = kBillDiagramNotRemovedText;
+        return r;
+    }
+    return deletedRows(QStringList{picture} + ownDiagrams(ids), true, makeStore);
 }

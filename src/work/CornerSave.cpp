@@ -1,5 +1,6 @@
 #include "CornerSave.h"
 
+#include "BillVersions.h"
 #include "CodeCheckWork.h"
 #include "Config.h"
 #include "core/GuardrailLayout.h"
@@ -293,10 +294,26 @@ CornerSaveResult procFailure(const ProcResult& proc, int segment)
 }
 
 // The rows, their result rows and the diagrams, committed together.
+QList<int> pieceRowIDs(const CornerBill& c)
+{
+    QList<int> ids;
+    for (int id : c.DetailBillIDs)
+        if (id != 0)
+            ids << id;
+    return ids;
+}
+
 CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const CornerPassResult& pass,
-                            const QString& caption, FileStore& store, const QString& diagramPath)
+                            const QString& caption, FileStore& store, const QString& diagramPath,
+                            const SavePrecondition& stillAsLoaded, CornerVersionKeeper* keeper)
 {
     Transaction tx(dm); // the procedures' own transactions nest in this one
+    if (const QString refusal = stillAsLoaded ? stillAsLoaded() : QString(); !refusal.isEmpty())
+        return refused(refusal);
+    // An edit keeps the piece as it was: read before anything is written.
+    std::optional<CornerVersionKeeper> ownKeeper;
+    if (mode == BillMode::Edit && !keeper)
+        keeper = &ownKeeper.emplace(dm, pieceRowIDs(c));
     if (mode == BillMode::Add && !lockProjectForBills(dm, c.projectID))
         return refused(kProjectGoneText);
     const QString conerSetNum = mode == BillMode::Add ? nextConerSetNum(dm, c.projectID) : c.conerSetNum.trimmed();
@@ -329,10 +346,18 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
         r.DetailBillIDs.append(id);
     }
 
-    // One picture for the piece: every row of it shows the same one.
+    // One picture for the piece: every row of it shows the same one. The
+    // version's copy of the picture as it was is made before it is replaced.
+    const QString pictureName = StoreNames::cornerDiagramName(c.projectID, conerSetNum);
+    QString copyError;
+    if (keeper && keeper->keepRows(kVersionEdited) && !keeper->copyPicture(store, pictureName, &copyError))
+        return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kCornerNotStoredText,
+                       rows.front().segment);
     UploadedDiagram upload(store, mode);
-    if (!upload.send(diagramPath, StoreNames::cornerDiagramName(c.projectID, conerSetNum))) {
+    if (!upload.send(diagramPath, pictureName)) {
         upload.takeBack();
+        if (keeper)
+            keeper->discardPicture(store);
         return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kCornerNotStoredText,
                        rows.front().segment);
     }
@@ -340,6 +365,8 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
         tx.commit();
     } catch (const DbError&) {
         upload.takeBack();
+        if (keeper)
+            keeper->discardPicture(store);
         return refused(kDbErrorText);
     }
     // An edited piece of before kept a copy of its picture per row; the
@@ -358,7 +385,8 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
 
 // The save from a pass already run on the boxes.
 CornerSaveResult storeComputedPiece(TDM& dm, BillMode mode, CornerBatch& batch, const CornerBill& c,
-                                    const CornerPassResult& pass, const StoreFactory& makeStore)
+                                    const CornerPassResult& pass, const StoreFactory& makeStore,
+                                    const SavePrecondition& stillAsLoaded, CornerVersionKeeper* keeper)
 {
     if (pass.error)
         return refused(pass.error->text(), pass.error->segment);
@@ -373,7 +401,7 @@ CornerSaveResult storeComputedPiece(TDM& dm, BillMode mode, CornerBatch& batch, 
         return refused(StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kCornerNotStoredText);
 
     try {
-        return storePiece(dm, mode, c, pass, batch.caption(), *store, diagram.path());
+        return storePiece(dm, mode, c, pass, batch.caption(), *store, diagram.path(), stillAsLoaded, keeper);
     } catch (const DbError& e) {
         return refused(e.userText());
     }
@@ -420,7 +448,8 @@ std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& c, BillMode m
 }
 
 CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const CornerBill& c,
-                           const StoreFactory& makeStore)
+                           const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded,
+                           CornerVersionKeeper* keeper)
 {
     if (auto problem = firstLineProblem(c))
         return *problem;
@@ -442,7 +471,7 @@ CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const Cor
     // The boxes may have changed since the last pass: what is stored is
     // computed from them now. The window shows this same pass.
     CornerPassResult pass = batch.BatchCornerFeed(*input);
-    CornerSaveResult r = storeComputedPiece(dm, mode, batch, c, pass, makeStore);
+    CornerSaveResult r = storeComputedPiece(dm, mode, batch, c, pass, makeStore, stillAsLoaded, keeper);
     r.pass = std::move(pass);
     return r;
 }

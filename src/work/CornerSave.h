@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+class CornerVersionKeeper;
 class TDM;
 
 // A corner piece as the windows hold it: the texts of the shared boxes, the
@@ -101,8 +102,13 @@ std::optional<CornerPieceInput> cornerPieceInput(const CornerBill& bill, BillMod
 // failure nothing of the piece is written and the picture is taken back (a
 // new piece's removed, an edited piece's old one written again). `batch` is the window's pass: after
 // the call it shows the piece as saved, and `pass` holds that pass's result.
+// An edit keeps the piece as it was as a version (with a copy of its
+// picture), through `keeper` when the caller made one before its own change
+// (a segment's deletion), else through its own. `stillAsLoaded` is asked
+// inside the transaction before anything is written.
 CornerSaveResult batchSave(TDM& dm, BillMode mode, CornerBatch& batch, const CornerBill& bill,
-                           const StoreFactory& makeStore);
+                           const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded = {},
+                           CornerVersionKeeper* keeper = nullptr);
 
 // The edit window's loading of a piece: its rows ordered by the text of
 // SuitOrderNum, the shared values from the first row (公用立柱数量 =

@@ -16,7 +16,7 @@ bool sameRows(const RecordSet& a, const RecordSet& b)
 
 } // namespace
 
-EditGuard::EditGuard(Prompt& prompt, QString noun, std::function<RecordSet()> read,
+EditGuard::EditGuard(Prompt& prompt, QString noun, std::function<RecordSet(bool lock)> read,
                      std::function<bool(const ChangeBatch&)> concerns, ChangeWatch* watch, QObject* parent)
     : QObject(parent)
     , m_prompt(prompt)
@@ -31,7 +31,7 @@ EditGuard::EditGuard(Prompt& prompt, QString noun, std::function<RecordSet()> re
 void EditGuard::take()
 {
     try {
-        m_taken = m_read();
+        m_taken = m_read(false);
         m_taking = true;
     } catch (const DbError& e) {
         // Without the rows there is nothing to compare with.
@@ -39,6 +39,7 @@ void EditGuard::take()
         qCWarning(lcWork).noquote() << "cannot read the edited rows:" << e.text;
     }
     m_told = m_taken;
+    m_confirmed = {};
     m_warnings = 0;
 }
 
@@ -48,7 +49,7 @@ EditGuard::State EditGuard::compare(RecordSet* now) const
         return State::Unread;
     RecordSet rows;
     try {
-        rows = m_read();
+        rows = m_read(false);
     } catch (const DbError& e) {
         qCWarning(lcWork).noquote() << "cannot read the edited rows:" << e.text;
         return State::Unread;
@@ -78,9 +79,13 @@ void EditGuard::onChanged(const ChangeBatch& batch)
 
 bool EditGuard::confirmSave()
 {
-    switch (compare()) {
+    RecordSet now;
+    switch (compare(&now)) {
     case State::Same:
+        m_confirmed = m_taken;
+        return true;
     case State::Unread:
+        m_confirmed = {};
         return true;
     case State::Deleted:
         m_prompt.error(kDeletedElsewhereText.arg(m_noun));
@@ -88,5 +93,24 @@ bool EditGuard::confirmSave()
     case State::Changed:
         break;
     }
-    return m_prompt.question(kOverwriteQuestionText.arg(m_noun));
+    if (!m_prompt.question(kOverwriteQuestionText.arg(m_noun)))
+        return false;
+    m_confirmed = now;   // the change the user agreed to overwrite
+    return true;
+}
+
+QString EditGuard::stillAsConfirmed() const
+{
+    if (!m_taking || (m_confirmed.fields.isEmpty() && m_confirmed.rows.isEmpty()))
+        return {};
+    RecordSet now;
+    try {
+        now = m_read(true);
+    } catch (const DbError& e) {
+        qCWarning(lcWork).noquote() << "cannot read the edited rows:" << e.text;
+        return {};   // the save meets the database's own error
+    }
+    if (now.isEmpty())
+        return kDeletedElsewhereText.arg(m_noun);
+    return sameRows(now, m_confirmed) ? QString() : kChangedWhileSavingText.arg(m_noun);
 }

@@ -99,6 +99,25 @@ TEST_P(BackupTest, ForeignOrDamagedFileIsRefusedAndTheDatabaseStaysIntact)
     }
 }
 
+// Another program open on the database meanwhile sees the restored data and
+// goes on writing into the same database: nothing it writes afterwards is
+// lost (a file put in place of the old one would have left it on the old).
+TEST_P(BackupTest, AnotherProgramOpenDuringTheRestoreKeepsWorkingOnTheRestoredData)
+{
+    addProject(*dm, "备份里的工程");
+    ASSERT_TRUE(backupDatabase(*dm, backupFile()).ok);
+    addProject(*dm, "备份后的工程");
+    std::unique_ptr<TDM> other = openSecondClient();
+    ASSERT_EQ(other->scalar("SELECT COUNT(*) FROM mainProject").toInt(), 2);
+
+    const BackupOutcome restored = restoreDatabase(*dm, backupFile());
+    ASSERT_TRUE(restored.ok) << restored.reason.toStdString();
+    EXPECT_EQ(projects(), 1);
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM mainProject").toInt(), 1);
+    addProject(*other, "恢复后别处建的工程");
+    EXPECT_EQ(projects(), 2) << "the other program's project is in the database";
+}
+
 INSTANTIATE_DB_TEST(BackupTest);
 
 // Another client reading a table holds a lock the restore needs. The restore

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "UserInput.h"
 #include "support/BillFixture.h"
+#include "support/CornerSample.h"
 #include "support/SampleBill.h"
 #include "support/TestStore.h"
 
@@ -11,12 +12,15 @@
 #include "data/Users.h"
 #include "store/StoreNames.h"
 #include "ui/feeding/BillVersionsDialog.h"
+#include "ui/corner/CornerFeedingForm.h"
 #include "ui/feeding/FeedingBillForm.h"
 #include "ui/shell/ChildWindows.h"
 #include "ui/users/DeletedBillsDialog.h"
 #include "ui/users/Tfrm_operationLog.h"
 #include "work/BillDelete.h"
 #include "work/BillVersions.h"
+#include "work/CornerDelete.h"
+#include "work/CornerSave.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -155,6 +159,60 @@ TEST_P(BillVersionsWindowTest, VersionsSideBySideWithTheChangedBoxesMarkedAndOne
               store->downloadftpfile(versions[0].diagramName));
 }
 
+// 历史版本 of the corner edit window: the piece's versions, per segment and
+// only the rows that differ, and one restored whole.
+TEST_P(BillVersionsWindowTest, CornerPieceVersionsPerSegmentAndOneRestored)
+{
+    const int project = session.CurrentProjectID;
+    CornerBill c = sampleCornerBill(project);
+    c.segments[0] = sampleCornerSegment("3*1", "1500", "100", "0", CornerMode::OneEndShared, "1500");
+    c.segments[1] = sampleCornerSegment("3*2", "2000", "0", "100", CornerMode::OneEndShared, "2000");
+    CornerBatch batch;
+    const CornerSaveResult added = batchSave(*dm, BillMode::Add, batch, c, ctx->makeStore);
+    ASSERT_TRUE(added.succeeded) << added.message.toStdString();
+    for (const char* height : {"1200", "1300"}) {
+        std::optional<CornerBill> edited = loadDetailBill(*dm, project, added.conerSetNum);
+        ASSERT_TRUE(edited);
+        edited->GuardrailHeight = QString::fromLatin1(height);
+        CornerBatch again;
+        ASSERT_TRUE(batchSave(*dm, BillMode::Edit, again, *edited, ctx->makeStore).succeeded);
+    }
+
+    Tfrm_editCornerFeeding w(*ctx, added.conerSetNum, "3");
+    w.show();
+    ASSERT_NE(w.findChild<QPushButton*>("versionsButton"), nullptr);
+    bool shown = false;
+    w.setVersionsShown([&](BillVersionsDialog& d) {
+        shown = true;
+        QTableWidget* g = d.grid();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("历史版本 - 转角下料单 %1").arg(added.conerSetNum));
+        ASSERT_EQ(g->columnCount(), 3);
+        const int height1 = rowOf(g, QStringLiteral("第1段 总高"));
+        const int height2 = rowOf(g, QStringLiteral("第2段 总高"));
+        ASSERT_GE(height1, 0);
+        ASSERT_GE(height2, 0);
+        EXPECT_GE(rowOf(g, QStringLiteral("第2段 序号")), 0);
+        EXPECT_EQ(rowOf(g, QStringLiteral("第1段 颜色")), -1) << "unchanged rows are left out";
+        EXPECT_EQ(columnTexts(g, 0).value(height1), "1300");
+        EXPECT_EQ(columnTexts(g, 1).value(height2), "1200");
+        EXPECT_EQ(columnTexts(g, 2).value(height2), "1100");
+        EXPECT_TRUE(d.isMarked(height1, 0));
+        EXPECT_FALSE(d.isMarked(height1, 2));
+        EXPECT_FALSE(QImage(saveScreenshot(&d, "corner-versions", QSize(1000, 720))).isNull());
+
+        g->selectColumn(2);
+        prompt.clear();
+        prompt.answers = {true};
+        d.restoreClick();
+        EXPECT_EQ(prompt.last(), kVersionRestoredText.arg(1)) << prompt.texts().join("|").toStdString();
+        ASSERT_EQ(g->columnCount(), 4);
+        EXPECT_EQ(columnTexts(g, 0).value(height1), "1100");
+    });
+    clickOn(w.findChild<QPushButton*>("versionsButton"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(w.box("GuardrailHeight")->text(), "1100");
+}
+
 class DeletedBillsWindowTest : public ShellTest {
 protected:
     void SetUp() override
@@ -227,6 +285,51 @@ TEST_P(DeletedBillsWindowTest, ASystemAdministratorRestoresADeletedBillFromTheLo
     EXPECT_TRUE(store->downloadftpfile(StoreNames::billDiagramName(restored)).has_value());
     // The restore is on record.
     EXPECT_EQ(w->shown().first().action, kAuditRestore);
+}
+
+// A deleted corner piece is one row of the list, named as a piece, and
+// comes back whole with its picture.
+TEST_P(DeletedBillsWindowTest, ADeletedCornerPieceIsListedOnceAndRestoredWhole)
+{
+    loginAs("li", li);
+    dm->setActor(li, "li");
+    ASSERT_TRUE(deleteBill(*dm, savedBill("A1"), ctx->makeStore).deleted);
+    CornerBill c = sampleCornerBill(project);
+    c.segments[0] = sampleCornerSegment("2*1", "1500", "100", "0", CornerMode::OneEndShared, "1500");
+    c.segments[1] = sampleCornerSegment("2*2", "2000", "0", "100", CornerMode::OneEndShared, "2000");
+    c.segments[2] = sampleCornerSegment("2*3", "1000", "0", "0", CornerMode::BothEndsShared, "1000");
+    CornerBatch batch;
+    const CornerSaveResult saved = batchSave(*dm, BillMode::Add, batch, c, ctx->makeStore);
+    ASSERT_TRUE(saved.succeeded) << saved.message.toStdString();
+    ASSERT_TRUE(deleteCornerPiece(*dm, project, saved.conerSetNum, ctx->makeStore).deleted);
+
+    loginAs("admin", admin);
+    dm->setActor(admin, "admin");
+    auto w = open();
+    ASSERT_NE(w, nullptr);
+    bool shown = false;
+    w->setDeletedBillsShown([&](DeletedBillsDialog& d) {
+        shown = true;
+        ASSERT_EQ(d.grid()->rowCount(), 2);
+        EXPECT_EQ(d.grid()->item(0, 1)->text(), "2*1");
+        EXPECT_EQ(d.grid()->item(0, 9)->text(), QStringLiteral("转角下料单 %1（3 段）").arg(saved.conerSetNum));
+        EXPECT_EQ(d.grid()->item(1, 9)->text(), QStringLiteral("下料单"));
+        d.resize(900, 300);
+        EXPECT_FALSE(QImage(saveScreenshot(&d, "deleted-bills", QSize(900, 300))).isNull());
+        d.grid()->selectRow(0);
+        prompt.clear();
+        prompt.answers = {true};
+        d.restoreClick();
+        EXPECT_EQ(prompt.texts().first(), QStringLiteral("恢复转角下料单 %1（3 段）吗？").arg(saved.conerSetNum));
+        EXPECT_EQ(prompt.last(), kPieceRestoredText.arg(saved.conerSetNum)) << prompt.texts().join("|").toStdString();
+        EXPECT_EQ(d.grid()->rowCount(), 1);
+    });
+    w->deletedBillsClick();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(dm->scalar("SELECT COUNT(*) FROM DetailBill WHERE conerSetNum = ?", {saved.conerSetNum}).toInt(), 3);
+    auto store = ctx->makeStore();
+    ASSERT_TRUE(store->InitFtpClient());
+    EXPECT_TRUE(store->downloadftpfile(StoreNames::cornerDiagramName(project, saved.conerSetNum)).has_value());
 }
 
 INSTANTIATE_DB_TEST(BillVersionsWindowTest);

@@ -4,7 +4,9 @@
 #include "UserInput.h"
 
 #include "data/FeedingParams.h"
+#include "ui/documents/Tfrm_mapDocumentManage.h"
 #include "ui/feeding/FeedingBillForm.h"
+#include "ui/projects/Tfrm_Quellar.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/MessageBoxPrompt.h"
 #include "ui/workspace/Tfrm_Feeding.h"
@@ -90,6 +92,27 @@ protected:
         w.projectTree()->setCurrentItem(node);
         w.TreeView1Click(node);
         QApplication::processEvents();
+    }
+
+    QString storedColumn(int id, const char* column)
+    {
+        return dm->scalar(QStringLiteral("SELECT %1 FROM DetailBill WHERE DetailBillID = ?").arg(column), {id}).toString();
+    }
+    // 保存 answered Yes: asked first, as for any change since loading, then stored.
+    void saveAnsweringYes(QWidget& w)
+    {
+        prompt.clear();
+        prompt.answers = {true};
+        QTest::mouseClick(w.findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+        EXPECT_EQ(prompt.texts().first(), kOverwriteQuestionText.arg(kStraightBillNoun));
+        EXPECT_EQ(prompt.last(), QStringLiteral("操作成功"));
+    }
+    // The window stays with nothing stored: bill `id` is the other client's.
+    void expectOthersChangeKept(QWidget& w, int id)
+    {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(storedColumn(id, "Guardraillen"), "2400");
+        EXPECT_EQ(storedColumn(id, "remark"), QStringLiteral("李四改的"));
     }
 
     std::unique_ptr<TDM> second;
@@ -190,9 +213,7 @@ TEST_P(LiveRefreshTest, ADeletedProjectLeavesTheWorkspace)
 TEST_P(LiveRefreshTest, EditorIsWarnedOfAConcurrentChangeAndAsksBeforeOverwriting)
 {
     const int id = saveBillThroughTheEditor("7");
-    const auto stored = [&](const char* column) {
-        return dm->scalar(QStringLiteral("SELECT %1 FROM DetailBill WHERE DetailBillID = ?").arg(column), {id}).toString();
-    };
+    const auto stored = [&](const char* column) { return storedColumn(id, column); };
     Tfrm_editFeeding w(*ctx, id);
     w.show();
     ASSERT_NE(w.editGuard(), nullptr);
@@ -213,16 +234,10 @@ TEST_P(LiveRefreshTest, EditorIsWarnedOfAConcurrentChangeAndAsksBeforeOverwritin
     prompt.answers = {false};
     QTest::mouseClick(w.findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(prompt.texts(), QStringList{kOverwriteQuestionText.arg(kStraightBillNoun)});
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(stored("Guardraillen"), "2400");
-    EXPECT_EQ(stored("remark"), QStringLiteral("李四改的"));
+    expectOthersChangeKept(w, id);
 
     // Yes: the user's bill replaces the other one.
-    prompt.clear();
-    prompt.answers = {true};
-    QTest::mouseClick(w.findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
-    EXPECT_EQ(prompt.texts().first(), kOverwriteQuestionText.arg(kStraightBillNoun));
-    EXPECT_EQ(prompt.last(), QStringLiteral("操作成功"));
+    saveAnsweringYes(w);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(stored("Guardraillen"), "2000");
 }
@@ -268,6 +283,89 @@ TEST_P(LiveRefreshTest, EditorWithoutTheWatchStillAsksBeforeOverwriting)
     QTest::mouseClick(again.findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(prompt.texts().contains(kOverwriteQuestionText.arg(kStraightBillNoun)));
     EXPECT_EQ(prompt.last(), QStringLiteral("操作成功"));
+}
+
+// A change committed after the check before 保存 and before the save's own
+// transaction is not overwritten either: the save looks again inside it.
+TEST_P(LiveRefreshTest, AChangeCommittedWhileSavingIsNotOverwritten)
+{
+    const int id = saveBillThroughTheEditor("7");
+    const auto stored = [&](const char* column) { return storedColumn(id, column); };
+    ctx->changes = nullptr;
+    watch->stop();
+    Tfrm_editFeeding w(*ctx, id);
+    w.show();
+    typeInto(w.box("Guardraillen"), "2000");
+    prompt.clear();
+    // The other client commits just as the save reaches for the store.
+    const StoreFactory real = ctx->makeStore;
+    bool raced = false;
+    ctx->makeStore = [&] {
+        if (!std::exchange(raced, true))
+            elsewhere([&](TDM& db) { db.run("UPDATE DetailBill SET remark = ? WHERE DetailBillID = ?", {"李四改的", id}); });
+        return real();
+    };
+    QTest::mouseClick(w.findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+    ASSERT_TRUE(raced);
+    EXPECT_EQ(prompt.texts(), QStringList{kChangedWhileSavingText.arg(kStraightBillNoun)});
+    expectOthersChangeKept(w, id);
+
+    // Saved again, the user is asked first, as for any change since loading.
+    saveAnsweringYes(w);
+    EXPECT_EQ(stored("Guardraillen"), "2000");
+}
+
+// 图文档管理 follows another client's documents and categories: the
+// current project and the chosen category stay.
+TEST_P(LiveRefreshTest, TheDocumentsWindowFollowsAnotherClientsUploads)
+{
+    const int other = insertTestProject(*dm, userID, QStringLiteral("二号楼"));
+    Tfrm_mapDocumentManage w(*ctx);
+    w.resize(1000, 640);
+    w.show();
+    ASSERT_TRUE(w.selectProject(projectID));
+    ASSERT_EQ(w.documentGrid()->rowCount(), 0);
+    prompt.clear();
+    const auto upload = [&](int project, const char* name) {
+        elsewhere([&](TDM& db) {
+            db.run("INSERT INTO projectMapDocument (mapDocumentTypeID, ProjectID, mapDocumentTypeName, PojectName,"
+                   " mapDocumentName, DocumentPathFileName) VALUES (1, ?, ?, ?, ?, ?)",
+                   {project, QStringLiteral("图纸"), QStringLiteral("阳光花园"), QString::fromUtf8(name),
+                    QStringLiteral("/tmp/") + QString::fromUtf8(name)});
+        });
+    };
+    upload(projectID, "立面图.pdf");
+    ASSERT_TRUE(waitUntil([&] { return w.documentGrid()->rowCount() == 1; }, 1500));
+    EXPECT_EQ(w.documentGrid()->currentValue("mapDocumentName").toString(), QStringLiteral("立面图.pdf"));
+    // Another project's upload leaves the list as it is.
+    upload(other, "别的.pdf");
+    idleFor(2 * ChangeWatch::kPollMs);
+    EXPECT_EQ(w.documentGrid()->rowCount(), 1);
+    EXPECT_EQ(w.projectGrid()->currentValue("projectID").toInt(), projectID);
+
+    // A new category appears in the tree.
+    const int categories = w.categoryTree()->topLevelItemCount() ? w.categoryTree()->topLevelItem(0)->childCount() : 0;
+    elsewhere([&](TDM& db) {
+        db.run("INSERT INTO mapDocumentCate (parent_ID, name) VALUES ((SELECT MIN(mapDocumentTypeID) FROM mapDocumentCate), ?)",
+               {QStringLiteral("合同")});
+    });
+    ASSERT_TRUE(waitUntil([&] { return w.categoryTree()->topLevelItem(0)->childCount() == categories + 1; }, 1500));
+    EXPECT_TRUE(prompt.log.empty()) << "a refresh never speaks";
+}
+
+// 工程管理 shows another client's new project and keeps its current row.
+TEST_P(LiveRefreshTest, TheProjectListFollowsAnotherClient)
+{
+    Tfrm_Quellar w(*ctx);
+    w.show();
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    prompt.clear();
+    elsewhere([&](TDM& db) {
+        db.run("INSERT INTO mainProject (proJectName, userID) VALUES (?, ?)", {QStringLiteral("二号楼"), userID});
+    });
+    ASSERT_TRUE(waitUntil([&] { return w.grid()->rowCount() == 2; }, 1500));
+    EXPECT_EQ(w.grid()->currentValue("projectID").toInt(), projectID);
+    EXPECT_TRUE(prompt.log.empty());
 }
 
 // The warning as the program shows it: a message box over the editor.

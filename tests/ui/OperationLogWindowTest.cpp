@@ -29,7 +29,7 @@ protected:
         auditChange(*dm, kAuditEdit, "DetailBill", "11", QStringLiteral("长度: 3000 → 3200; 颜色: 白色 → 黑色"), project);
         dm->setActor(admin, "admin");
         auditChange(*dm, kAuditAdd, "DetailBill", "12", QStringLiteral("序号: 2; 长度: 2400"), other);
-        auditChange(*dm, kAuditGrant, "userDataAuth", QString::number(li), QStringLiteral("projectID: %1").arg(other),
+        auditChange(*dm, kAuditGrant, "userDataAuth", QString::number(li), QStringLiteral("工程: %1").arg(other),
                     other);
         auditChange(*dm, kAuditBackup, "database", {}, "/home/admin/backup.tar");
         tx.commit();
@@ -61,6 +61,9 @@ TEST_P(OperationLogWindowTest, ListsNewestFirstAndFilters)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("操作日志"));
     EXPECT_EQ(column(*w, 2), QStringList({kAuditBackup, kAuditGrant, kAuditAdd, kAuditEdit, kAuditAdd}));
     EXPECT_EQ(column(*w, 1), QStringList({"admin", "admin", "admin", "li", "li"}));
+    // Tables as the user knows them, not by their names in the database.
+    EXPECT_EQ(column(*w, 3), QStringList({QStringLiteral("数据库"), QStringLiteral("数据权限"), QStringLiteral("下料单"),
+                                          QStringLiteral("下料单"), QStringLiteral("下料单")}));
     EXPECT_EQ(w->grid()->item(3, 6)->text(), QStringLiteral("长度: 3000 → 3200; 颜色: 白色 → 黑色"));
     EXPECT_EQ(w->grid()->item(3, 5)->text(), QStringLiteral("一号楼"));
     EXPECT_FALSE(QImage(saveScreenshot(w.get(), "operation-log", QSize(1100, 420))).isNull());

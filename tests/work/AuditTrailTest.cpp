@@ -154,7 +154,7 @@ TEST_P(AuditTrailTest, GrantsBindingsAndBaseDataChangesAreOnRecord)
     // An edit names the old and the new value.
     const int type = dm->scalar("SELECT MAX(PartsTypeID) FROM PartsType").toInt();
     ASSERT_TRUE(updatePartsType(*dm, type, QStringLiteral("玻璃夹")).ok());
-    EXPECT_EQ(entries().last().description, QStringLiteral("PartsTypeName: 玻璃配件 → 玻璃夹"));
+    EXPECT_EQ(entries().last().description, QStringLiteral("配件类别: 玻璃配件 → 玻璃夹"));
 }
 
 // Without 系统管理维护 a user reads the entries of his own projects and of

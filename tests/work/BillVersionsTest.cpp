@@ -1,7 +1,5 @@
-#include "support/BillFixture.h"
-#include "support/RecordingStore.h"
 #include "support/SampleBill.h"
-#include "support/TestDb.h"
+#include "support/VersionFixture.h"
 
 #include "data/BillVersions.h"
 #include "data/RecordSet.h"
@@ -30,42 +28,10 @@ QByteArray diagramOf(const StraightBill& b)
     return QByteArray("\x89PNG-") + b.Guardraillen.toUtf8();
 }
 
-// The stored values of the bill that a restore must give back: every column
-// but the key and the time of the last write, the result rows, the findings.
-std::string storedValues(const BillSnapshot& s)
-{
-    QStringList out;
-    for (auto it = s.bill.begin(); it != s.bill.end(); ++it)
-        if (it.key() != "DetailBillID" && it.key() != "billdate")
-            out << it.key() + "=" + displayText(it.value()).trimmed();
-    for (const StoredRow& r : s.results)
-        for (auto it = r.begin(); it != r.end(); ++it)
-            if (it.key() != "DetailBillID")
-                out << "result." + it.key() + "=" + displayText(it.value()).trimmed();
-    for (const StoredFinding& f : s.findings)
-        out << "finding=" + f.rule + "/" + f.text;
-    return out.join('\n').toStdString();
-}
-
 } // namespace
 
-class BillVersionsTest : public DbTest {
+class BillVersionsTest : public VersionTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        alice = insertTestUser(*dm, "alice", QStringLiteral("张三"));
-        admin = insertTestUser(*dm, "root", QStringLiteral("管理员"));
-        dm->run("INSERT INTO userFunAuth (userID, FunID) VALUES (?, ?)", {admin, int(kFunSystem)});
-        project = insertTestProject(*dm, alice, QStringLiteral("阳光花园"));
-        dm->setActor(alice, "alice");
-    }
-
-    StoreFactory stores()
-    {
-        return [this] { return std::make_unique<RecordingStore>(store); };
-    }
-
     BillSaveResult save(BillMode mode, const StraightBill& b)
     {
         const QByteArray bytes = diagramOf(b);
@@ -90,9 +56,6 @@ protected:
     }
 
     QByteArray storedDiagram(const QString& name) { return store.files.value(name); }
-
-    int alice = 0, admin = 0, project = 0;
-    RecordingStore::State store;
 };
 
 TEST_P(BillVersionsTest, ABillEditedTwiceHasTwoEarlierVersionsAndOneRestoresExactly)

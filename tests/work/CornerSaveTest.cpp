@@ -453,11 +453,19 @@ TEST_P(CornerSaveTest, PieceLoadsInTheTextOrderOfItsNumbers)
 
 // The workspace deletes one segment row of a piece; the other rows stay and
 // still show the piece's picture, which goes with the last row. A row of a
-// piece stored before loses its own copy of the picture.
+// piece stored before loses its own copy of the picture. Each deleted row
+// keeps its last version with a copy of the picture.
 TEST_P(CornerSaveTest, DeletingRowsKeepsThePictureUntilTheLastRow)
 {
     const CornerSaveResult r = save(BillMode::Add, threeSegments(project));
     ASSERT_TRUE(r.succeeded);
+    const auto diagrams = [&] {
+        QStringList out;
+        for (const QString& name : store.files.keys())
+            if (!StoreNames::versionOfDiagram(name))
+                out << name;
+        return out;
+    };
     const QString picture = pieceDiagram(r.conerSetNum);
     store.files[StoreNames::legacyBillDiagramName(r.DetailBillIDs[1])] = "BM";
     BillDeleteResult d = deleteBill(*dm, r.DetailBillIDs[1], recording());
@@ -465,7 +473,7 @@ TEST_P(CornerSaveTest, DeletingRowsKeepsThePictureUntilTheLastRow)
     EXPECT_EQ(d.message, "");
     EXPECT_EQ(count("DetailBill"), 2);
     EXPECT_EQ(count("subfieldMaterResult"), 10);
-    EXPECT_EQ(store.files.keys(), QStringList{picture});
+    EXPECT_EQ(diagrams(), QStringList{picture});
 
     RecordingStore remaining(store);
     const std::optional<QByteArray> shown =
@@ -478,7 +486,8 @@ TEST_P(CornerSaveTest, DeletingRowsKeepsThePictureUntilTheLastRow)
     EXPECT_TRUE(store.files.contains(picture));
     d = deleteBill(*dm, r.DetailBillIDs[2], recording());
     EXPECT_EQ(d.message, "");
-    EXPECT_TRUE(store.files.isEmpty());
+    EXPECT_TRUE(diagrams().isEmpty());
+    EXPECT_EQ(store.files.size(), 3) << "a copy of the picture per deleted row";
 }
 
 // The extremes table through 保存 of the corner add window: refused by box,

@@ -18,6 +18,7 @@
 #include "data/ChangeNotices.h"
 #include "work/ChangeWatch.h"
 #include "work/EditGuard.h"
+#include "ui/feeding/BillVersionsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,13 +249,21 @@ QWidget* CornerFeedingForm::buildRightSide()
     buttons->setContentsMargins(0, 0, 0, 2);
     auto* save = editorButton(QStringLiteral("保存"), "BitBtn1", buttonBar);
     auto* close = editorButton(QStringLiteral("关闭"), "BitBtn2", buttonBar);
+    QList<QPushButton*> barButtons{save, close};
+    if (m_mode == BillMode::Edit) {
+        auto* versions = editorButton(QStringLiteral("历史版本"), "versionsButton", buttonBar);
+        buttons->addWidget(versions);
+        barButtons << versions;
+        connect(versions, &QPushButton::clicked, this,
+                [this] { static_cast<Tfrm_editCornerFeeding*>(this)->versionsClick(); });
+    }
     buttons->addWidget(save);
     buttons->addWidget(close);
     // As high as the tabs, so that they show whole beside them.
     const int barHeight = tabs->tabBar()->sizeHint().height();
     buttons->setContentsMargins(0, 0, 0, 0);
-    save->setFixedHeight(barHeight - 2);
-    close->setFixedHeight(barHeight - 2);
+    for (QPushButton* b : barButtons)
+        b->setFixedHeight(barHeight - 2);
     tabs->setCornerWidget(buttonBar, Qt::TopRightCorner);
     pl->addWidget(tabs);
     layout->addWidget(params);
@@ -990,7 +999,8 @@ bool CornerFeedingForm::BitBtn1Click()
     // A diagram per segment goes to the file store: the window waits visibly.
     const CornerSaveResult r = [&] {
         BusyWindow busy(this);
-        return batchSave(m_ctx.dm, m_mode, m_batch, bill, m_ctx.makeStore);
+        return batchSave(m_ctx.dm, m_mode, m_batch, bill, m_ctx.makeStore,
+                         [this] { return m_guard ? m_guard->stillAsConfirmed() : QString(); });
     }();
     // Show the piece as the boxes read now: the save's own pass when it got
     // that far, else a pass of its own.
@@ -1047,6 +1057,23 @@ Tfrm_editCornerFeeding::Tfrm_editCornerFeeding(AppContext& ctx, const QString& c
     setWindowTitle(QStringLiteral("修改转角下料"));
 }
 
+void Tfrm_editCornerFeeding::versionsClick()
+{
+    BillVersionsDialog dialog(m_ctx, m_ctx.session.CurrentProjectID, m_conerSetNum, this);
+    if (m_versionsShown)
+        m_versionsShown(dialog);
+    else
+        dialog.exec();
+    // A restored version is the piece now: the window shows it.
+    if (dialog.restored() && loadDetailBill()) {
+        crafts()->loadCraftGrid();
+        markSaved(m_ctx.prompt);
+        if (m_guard)
+            m_guard->take();
+        refreshWorkspace();
+    }
+}
+
 void Tfrm_editCornerFeeding::setEditsEnableFalse()
 {
     for (int k = 1; k <= kCornerSegmentCount; ++k) {
@@ -1068,7 +1095,7 @@ void Tfrm_editCornerFeeding::firstShow()
         const int projectID = m_ctx.session.CurrentProjectID;
         const QString piece = m_conerSetNum;
         m_guard = new EditGuard(
-            m_ctx.prompt, kCornerPieceNoun, [this, projectID, piece] { return storedCornerPiece(m_ctx.dm, projectID, piece); },
+            m_ctx.prompt, kCornerPieceNoun, [this, projectID, piece](bool lock) { return storedCornerPiece(m_ctx.dm, projectID, piece, lock); },
             [projectID](const ChangeBatch& b) { return b.concernsBills(projectID, {}); }, m_ctx.changes, this);
         m_guard->take();
     }

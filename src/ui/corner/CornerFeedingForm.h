@@ -17,6 +17,7 @@
 #include <optional>
 
 struct AppContext;
+class BillVersionsDialog;
 class CraftPanel;
 class DiagramView;
 class EditGuard;
@@ -82,6 +83,12 @@ protected:
     };
     void setPickerText(QComboBox* combo, const QString& text);
     void applyTypeEnables();
+    // The workspace shows what was stored.
+    void refreshWorkspace() const
+    {
+        if (m_refreshWorkspace)
+            m_refreshWorkspace();
+    }
 
     AppContext& m_ctx;
     BillMode m_mode;
@@ -162,6 +169,9 @@ public:
     const QString& conerSetNum() const { return m_conerSetNum; }
     // DetailBillID of each loaded segment, in segment order.
     const QList<int>& billIDs() const { return m_billIDs; }
+    void versionsClick();  // 历史版本
+    // Tests run the 历史版本 dialog here instead of its own event loop.
+    void setVersionsShown(std::function<void(BillVersionsDialog&)> show) { m_versionsShown = std::move(show); }
 
 protected:
     void firstShow() override;
@@ -174,4 +184,5 @@ private:
     QString m_conerSetNum;
     QString m_suitPrefix;
     QList<int> m_billIDs;
+    std::function<void(BillVersionsDialog&)> m_versionsShown;
 };

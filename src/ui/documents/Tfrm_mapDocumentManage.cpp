@@ -8,6 +8,8 @@
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/BusyWindow.h"
+#include "ui/shell/UiLog.h"
+#include "work/ChangeWatch.h"
 #include "work/DocumentWork.h"
 
 #include <QDir>
@@ -138,6 +140,38 @@ Tfrm_mapDocumentManage::Tfrm_mapDocumentManage(AppContext& ctx, QWidget* parent)
     resize(1000, 640);
 
     FormActivate();
+    if (m_ctx.changes)
+        connect(m_ctx.changes, &ChangeWatch::changed, this, &Tfrm_mapDocumentManage::refreshFromDatabase);
+}
+
+void Tfrm_mapDocumentManage::refreshFromDatabase(const ChangeBatch& batch)
+{
+    try {
+        if (batch.concernsTables({QStringLiteral("mapDocumentCate")})) {
+            const std::optional<int> category = selectedCategory();
+            CreateCategoryTree();
+            if (category)
+                selectCategory(*category);
+        }
+        if (batch.concernsTables({QStringLiteral("mainProject"), QStringLiteral("userDataAuth"),
+                                  QStringLiteral("projectuser")})) {
+            const int before = currentProjectID();
+            m_projects->replaceRecords(openableProjects(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(),
+                                                        m_search->text().trimmed()),
+                                       QStringLiteral("projectID"));
+            if (currentProjectID() != before) {
+                loadDocuments();
+                return;
+            }
+        }
+        const int project = currentProjectID();
+        if (project > 0 && batch.concernsProject(project)
+            && batch.concernsTables({QStringLiteral("projectMapDocument"), QStringLiteral("mapDocumentCate")}))
+            m_documents->replaceRecords(projectDocuments(m_ctx.dm, project), QStringLiteral("mapDocumentID"));
+    } catch (const DbError& e) {
+        // A refresh never speaks: the window keeps what it shows.
+        qCWarning(lcUi).noquote() << "refresh of the documents failed:" << e.text;
+    }
 }
 
 void Tfrm_mapDocumentManage::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@ class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct AppContext;
+struct ChangeBatch;
 
 class Tfrm_mapDocumentManage : public QWidget {
     Q_OBJECT
@@ -47,6 +48,10 @@ public:
     // false when the project is not listed.
     bool selectProject(int projectID);
     void setFileDialogs(FileDialogs* dialogs) { m_fileDialogs = dialogs; }
+    // Another client changed the database: the categories, the projects and
+    // the current project's documents read again where the batch may concern
+    // them, keeping the chosen category, the current rows and the scrolling.
+    void refreshFromDatabase(const ChangeBatch& batch);
 
 protected:
     void showEvent(QShowEvent* event) override;

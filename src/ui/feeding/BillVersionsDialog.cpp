@@ -1,6 +1,7 @@
 #include "BillVersionsDialog.h"
 
 #include "data/Audit.h"
+#include "data/CornerPiece.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "prompt/Prompt.h"
@@ -20,10 +21,11 @@ namespace {
 const QColor kChangedColour(255, 226, 140);
 constexpr int kChangedRole = Qt::UserRole + 1;
 
-// The rows: every bill column an editor box shows, then the results.
+// The rows: every bill column an editor box shows, then the results and
+// the findings; the diagram is a row of its own.
 struct VersionRow {
     QString caption;
-    std::function<QString(const BillSnapshot&, const QString& diagram)> value;
+    std::function<QString(const BillSnapshot&)> value;
 };
 
 QList<VersionRow> versionRows()
@@ -33,7 +35,7 @@ QList<VersionRow> versionRows()
         const QString caption = auditColumnLabel(QStringLiteral("DetailBill"), c.name);
         if (caption == c.name)
             continue;   // a column no box shows (keys, widths, the time)
-        rows.append({caption, [name = c.name](const BillSnapshot& s, const QString&) {
+        rows.append({caption, [name = c.name](const BillSnapshot& s) {
                          return displayText(s.bill.value(name)).trimmed();
                      }});
     }
@@ -41,21 +43,28 @@ QList<VersionRow> versionRows()
     for (int i = 0; i < 5; ++i) {
         for (const auto& [suffix, column] : {std::pair{"尺寸", "Size"}, std::pair{"数量", "count"}}) {
             rows.append({QString::fromUtf8(materials[i]) + QString::fromUtf8(suffix),
-                         [i, column = QString::fromLatin1(column)](const BillSnapshot& s, const QString&) {
+                         [i, column = QString::fromLatin1(column)](const BillSnapshot& s) {
                              return i < s.results.size() ? displayText(s.results[i].value(column)).trimmed()
                                                          : QString();
                          }});
         }
     }
-    rows.append({QStringLiteral("规范检查"), [](const BillSnapshot& s, const QString&) {
+    rows.append({QStringLiteral("规范检查"), [](const BillSnapshot& s) {
                      QStringList lines;
                      for (const StoredFinding& f : s.findings)
                          lines << f.text;
                      return lines.join(QStringLiteral("；"));
                  }});
-    rows.append({QStringLiteral("分栏图"), [](const BillSnapshot&, const QString& diagram) { return diagram; }});
     return rows;
 }
+
+// One grid row: its caption and its text in every column.
+struct GridRow {
+    QString caption;
+    QStringList texts;
+    bool isDiagram = false;
+    bool differs() const { return texts.size() > 1 && texts.count(texts.first()) != texts.size(); }
+};
 
 } // namespace
 
@@ -67,8 +76,25 @@ BillVersionsDialog::BillVersionsDialog(AppContext& ctx, int detailBillID, QWidge
     , m_note(new QLabel(this))
     , m_restore(new QPushButton(QStringLiteral("恢复所选版本"), this))
 {
+    build();
+}
+
+BillVersionsDialog::BillVersionsDialog(AppContext& ctx, int projectID, QString conerSetNum, QWidget* parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_projectID(projectID)
+    , m_conerSetNum(std::move(conerSetNum))
+    , m_grid(new QTableWidget(this))
+    , m_note(new QLabel(this))
+    , m_restore(new QPushButton(QStringLiteral("恢复所选版本"), this))
+{
+    build();
+}
+
+void BillVersionsDialog::build()
+{
     setObjectName(QStringLiteral("frm_billVersions"));
-    setWindowTitle(QStringLiteral("历史版本"));
+    setWindowTitle(m_billID ? QStringLiteral("历史版本") : QStringLiteral("历史版本 - 转角下料单 %1").arg(m_conerSetNum));
     m_grid->setObjectName(QStringLiteral("versionsGrid"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectColumns);
@@ -92,22 +118,83 @@ BillVersionsDialog::BillVersionsDialog(AppContext& ctx, int detailBillID, QWidge
     load();
 }
 
-void BillVersionsDialog::load()
+bool BillVersionsDialog::read(QList<QList<BillSnapshot>>* columns, QStringList* diagrams)
 {
-    BillSnapshot now;
     try {
-        now = readBillSnapshot(m_ctx.dm, m_billID);
-        m_versions = billVersions(m_ctx.dm, m_billID);
+        if (m_billID) {
+            m_rowIDs = {m_billID};
+            m_versions = billVersions(m_ctx.dm, m_billID);
+            std::reverse(m_versions.begin(), m_versions.end());   // newest first, beside the bill now
+            columns->append({readBillSnapshot(m_ctx.dm, m_billID)});
+            diagrams->append(StoreNames::billDiagramName(m_billID));
+            for (const BillVersion& v : m_versions) {
+                columns->append({v.snapshot});
+                diagrams->append(v.diagramName);
+            }
+            return true;
+        }
+        m_rowIDs.clear();
+        QList<BillSnapshot> now;
+        for (const CornerPieceRow& row : cornerPieceRows(m_ctx.dm, m_projectID, m_conerSetNum)) {
+            m_rowIDs << row.DetailBillID;
+            now << readBillSnapshot(m_ctx.dm, row.DetailBillID);
+        }
+        columns->append(now);
+        diagrams->append(StoreNames::cornerDiagramName(m_projectID, m_conerSetNum));
+        // A piece version: the rows one change kept, by the rows shown now.
+        m_versions.clear();
+        const QList<BillVersion> kept = cornerPieceVersions(m_ctx.dm, m_rowIDs);
+        for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+            const BillVersion& v = kept[i];
+            if (!m_versions.isEmpty() && m_versions.last().pieceVersion == v.pieceVersion)
+                continue;
+            QList<BillSnapshot> rows(m_rowIDs.size());
+            for (const BillVersion& w : kept)
+                if (w.pieceVersion == v.pieceVersion)
+                    rows[m_rowIDs.indexOf(w.detailBillID)] = w.snapshot;
+            columns->append(rows);
+            diagrams->append(v.diagramName);
+            m_versions << v;
+        }
+        // The first kept row of each piece version stands for it.
+        for (BillVersion& v : m_versions)
+            for (const BillVersion& w : kept)
+                if (w.pieceVersion == v.pieceVersion) {
+                    v = w;
+                    break;
+                }
+        return true;
     } catch (const DbError& e) {
         m_ctx.prompt.error(e.userText());
-        return;
+        return false;
     }
-    std::reverse(m_versions.begin(), m_versions.end());   // newest first, beside the bill now
+}
 
-    const QList<VersionRow> rows = versionRows();
+void BillVersionsDialog::load()
+{
+    QList<QList<BillSnapshot>> columns;
+    QStringList diagrams;
+    if (!read(&columns, &diagrams))
+        return;
+
+    // A piece shows each segment's rows that differ somewhere, and its 序号.
+    const bool piece = m_billID == 0;
+    const QList<VersionRow> boxes = versionRows();
+    QList<GridRow> rows;
+    for (qsizetype seg = 0; seg < m_rowIDs.size(); ++seg) {
+        for (const VersionRow& box : boxes) {
+            GridRow row{piece ? QStringLiteral("第%1段 %2").arg(seg + 1).arg(box.caption) : box.caption, {}};
+            for (const QList<BillSnapshot>& column : columns)
+                row.texts << (seg < column.size() ? box.value(column[seg]) : QString());
+            if (!piece || row.differs() || box.caption == auditColumnLabel(QStringLiteral("DetailBill"), QStringLiteral("SuitOrderNum")))
+                rows << row;
+        }
+    }
+    rows << GridRow{QStringLiteral("分栏图"), diagrams, true};
+
     m_grid->clear();
     m_grid->setRowCount(int(rows.size()));
-    m_grid->setColumnCount(int(m_versions.size()) + 1);
+    m_grid->setColumnCount(int(columns.size()));
     QStringList headers{QStringLiteral("当前")};
     for (const BillVersion& v : m_versions)
         headers << QStringLiteral("版本 %1 (%2)\n%3 %4")
@@ -115,22 +202,18 @@ void BillVersionsDialog::load()
                        .arg(v.reason, v.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), v.logname);
     m_grid->setHorizontalHeaderLabels(headers);
     QStringList captions;
-    for (const VersionRow& r : rows)
+    for (const GridRow& r : rows)
         captions << r.caption;
     m_grid->setVerticalHeaderLabels(captions);
 
     // Column 0 is the bill now; the columns after it go back in time.
-    QList<std::pair<const BillSnapshot*, QString>> columns{{&now, StoreNames::billDiagramName(m_billID)}};
-    for (const BillVersion& v : m_versions)
-        columns.append({&v.snapshot, v.diagramName});
     for (int row = 0; row < rows.size(); ++row) {
-        for (int col = 0; col < columns.size(); ++col) {
-            const QString text = rows[row].value(*columns[col].first, columns[col].second);
-            auto* item = new QTableWidgetItem(text);
+        const QStringList& texts = rows[row].texts;
+        for (int col = 0; col < texts.size(); ++col) {
+            auto* item = new QTableWidgetItem(texts[col]);
             // Changed by this version: it differs from the one before it.
             // The diagram is a new file each time: its name says nothing.
-            const bool changed = col + 1 < columns.size() && rows[row].caption != QStringLiteral("分栏图")
-                && text != rows[row].value(*columns[col + 1].first, columns[col + 1].second);
+            const bool changed = col + 1 < texts.size() && !rows[row].isDiagram && texts[col] != texts[col + 1];
             item->setData(kChangedRole, changed);
             if (changed) {
                 item->setBackground(kChangedColour);
@@ -143,7 +226,8 @@ void BillVersionsDialog::load()
         }
     }
     m_grid->resizeRowsToContents();
-    m_note->setText(m_versions.isEmpty() ? QStringLiteral("这张下料单还没有历史版本")
+    const QString none = piece ? QStringLiteral("这张转角下料单还没有历史版本") : QStringLiteral("这张下料单还没有历史版本");
+    m_note->setText(m_versions.isEmpty() ? none
                                          : QStringLiteral("共 %1 个历史版本；着色的格子是该版本改动过的内容")
                                                .arg(m_versions.size()));
     m_restore->setEnabled(selectedColumn() > 0);
@@ -167,9 +251,13 @@ void BillVersionsDialog::restoreClick()
     if (column < 1 || column > m_versions.size())
         return;
     const BillVersion& v = m_versions[column - 1];
-    if (!m_ctx.prompt.question(QStringLiteral("把下料单恢复到版本 %1 吗？现在的内容会保存为新的历史版本。").arg(v.versionNo)))
+    const QString noun = m_billID ? QStringLiteral("下料单") : QStringLiteral("转角下料单");
+    if (!m_ctx.prompt.question(
+            QStringLiteral("把%1恢复到版本 %2 吗？现在的内容会保存为新的历史版本。").arg(noun).arg(v.versionNo)))
         return;
-    const BillSaveResult r = restoreBillVersion(m_ctx.dm, m_billID, v.versionID, m_ctx.makeStore);
+    const BillSaveResult r =
+        m_billID ? restoreBillVersion(m_ctx.dm, m_billID, v.versionID, m_ctx.makeStore)
+                 : restoreCornerVersion(m_ctx.dm, m_projectID, m_conerSetNum, v.pieceVersion, m_ctx.makeStore);
     if (r.messageIsError) {
         m_ctx.prompt.error(r.message);
         return;

@@ -879,7 +879,8 @@ void FeedingBillForm::BitBtn1Click()
     // The diagram goes to the file store: the window waits visibly.
     const BillSaveResult r = [&] {
         BusyWindow busy(this);
-        return saveStraightBillFromBoxes(m_ctx.dm, m_mode, m_work, billFromForm(), m_ctx.makeStore);
+        return saveStraightBillFromBoxes(m_ctx.dm, m_mode, m_work, billFromForm(), m_ctx.makeStore,
+                                         [this] { return m_guard ? m_guard->stillAsConfirmed() : QString(); });
     }();
     if (m_work.hasResult())
         box("subfield")->setText(QString::number(m_work.bayCount()));
@@ -1013,7 +1014,7 @@ void Tfrm_editFeeding::firstShow()
         const int id = m_detailBillID;
         const int projectID = m_ctx.session.CurrentProjectID;
         m_guard = new EditGuard(
-            m_ctx.prompt, kStraightBillNoun, [this, id] { return storedBill(m_ctx.dm, id); },
+            m_ctx.prompt, kStraightBillNoun, [this, id](bool lock) { return storedBill(m_ctx.dm, id, lock); },
             [projectID, id](const ChangeBatch& b) { return b.concernsBills(projectID, {id}); }, m_ctx.changes, this);
         m_guard->take();
     }

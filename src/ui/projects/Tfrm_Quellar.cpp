@@ -7,6 +7,8 @@
 #include "data/Projects.h"
 #include "ui/grid/DataGrid.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/UiLog.h"
+#include "work/ChangeWatch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,10 +60,26 @@ Tfrm_Quellar::Tfrm_Quellar(AppContext& ctx, QWidget* parent)
     resize(960, 600);
 
     RefreshGrid();
+    if (m_ctx.changes)
+        connect(m_ctx.changes, &ChangeWatch::changed, this, &Tfrm_Quellar::refreshFromDatabase);
+}
+
+void Tfrm_Quellar::refreshFromDatabase(const ChangeBatch& batch)
+{
+    if (!batch.concernsTables({QStringLiteral("mainProject"), QStringLiteral("projectuser")}))
+        return;
+    try {
+        m_grid->replaceRecords(ownProjects(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), m_filter),
+                               QStringLiteral("projectID"));
+    } catch (const DbError& e) {
+        // A refresh never speaks: the list stays as it is.
+        qCWarning(lcUi).noquote() << "refresh of the projects failed:" << e.text;
+    }
 }
 
 void Tfrm_Quellar::showProjects(const QString& filter)
 {
+    m_filter = filter;
     try {
         m_grid->setRecords(ownProjects(m_ctx.dm, m_ctx.session.CurrentUser.userID.toInt(), filter));
     } catch (const DbError&) {

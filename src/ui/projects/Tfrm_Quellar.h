@@ -6,6 +6,7 @@ class DataGrid;
 class QLineEdit;
 class QAction;
 struct AppContext;
+struct ChangeBatch;
 
 class Tfrm_Quellar : public QWidget {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
     // "删除": refused while the project has bills.
     void deleteClick();
 
+    // Another client changed projects: the list read again with the same
+    // search, keeping the current row and the scrolling.
+    void refreshFromDatabase(const ChangeBatch& batch);
+
     DataGrid* grid() const { return m_grid; }
     QLineEdit* searchEdit() const { return m_search; }
 
@@ -32,4 +37,5 @@ private:
     AppContext& m_ctx;
     DataGrid* m_grid;
     QLineEdit* m_search;
+    QString m_filter;   // the search the list shows
 };

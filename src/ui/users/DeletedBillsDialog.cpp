@@ -15,7 +15,8 @@ namespace {
 
 const QStringList kColumns{QStringLiteral("工程"), QStringLiteral("序号"), QStringLiteral("长度"),
                            QStringLiteral("总高"), QStringLiteral("榀数"), QStringLiteral("颜色"),
-                           QStringLiteral("删除时间"), QStringLiteral("删除人"), QStringLiteral("原编号")};
+                           QStringLiteral("删除时间"), QStringLiteral("删除人"), QStringLiteral("原编号"),
+                           QStringLiteral("类型")};
 
 QString billText(const BillVersion& v, const char* column)
 {
@@ -52,6 +53,21 @@ DeletedBillsDialog::DeletedBillsDialog(AppContext& ctx, QWidget* parent)
     load();
 }
 
+QString DeletedBillsDialog::pieceKind(const BillVersion& v) const
+{
+    if (v.pieceVersion == 0)
+        return QStringLiteral("下料单");
+    int rows = 0;
+    try {
+        for (const BillVersion& w : pieceVersionRows(m_ctx.dm, v.pieceVersion))
+            rows += w.reason == kVersionDeleted && w.deletion == w.versionID ? 1 : 0;
+    } catch (const DbError&) {
+        rows = 0;
+    }
+    const QString piece = QStringLiteral("转角下料单 %1").arg(billText(v, "conerSetNum"));
+    return rows > 0 ? piece + QStringLiteral("（%1 段）").arg(rows) : piece;
+}
+
 void DeletedBillsDialog::load()
 {
     try {
@@ -61,15 +77,17 @@ void DeletedBillsDialog::load()
         return;
     }
     m_grid->setRowCount(int(m_bills.size()));
+    m_kinds.clear();
     for (int row = 0; row < m_bills.size(); ++row) {
         const BillVersion& v = m_bills[row];
+        m_kinds << pieceKind(v);
         const QStringList cells{v.projectName.isEmpty() ? QStringLiteral("(已删除的工程 %1)").arg(v.projectID)
                                                         : v.projectName,
                                 billText(v, "SuitOrderNum"), billText(v, "Guardraillen"),
                                 billText(v, "GuardrailHeight"), billText(v, "GuardrailPin"),
                                 billText(v, "GuardrailColor"),
                                 v.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), v.logname,
-                                QString::number(v.detailBillID)};
+                                QString::number(v.detailBillID), m_kinds.last()};
         for (int col = 0; col < cells.size(); ++col)
             m_grid->setItem(row, col, new QTableWidgetItem(cells[col]));
     }
@@ -85,7 +103,9 @@ void DeletedBillsDialog::restoreClick()
     if (row < 0 || row >= m_bills.size())
         return;
     const BillVersion& v = m_bills[row];
-    if (!m_ctx.prompt.question(QStringLiteral("恢复下料单 %1 吗？").arg(billText(v, "SuitOrderNum"))))
+    const QString what = v.pieceVersion == 0 ? QStringLiteral("下料单 %1").arg(billText(v, "SuitOrderNum"))
+                                             : m_kinds.value(row);
+    if (!m_ctx.prompt.question(QStringLiteral("恢复%1吗？").arg(what)))
         return;
     const BillSaveResult r = restoreDeletedBill(m_ctx.dm, v.versionID, m_ctx.makeStore);
     if (r.messageIsError) {

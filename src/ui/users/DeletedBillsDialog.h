@@ -1,7 +1,7 @@
 #pragma once
 // "已删除的下料单", opened from 操作日志 by a system administrator: the
-// straight bills deleted with their last version kept, newest deletion
-// first; 恢复 brings the selected one back with its diagram
+// bills deleted with their last version kept (a corner piece once), newest
+// deletion first; 恢复 brings the selected one back with its diagram
 // (work/BillVersions).
 #include "data/BillVersions.h"
 
@@ -25,9 +25,13 @@ public:
     void restoreClick();
 
 private:
+    // 下料单, or 转角下料单 N（k 段）.
+    QString pieceKind(const BillVersion& v) const;
+
     AppContext& m_ctx;
     QTableWidget* m_grid;
     QPushButton* m_restore;
     QList<BillVersion> m_bills;
+    QStringList m_kinds;   // pieceKind of each row
     int m_restoredCount = 0;
 };
