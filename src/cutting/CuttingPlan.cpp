@@ -320,13 +320,13 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
                 for (size_t i = 0; i < m; ++i)
                     priced += price[i] * demand[i];
                 lagrange = priced;
-                bool exactRound = true;   // every stock priced exactly: the round proves a bound
                 for (size_t s = 0; s < p.stocks.size(); ++s) {
                     if (available[s] == 0)
                         continue;
                     const double mu = master.stockDual(int(s));
                     // On large capacities a quick search first; the exact
-                    // table only when it finds no column.
+                    // table only when it finds no column and its bound
+                    // cannot show there is none.
                     KnapsackSearch search = boundedKnapsackQuick(price, weights, demand, p.stocks[s].capacity, 8,
                                                                  kQuickPricingNodes);
                     const auto improves = [&](const KnapsackResult& k) {
@@ -335,25 +335,27 @@ Search columnGeneration(const Problem& p, double roundUp, std::vector<Bar>& pool
                             value += duals[i] * k.counts[i];
                         return lpCost(int(s)) - value - mu < -1e-9;
                     };
-                    if (!search.exact && std::none_of(search.fillings.begin(), search.fillings.end(), improves))
-                        search = {boundedKnapsackTop(price, weights, demand, p.stocks[s].capacity, 8), true};
-                    const std::vector<KnapsackResult>& top = search.fillings;
-                    exactRound = exactRound && search.exact;
+                    if (!search.exact && std::none_of(search.fillings.begin(), search.fillings.end(), improves) &&
+                        lpCost(int(s)) - search.upper - mu < -1e-9) {
+                        search.fillings = boundedKnapsackTop(price, weights, demand, p.stocks[s].capacity, 8);
+                        search.upper = search.fillings.front().value;
+                        search.exact = true;
+                    }
+                    // No bar is worth more than the search's bound: the
+                    // Lagrangian and Farley's bounds hold from every round.
                     lagrange += (available[s] > 0 ? mu * available[s] : 0.0) +
-                                limit[s] * std::min(0.0, lpCost(int(s)) - top.front().value - mu);
-                    ratio = std::max(ratio, top.front().value / lpCost(int(s)));
-                    for (const KnapsackResult& k : top) {
+                                limit[s] * std::min(0.0, lpCost(int(s)) - search.upper - mu);
+                    ratio = std::max(ratio, search.upper / lpCost(int(s)));
+                    for (const KnapsackResult& k : search.fillings) {
                         if (improves(k)) {
                             addColumn(int(s), k.counts);
                             added = true;
                         }
                     }
                 }
-                if (exactRound) {
-                    bound = std::max(bound, lagrange);
-                    if (!limited && ratio > 0)
-                        bound = std::max(bound, priced / ratio);
-                }
+                bound = std::max(bound, lagrange);
+                if (!limited && ratio > 0)
+                    bound = std::max(bound, priced / ratio);
                 smoothed = price;
                 if (added)
                     break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #if defined(__SSE2__)
@@ -155,6 +156,88 @@ void addItem(double* best, std::uint64_t* row, std::int64_t cap, std::int64_t w,
     }
 }
 
+// The table over the cells 0..cap, read back from the best cells: the best
+// filling of the whole table first (when `keep` takes it), then up to
+// `most` - 1 others, best first, no two alike, each one `keep` takes (all
+// when it is empty). `extra` cells are read back as well (a coarse table's
+// cell whose fillings are sure to fit). Weights in cells, bounds at most
+// what fits.
+std::vector<KnapsackResult> tableFillings(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
+                                          const std::vector<int>& bounds, std::int64_t cap, int most,
+                                          const std::function<bool(const KnapsackResult&)>& keep,
+                                          std::int64_t extra = -1, double* tableBest = nullptr)
+{
+    // Bounded items as 0/1 items of 1, 2, 4, ... copies.
+    struct Item {
+        size_t type;
+        int copies;
+        std::int64_t weight;
+        double value;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < values.size(); ++i) {
+        for (int k = 1, left = bounds[i]; left > 0; k *= 2) {
+            const int take = std::min(k, left);
+            items.push_back({i, take, weights[i] * take, values[i] * take});
+            left -= take;
+        }
+    }
+
+    // Buffers kept from call to call: pricing calls this hundreds of times
+    // with the same sizes. A bit per item and capacity says it was taken.
+    thread_local std::vector<double> best;
+    thread_local std::vector<std::uint64_t> took;
+    const size_t words = size_t(cap / 64 + 1);
+    best.assign(size_t(cap + 1), 0.0);
+    took.assign(items.size() * words, 0);
+    for (size_t j = 0; j < items.size(); ++j)
+        addItem(best.data(), took.data() + j * words, cap, items[j].weight, items[j].value);
+    // The table answers for every capacity up to cap; reading it back from a
+    // smaller one gives the best filling of that capacity.
+    const auto readBack = [&](std::int64_t c) {
+        KnapsackResult r;
+        r.counts.assign(values.size(), 0);
+        r.value = best[size_t(c)];
+        for (size_t j = items.size(); j-- > 0;) {
+            if ((took[j * words + size_t(c >> 6)] >> (c & 63)) & 1u) {
+                r.counts[items[j].type] += items[j].copies;
+                c -= items[j].weight;
+            }
+        }
+        return r;
+    };
+    if (tableBest)
+        *tableBest = best[size_t(cap)];
+    std::vector<KnapsackResult> out;
+    const auto offer = [&](KnapsackResult r) {
+        if ((!keep || keep(r)) &&
+            std::none_of(out.begin(), out.end(), [&r](const KnapsackResult& o) { return o.counts == r.counts; }))
+            out.push_back(std::move(r));
+    };
+    offer(readBack(cap));
+    if (most > 1 || out.empty()) {
+        std::vector<std::int64_t> order(static_cast<size_t>(cap));
+        std::iota(order.begin(), order.end(), 0);
+        const size_t look = std::min<size_t>(order.size(), size_t(most) * (keep ? 16 : 4));
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(look), order.end(),
+                          [](std::int64_t a, std::int64_t b) { return best[size_t(a)] > best[size_t(b)]; });
+        for (size_t k = 0; k < look && int(out.size()) < most; ++k) {
+            if (best[size_t(order[k])] <= 0)
+                break;
+            offer(readBack(order[k]));
+        }
+    }
+    if (extra >= 0 && int(out.size()) < most && best[size_t(extra)] > 0)
+        offer(readBack(extra));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const KnapsackResult& a, const KnapsackResult& b) { return a.value > b.value; });
+    if (out.empty()) {
+        out.emplace_back();
+        out.back().counts.assign(values.size(), 0);
+    }
+    return out;
+}
+
 } // namespace
 
 KnapsackResult boundedKnapsack(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
@@ -192,65 +275,15 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
             return found;
     }
 
-    // Bounded items as 0/1 items of 1, 2, 4, ... copies.
-    struct Item {
-        size_t type;
-        int copies;
-        std::int64_t weight;
-        double value;
-    };
-    std::vector<Item> items;
+    std::vector<int> most1(values.size(), 0);
+    std::vector<std::int64_t> cellWeights(values.size(), 1);
     for (size_t i = 0; i < values.size(); ++i) {
         if (values[i] <= 0 || bounds[i] <= 0 || weights[i] > capacity)
             continue;
-        const std::int64_t w = weights[i] / g;
-        int left = std::min<std::int64_t>(bounds[i], cap / w);
-        for (int k = 1; left > 0; k *= 2) {
-            const int take = std::min(k, left);
-            items.push_back({i, take, w * take, values[i] * take});
-            left -= take;
-        }
+        cellWeights[i] = weights[i] / g;
+        most1[i] = int(std::min<std::int64_t>(bounds[i], cap / cellWeights[i]));
     }
-
-    // Buffers kept from call to call: pricing calls this hundreds of times
-    // with the same sizes. A bit per item and capacity says it was taken.
-    thread_local std::vector<double> best;
-    thread_local std::vector<std::uint64_t> took;
-    const size_t words = size_t(cap / 64 + 1);
-    best.assign(size_t(cap + 1), 0.0);
-    took.assign(items.size() * words, 0);
-    for (size_t j = 0; j < items.size(); ++j)
-        addItem(best.data(), took.data() + j * words, cap, items[j].weight, items[j].value);
-    // The table answers for every capacity up to cap; reading it back from a
-    // smaller one gives the best filling of that capacity.
-    const auto readBack = [&](std::int64_t c) {
-        KnapsackResult r;
-        r.counts.assign(values.size(), 0);
-        r.value = best[size_t(c)];
-        for (size_t j = items.size(); j-- > 0;) {
-            if ((took[j * words + size_t(c >> 6)] >> (c & 63)) & 1u) {
-                r.counts[items[j].type] += items[j].copies;
-                c -= items[j].weight;
-            }
-        }
-        return r;
-    };
-    std::vector<KnapsackResult> out{readBack(cap)};
-    if (most > 1) {
-        std::vector<std::int64_t> order(cap);
-        std::iota(order.begin(), order.end(), 0);
-        const size_t look = std::min<size_t>(order.size(), size_t(most) * 4);
-        std::partial_sort(order.begin(), order.begin() + look, order.end(),
-                          [](std::int64_t a, std::int64_t b) { return best[size_t(a)] > best[size_t(b)]; });
-        for (size_t k = 0; k < look && int(out.size()) < most; ++k) {
-            KnapsackResult r = readBack(order[k]);
-            if (r.value <= 0)
-                break;
-            if (std::none_of(out.begin(), out.end(), [&r](const KnapsackResult& o) { return o.counts == r.counts; }))
-                out.push_back(std::move(r));
-        }
-    }
-    return out;
+    return tableFillings(values, cellWeights, most1, cap, most, {});
 }
 
 } // namespace cutting
@@ -265,13 +298,62 @@ KnapsackSearch boundedKnapsackQuick(const std::vector<double>& values, const std
         if (values[i] > 0 && bounds[i] > 0 && weights[i] <= capacity)
             g = std::gcd(g, weights[i]);
     KnapsackSearch out;
-    if (g > 0 && capacity / g > kBranchAndBoundCapacity) {
-        bool finished = false;
-        out.fillings = BranchAndBound(values, weights, bounds, capacity).solve(nodeLimit, most, finished);
-        out.exact = finished;
+    if (g == 0 || capacity / g <= kBranchAndBoundCapacity) {
+        out.fillings = boundedKnapsackTop(values, weights, bounds, capacity, most);
+        out.upper = out.fillings.front().value;
         return out;
     }
-    out.fillings = boundedKnapsackTop(values, weights, bounds, capacity, most);
+    bool finished = false;
+    out.fillings = BranchAndBound(values, weights, bounds, capacity).solve(nodeLimit, most, finished);
+    out.upper = out.fillings.front().value;
+    if (finished)
+        return out;
+
+    // Values nearly proportional to weights (the duals of degenerate
+    // masters) defeat the bound: then the fillings worth having are the
+    // nearly full ones, which a coarse table sees. Its weights are rounded
+    // down to steps of about capacity / kCoarseCells units, so every filling
+    // of the bar fits it and its best is a bound (pieces lighter than a step
+    // count at their full value); of its fillings, those that fit the bar
+    // are real ones, and a filling within cells - n (n the most pieces a
+    // bar holds) always does.
+    const std::int64_t step = (capacity + kCoarseCells - 1) / kCoarseCells;
+    const std::int64_t cells = capacity / step;
+    std::vector<std::int64_t> down(values.size(), 1);
+    std::vector<int> downBounds(values.size(), 0);
+    std::int64_t lightest = capacity;
+    double loose = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] <= 0 || bounds[i] <= 0 || weights[i] > capacity)
+            continue;
+        const int most1 = int(std::min<std::int64_t>(bounds[i], capacity / weights[i]));
+        lightest = std::min(lightest, weights[i]);
+        if (weights[i] < step) {
+            loose += values[i] * most1;
+        } else {
+            down[i] = weights[i] / step;
+            downBounds[i] = int(std::min<std::int64_t>(most1, cells / down[i]));
+        }
+    }
+    const auto fits = [&](const KnapsackResult& k) {
+        std::int64_t w = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            w += weights[i] * k.counts[i];
+        return w <= capacity;
+    };
+    const std::int64_t sure = std::max<std::int64_t>(0, cells - capacity / lightest);
+    double coarseBest = 0;   // of all cells: the table's last
+    std::vector<KnapsackResult> coarse = tableFillings(values, down, downBounds, cells, most, fits, sure, &coarseBest);
+    out.upper = std::max(out.upper, loose + coarseBest);
+    for (KnapsackResult& k : coarse)
+        if (k.value > 0 && std::none_of(out.fillings.begin(), out.fillings.end(),
+                                         [&k](const KnapsackResult& o) { return o.counts == k.counts; }))
+            out.fillings.push_back(std::move(k));
+    std::stable_sort(out.fillings.begin(), out.fillings.end(),
+                     [](const KnapsackResult& a, const KnapsackResult& b) { return a.value > b.value; });
+    if (int(out.fillings.size()) > most)
+        out.fillings.resize(size_t(most));
+    out.exact = out.fillings.front().value >= out.upper - 1e-12;
     return out;
 }
 

@@ -31,15 +31,23 @@ std::vector<KnapsackResult> boundedKnapsackTop(const std::vector<double>& values
                                                const std::vector<int>& bounds, std::int64_t capacity, int most);
 
 // A quick look for good fillings where the table is large: the branch and
-// bound stopped after `nodeLimit` nodes. `exact` when it finished (or the
-// capacity is small enough for the table): then the first filling is the
-// best, as boundedKnapsackTop's. Column generation prices with it first and
-// goes to the exact table only when it finds nothing, which is what proves
-// the LP optimal.
+// bound stopped after `nodeLimit` nodes, and when it does not finish, two
+// coarse tables over the weights in steps of about capacity / 4096 units:
+// weights rounded up (what fits there fits the bar: real fillings) and
+// rounded down (every filling of the bar fits there: a bound). `exact` when
+// the first filling is the best (the search finished, or the capacity is
+// small enough for the table). `upper` is proven either way: no filling is
+// worth more, so Farley's and the Lagrangian bounds of column generation
+// hold from every round, and a round whose `upper` is below a column's price
+// proves there is none. Column generation prices with it first and goes to
+// the exact table only when it finds no column and cannot prove that none
+// exists.
 inline constexpr long kQuickPricingNodes = 20000;
+inline constexpr std::int64_t kCoarseCells = 4096;
 struct KnapsackSearch {
     std::vector<KnapsackResult> fillings;
     bool exact = true;
+    double upper = 0;
 };
 KnapsackSearch boundedKnapsackQuick(const std::vector<double>& values, const std::vector<std::int64_t>& weights,
                                     const std::vector<int>& bounds, std::int64_t capacity, int most, long nodeLimit);

@@ -48,6 +48,7 @@ int LpMaster::addColumn(int stock, double cost, const std::vector<int>& counts)
     }
     glp_set_mat_col(m_lp, j, int(ind.size()) - 1, ind.data(), val.data());
     m_patternCol.push_back(j);
+    m_columnsAdded = true;
     return int(m_patternCol.size()) - 1;
 }
 
@@ -64,13 +65,18 @@ void LpMaster::addExchange(int longer, int shorter)
 
 void LpMaster::setDemand(int type, int demand)
 {
-    glp_set_row_bnds(m_lp, type + 1, GLP_LO, demand, 0);
+    if (glp_get_row_lb(m_lp, type + 1) != demand) {
+        glp_set_row_bnds(m_lp, type + 1, GLP_LO, demand, 0);
+        m_boundsChanged = true;
+    }
 }
 
 void LpMaster::setAvailable(int stock, int available)
 {
-    if (m_stockRow[stock])
+    if (m_stockRow[stock] && glp_get_row_ub(m_lp, m_stockRow[stock]) != std::max(0, available)) {
         glp_set_row_bnds(m_lp, m_stockRow[stock], GLP_UP, 0, std::max(0, available));
+        m_boundsChanged = true;
+    }
 }
 
 bool LpMaster::solve(double secondsLeft)
@@ -79,6 +85,12 @@ bool LpMaster::solve(double secondsLeft)
     glp_init_smcp(&parm);
     parm.msg_lev = GLP_MSG_OFF;
     parm.presolve = GLP_OFF;   // keeps the basis of the previous solve
+    // New demands leave the last basis dual feasible (the dual simplex goes
+    // on from it, where the primal one would start over with a search for
+    // a feasible point); new columns leave it primal feasible.
+    if (m_boundsChanged && !m_columnsAdded)
+        parm.meth = GLP_DUALP;
+    m_boundsChanged = m_columnsAdded = false;
     parm.tm_lim = int(std::clamp(secondsLeft * 1000.0, 1.0, double(INT_MAX)));
     if (glp_simplex(m_lp, &parm) != 0)
         return false;

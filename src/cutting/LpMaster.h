@@ -46,6 +46,8 @@ private:
     std::vector<int> m_stockRow;         // row of a limited stock, 0 if unlimited
     std::vector<int> m_patternCol;       // GLPK column of each pattern
     std::vector<int> m_exchanges;
+    bool m_boundsChanged = false;        // since the last solve
+    bool m_columnsAdded = false;
 };
 
 } // namespace cutting

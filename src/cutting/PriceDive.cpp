@@ -62,22 +62,25 @@ public:
     bool descend(i64 goal, int turns)
     {
         const bool root = m_root;
-        const std::optional<double> z = solveLp(goal + m_goalRaise - m_fixedCost);
-        if (!z)
+        const std::optional<Lp> lp = solveLp(goal + m_goalRaise - m_fixedCost);
+        if (!lp)
             return false;
+        // Only the proven bound drops a node: the LP itself may have been
+        // left a little above its optimum (see solveLp).
+        const i64 least = i64(std::ceil(lp->bound - 1e-6));
         if (root) {
             m_root = false;
-            m_rootBound = *z;
-            // No plan costs less than the LP rounded up: that is the goal
-            // when the caller's is lower.
-            if (m_rootProven)
-                m_goalRaise = std::max<i64>(0, i64(std::ceil(*z - 1e-6)) - goal);
+            m_rootBound = lp->bound;
+            m_rootProven = true;
+            // No plan costs less than the LP's bound rounded up: that is the
+            // goal when the caller's is lower.
+            m_goalRaise = std::max<i64>(0, least - goal);
             if (goal + m_goalRaise >= m_beat) {
                 m_hopeless = true;
                 return false;
             }
         }
-        if (m_fixedCost + i64(std::ceil(*z - 1e-6)) > goal + m_goalRaise) {
+        if (m_fixedCost + least > goal + m_goalRaise) {
             m_hopeless = m_hopeless || m_fixed.empty();
             return false;
         }
@@ -200,17 +203,37 @@ private:
         return true;
     }
 
-    // The LP of what is left, by column generation, in cost steps; empty
-    // when stopped. Pricing ends early once Farley's bound rounds up to the
-    // LP's value: the dive needs the rounded bound and a near-optimal LP.
-    // Below the root, quick pricing (see boundedKnapsackQuick) that finds no
-    // column is enough while the LP stays within `goalLeft`; only a node to
-    // be dropped, and the root's bound, are proven with the exact table.
-    std::optional<double> solveLp(i64 goalLeft)
+    // The LP of what is left, by column generation, in cost steps, with a
+    // proven lower bound of its optimum; empty when stopped. Pricing ends
+    // once the bound rounds up to the LP's value, below the root also once
+    // it says the node is to be dropped, and when the LP is within kTail of
+    // the goal (or, at the root, of the bound rounded up): the dive needs
+    // the rounded bound and a near-optimal LP, and the last hundredths of
+    // a bar took these masters hundreds of rounds (more than the dive).
+    // Quick pricing (see boundedKnapsackQuick) that finds no column is
+    // enough while the LP stays within `goalLeft`; otherwise the bound is
+    // proven by the quick search's upper bound when it is below every
+    // price, else by the exact table.
+    struct Lp {
+        double z = 0;
+        double bound = 0;
+    };
+    static constexpr double kTail = 0.02;
+    std::optional<Lp> solveLp(i64 goalLeft)
     {
         const size_t m = m_demand.size();
         const bool root = m_root;
         bool proving = false;
+        // Wentges' smoothing: prices halfway between the LP's duals and the
+        // point of the best bound so far. The LP's duals jump between
+        // extreme points of these degenerate masters and the LP tails off
+        // for hundreds of rounds; columns priced at the smoothed point are
+        // nearer the optimum's. A smoothed round that finds nothing is
+        // priced again at the LP's own duals, which alone prove the LP
+        // optimal. Farley's bound holds at every point priced (each is a
+        // dual point ordered by length), so it is kept from all of them.
+        std::vector<double> center;
+        double best = 0;   // Farley's bound at `center`
         for (;;) {
             if (stopped())
                 return std::nullopt;
@@ -221,43 +244,72 @@ private:
             std::vector<double> duals(m);
             for (size_t i = 0; i < m; ++i)
                 duals[i] = std::max(0.0, m_master.demandDual(int(i)));
-            bool added = false, exact = true;
-            double ratio = 1;
-            for (size_t s = 0; s < m_in.capacity.size(); ++s) {
-                if (m_available[s] == 0)
+            bool added = false, none = true;   // none: proven that no column has a negative reduced cost
+            for (const bool smooth : {true, false}) {
+                if (smooth && (center.empty() || m_limited || proving))
                     continue;
-                const double cost = double(m_in.cost[s] / m_step);
-                const double mu = m_master.stockDual(int(s));
-                const KnapsackSearch search =
-                    proving ? KnapsackSearch{boundedKnapsackTop(duals, m_in.weights, m_demand, m_in.capacity[s], 4), true}
-                            : boundedKnapsackQuick(duals, m_in.weights, m_demand, m_in.capacity[s], 4, kQuickPricingNodes);
-                exact = exact && search.exact;
-                const std::vector<KnapsackResult>& top = search.fillings;
-                if (cost > 0)
-                    ratio = std::max(ratio, top.front().value / cost);
-                for (const KnapsackResult& k : top) {
-                    if (cost - k.value - mu < -1e-9) {
-                        const size_t before = m_columns.size();
-                        addColumn(int(s), k.counts);
-                        added = added || m_columns.size() > before;
+                std::vector<double> price = duals;
+                if (smooth)
+                    for (size_t i = 0; i < m; ++i)
+                        price[i] = 0.5 * center[i] + 0.5 * duals[i];
+                none = true;
+                double ratio = 1;   // proven: no bar is worth more than this times its cost at `price`
+                for (size_t s = 0; s < m_in.capacity.size(); ++s) {
+                    if (m_available[s] == 0)
+                        continue;
+                    const double cost = double(m_in.cost[s] / m_step);
+                    const double mu = m_master.stockDual(int(s));
+                    KnapsackSearch search;
+                    if (proving) {
+                        search.fillings = boundedKnapsackTop(price, m_in.weights, m_demand, m_in.capacity[s], 4);
+                        search.upper = search.fillings.front().value;
+                    } else {
+                        search = boundedKnapsackQuick(price, m_in.weights, m_demand, m_in.capacity[s], 4,
+                                                      kQuickPricingNodes);
+                    }
+                    none = none && cost - search.upper - mu >= -1e-9;
+                    if (cost > 0)
+                        ratio = std::max(ratio, search.upper / cost);
+                    for (const KnapsackResult& k : search.fillings) {
+                        double value = 0;   // at the LP's duals
+                        for (size_t i = 0; i < m; ++i)
+                            value += duals[i] * k.counts[i];
+                        if (cost - value - mu < -1e-9) {
+                            const size_t before = m_columns.size();
+                            addColumn(int(s), k.counts);
+                            added = added || m_columns.size() > before;
+                        }
                     }
                 }
+                if (!m_limited) {
+                    double priced = 0;
+                    for (size_t i = 0; i < m; ++i)
+                        priced += price[i] * m_demand[i];
+                    if (center.empty() || priced / ratio > best) {
+                        best = priced / ratio;
+                        center = price;
+                    }
+                }
+                if (added)
+                    break;
             }
             if (!added) {
-                if (exact) {
-                    m_rootProven = m_rootProven || root;
-                    return z;
-                }
+                // Proven, or the exact table's best is a column the master
+                // already has (the LP's tolerance): the LP is optimal.
+                if (none || proving)
+                    return Lp{z, std::max(z, best)};
                 if (!root && i64(std::ceil(z - 1e-6)) <= goalLeft)
-                    return z;
+                    return Lp{z, best};
                 proving = true;
                 continue;
             }
             proving = false;   // the quick search again, until it finds nothing
-            if (exact && !m_limited && std::ceil(z / ratio - 1e-6) >= std::ceil(z - 1e-6)) {
-                if (root)
-                    m_rootProven = true;
-                return z;
+            if (!m_limited) {
+                const i64 farley = i64(std::ceil(best - 1e-6));
+                if (farley >= i64(std::ceil(z - 1e-6)) || (!root && farley > goalLeft))
+                    return Lp{z, best};
+                if (z <= double(std::max(goalLeft, farley)) + kTail)
+                    return Lp{z, best};
             }
         }
     }

@@ -21,8 +21,9 @@ namespace cutting {
 
 struct DiveResult {
     std::vector<FilledBar> bars;   // a complete plan of cost <= the goal, or empty
-    double lpBound = 0;            // the LP optimum of the whole demand rounded up to a step of the costs
-                                   // when column generation ended, else 0
+    double lpBound = 0;            // a proven lower bound of the LP of the whole demand (its optimum, or
+                                   // Farley's bound where pricing stopped before the end), rounded up to a
+                                   // step of the costs; 0 when the root was not solved
 };
 
 // Looks for a plan costing at most `goal` (in the costs of `in`; raised to

@@ -347,6 +347,12 @@ TEST(Knapsack, TableAndBranchAndBoundMatchExhaustiveSearch)
         {"branch and bound, large bar, few pieces", 7, 100000, 20000, 35000, 1, true},
         {"branch and bound, 1/10 mm with counts", 7, 59930, 3000, 30000, 3, false},
         {"branch and bound, many small pieces", 7, 60000, 900, 4000, 3, true},
+        // Past the node limit the quick look reads a coarse table (steps of
+        // about capacity / 4096 units): fillings that fit it but not the bar
+        // are left out, its best is the bound.
+        {"coarse table, long pieces near the weight", 8, 100000, 15000, 45000, 2, true},
+        {"coarse table, short and long pieces", 8, 100000, 500, 45000, 3, true},
+        {"coarse table, bar of 1000 m in mm", 8, 1000000, 150000, 400000, 2, true},
     };
     std::mt19937 rng(17);
     for (const Case& c : cases) {
@@ -370,15 +376,30 @@ TEST(Knapsack, TableAndBranchAndBoundMatchExhaustiveSearch)
             EXPECT_NEAR(top.front().value, best, 1e-9);
             for (size_t k = 1; k < top.size(); ++k)
                 EXPECT_LE(top[k].value, top[k - 1].value + 1e-12);
-            // The quick look: every filling real, the first the best when it says exact.
+            // The quick look: every filling real, the first the best when it
+            // says exact, and its bound never below the best (the proofs of
+            // column generation rest on it).
             for (const long nodes : {1L, 20L, kQuickPricingNodes}) {
                 const KnapsackSearch quick = boundedKnapsackQuick(values, weights, bounds, c.capacity, 4, nodes);
                 expectFillings(quick.fillings, values, weights, bounds, c.capacity);
                 EXPECT_LE(quick.fillings.front().value, best + 1e-9);
+                EXPECT_GE(quick.upper, best - 1e-9);
+                EXPECT_GE(quick.upper, quick.fillings.front().value - 1e-12);
                 if (quick.exact) {
                     EXPECT_NEAR(quick.fillings.front().value, best, 1e-9);
+                    EXPECT_NEAR(quick.upper, best, 1e-9);
                 }
             }
         }
     }
+    // Pieces lighter than a step of the coarse table (25 units here) are
+    // not in it: the bound counts all of them, the fillings go without.
+    const std::vector<double> values{0.33, 0.34, 0.36, 0.0002, 0.0004};
+    const std::vector<std::int64_t> weights{33000, 34000, 35000, 7, 20};
+    const std::vector<int> bounds{1, 1, 1, 3, 2};
+    const double best = exhaustiveKnapsack(values, weights, bounds, 100000);
+    const KnapsackSearch quick = boundedKnapsackQuick(values, weights, bounds, 100000, 4, 1);
+    expectFillings(quick.fillings, values, weights, bounds, 100000);
+    EXPECT_GE(quick.upper, best - 1e-12);
+    EXPECT_LE(quick.upper, best + 0.0002 * 3 + 0.0004 * 2 + 1e-12);
 }

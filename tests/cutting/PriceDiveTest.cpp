@@ -101,6 +101,49 @@ TEST(PriceDive, ReachesTheBoundWhereTheEarlierSearchEndedABarAbove)
     }
 }
 
+TEST(PriceDive, BoundsAndPlansOfLongBarsWithAKnownOptimum)
+{
+    // Bars cut without waste, so the optimum is the number of bars: on
+    // capacities past the exact table's quick range the dive prices with
+    // the coarse table and proves its bounds with Farley's bound of every
+    // round (at smoothed duals) and the coarse table's bound. Neither bound
+    // may pass the optimum, and a plan it finds is exact. Where nearly
+    // every piece has a length of its own the dive may not find the plan
+    // in its time (filling finds those); `finds` marks the cases it must.
+    struct Case {
+        const char* name;
+        int stock, shortest, bars, kerf, trim;
+        bool finds;
+    } cases[] = {
+        {"100 m, bare saw", 100000, 20000, 40, 0, 0, true},
+        {"100 m, kerf and trim", 100000, 15000, 40, 3, 10, false},
+        {"65 m, many lengths", 65000, 8000, 30, 3, 10, false},
+        {"1000 m", 1000000, 150000, 20, 0, 0, false},
+    };
+    std::mt19937 rng(404);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings settings{double(c.kerf), double(c.trim), 500, 1};
+        const Group g = cutting_test::noWasteInstance(rng, c.bars, c.stock, c.shortest, settings, 1);
+        const ArcFlowInput in = modelOf(piecesOf(g), {{c.stock, 1}}, c.kerf, c.trim);
+        const DiveResult r =
+            diveForPlan(in, {}, c.bars, std::int64_t(1) << 40, Clock::now() + std::chrono::seconds(2), {});
+        EXPECT_LE(r.lpBound, double(c.bars));
+        if (c.finds) {
+            EXPECT_FALSE(r.bars.empty());
+        }
+        if (!r.bars.empty()) {
+            EXPECT_EQ(cutting_test::exactCuttingProblem(in, r.bars), "");
+            EXPECT_EQ(costOf(in, r.bars), c.bars);
+        }
+        // Through the planner: its bound never above the optimum.
+        const Plan p = planGroup(g);
+        EXPECT_EQ(checkPlan(g, p), "");
+        EXPECT_LE(p.lowerBound, c.bars);
+        EXPECT_GE(p.bars, c.bars);
+    }
+}
+
 TEST(PriceDive, HonoursTheTimeLimitAndStop)
 {
     std::mt19937 rng(8);
