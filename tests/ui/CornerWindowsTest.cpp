@@ -1008,6 +1008,31 @@ TEST_P(CornerWindowsTest, EditWindowIsWarnedOfAnotherClientsChange)
     ctx->changes = nullptr;
 }
 
+// A change committed just as 保存 starts (after the check before it) is not
+// overwritten: the save looks again inside its transaction.
+TEST_P(CornerWindowsTest, AChangeCommittedWhileSavingIsNotOverwritten)
+{
+    ASSERT_NO_FATAL_FAILURE(saveThreeSegmentPiece());
+    const QList<int> ids = pieceBillIDs("1");
+    auto edit = openEdit("1");
+    typeInto(edit->segmentBox("inputLen", 2), "3000");
+    prompt.clear();
+    auto other = openSecondClient();
+    const StoreFactory real = ctx->makeStore;
+    bool raced = false;
+    ctx->makeStore = [&] {
+        if (!std::exchange(raced, true))
+            other->run("UPDATE DetailBill SET remark = ? WHERE DetailBillID = ?", {QStringLiteral("李四改的"), ids[1]});
+        return real();
+    };
+    save(*edit);
+    ASSERT_TRUE(raced);
+    EXPECT_EQ(prompt.texts(), QStringList{kChangedWhileSavingText.arg(kCornerPieceNoun)});
+    EXPECT_EQ(pieceColumn(ids[1], "inputLen"), "2000");
+    EXPECT_EQ(pieceColumn(ids[1], "remark"), QStringLiteral("李四改的"));
+    ctx->makeStore = real;
+}
+
 INSTANTIATE_DB_TEST(CornerWindowsTest);
 
 // The size reference dialog on its own: both ways of calculating.
