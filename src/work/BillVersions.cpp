@@ -256,11 +256,19 @@ QList<int> pieceRowIDs(TDM& dm, int projectID, const QString& conerSetNum)
     return ids;
 }
 
-// The rows the piece's deletion took, and why they cannot come back yet.
-QString deletedPieceProblem(TDM& dm, const BillVersion& first, const QList<BillVersion>& rows)
+// Why the rows a piece's deletion took cannot come back (yet). A segment's
+// deletion kept the rest of the piece as edited: its picture shows the
+// piece, so the row does not come back alone.
+QString deletedPieceProblem(TDM& dm, const BillVersion& first, const QList<BillVersion>& group)
 {
+    QList<BillVersion> rows;
+    for (const BillVersion& v : group) {
+        if (v.reason != kVersionDeleted)
+            return kSegmentAloneText;
+        rows << v;
+    }
     if (!pieceRowIDs(dm, first.projectID, conerSetNumOf(first)).isEmpty())
-        return kPieceStillThereText;
+        return kPieceNumberTakenText.arg(conerSetNumOf(first));
     for (const BillVersion& v : rows)
         if (suitOrderExists(dm, v.projectID, displayText(v.snapshot.bill.value(QStringLiteral("SuitOrderNum"))).trimmed()))
             return kDuplicateSuitOrderText;
@@ -273,11 +281,12 @@ BillSaveResult restoreDeletedPiece(TDM& dm, const BillVersion& first, const Stor
 {
     QList<BillVersion> rows;
     try {
-        for (const BillVersion& v : pieceVersionRows(dm, first.pieceVersion))
-            if (v.reason == kVersionDeleted && v.deletion == v.versionID)
-                rows << v;
-        if (const QString problem = deletedPieceProblem(dm, first, rows); !problem.isEmpty())
+        const QList<BillVersion> group = pieceVersionRows(dm, first.pieceVersion);
+        if (const QString problem = deletedPieceProblem(dm, first, group); !problem.isEmpty())
             return refusedWith(problem);
+        for (const BillVersion& v : group)
+            if (v.deletion == v.versionID)
+                rows << v;
     } catch (const DbError& e) {
         return refusedWith(e.userText());
     }

@@ -82,7 +82,10 @@ BillSaveResult restoreBillVersion(TDM& dm, int detailBillID, qint64 versionID, c
 // A deleted bill back, from the version its deletion kept, as a new bill of
 // its project with its earlier versions and its diagram; for users with
 // 系统管理维护 (the connection's acting user). Refused when the project is
-// gone, its 序号 is taken meanwhile, or the bill was restored already.
+// gone, its 序号 is taken meanwhile, or the bill was restored already. A
+// deleted corner piece comes back whole under its number (refused while
+// another piece has that number); a segment deleted from a piece does not
+// come back alone.
 BillSaveResult restoreDeletedBill(TDM& dm, qint64 deletionVersionID, const StoreFactory& makeStore);
 
 // 恢复 of the corner edit window's 历史版本: writes the piece version back
@@ -95,7 +98,7 @@ BillSaveResult restoreCornerVersion(TDM& dm, int projectID, const QString& coner
 inline const QString kVersionRestoredText = QStringLiteral("已恢复到版本 %1，原来的内容保存为新的历史版本。");
 inline const QString kDeletedBillRestoredText = QStringLiteral("下料单 %1 已恢复。");
 inline const QString kVersionNotFoundText = QStringLiteral("找不到这个历史版本，可能已经恢复或删除。");
-inline const QString kPieceStillThereText =
-    QStringLiteral("这是转角下料单中被删除的一段，该转角下料单还在，不能单独恢复。");
+inline const QString kSegmentAloneText = QStringLiteral("这是从转角下料单中删除的一段，不能单独恢复。");
+inline const QString kPieceNumberTakenText = QStringLiteral("该工程中已有编号为 %1 的转角下料单，不能恢复。");
 inline const QString kPieceRestoredText = QStringLiteral("转角下料单 %1 已恢复。");
 inline const QString kVersionDiagramMissingText = QStringLiteral("这个历史版本的分栏图不在文件存储中，不能恢复。");

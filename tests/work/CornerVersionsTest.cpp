@@ -199,15 +199,17 @@ TEST_P(CornerVersionsTest, ADeletedSegmentIsAVersionOfItsPieceAndComesBackOnlyWi
     const QList<BillVersion> gone = deletedBills(*dm);
     ASSERT_EQ(gone.size(), 1);
     EXPECT_EQ(gone[0].detailBillID, ids[1]);
-    EXPECT_EQ(restoreDeletedBill(*dm, gone[0].versionID, stores()).message, kPieceStillThereText);
+    EXPECT_EQ(restoreDeletedBill(*dm, gone[0].versionID, stores()).message, kSegmentAloneText);
 
     // The whole piece gone, and one of its numbers taken by a new piece.
     ASSERT_TRUE(deleteCornerPiece(*dm, project, piece, stores()).deleted);
     addPiece("1");
     const QList<BillVersion> both = deletedBills(*dm);
     ASSERT_EQ(both.size(), 2);
-    EXPECT_EQ(restoreDeletedBill(*dm, both[0].versionID, stores()).message, kPieceStillThereText)
+    EXPECT_EQ(restoreDeletedBill(*dm, both[0].versionID, stores()).message, kPieceNumberTakenText.arg(piece))
         << "the new piece took the number";
+    EXPECT_EQ(restoreDeletedBill(*dm, both[1].versionID, stores()).message, kSegmentAloneText)
+        << "also once the whole piece is gone";
 }
 
 // One copy per piece version, named by all its rows: the sweep keeps it,
