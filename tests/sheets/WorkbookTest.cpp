@@ -189,6 +189,16 @@ TEST(SheetValues, NumericFieldsBecomeNumbersWhenTheyAreOne)
         {"1e5", Cell::Kind::Text, 0, "1e5"},
         {"M6", Cell::Kind::Text, 0, "M6"},
         {"", Cell::Kind::Empty, 0, ""},
+        // Only -?digits(.digits)? is a number: no sign of its own, no bare
+        // point, no digits of other scripts.
+        {"1.", Cell::Kind::Text, 0, "1."},
+        {".5", Cell::Kind::Text, 0, ".5"},
+        {"-", Cell::Kind::Text, 0, "-"},
+        {"+1", Cell::Kind::Text, 0, "+1"},
+        {"--1", Cell::Kind::Text, 0, "--1"},
+        {"1.2.3", Cell::Kind::Text, 0, "1.2.3"},
+        {"-0.25", Cell::Kind::Number, -0.25, "-0.25"},
+        {"\xef\xbc\x91\xef\xbc\x92", Cell::Kind::Text, 0, "\xef\xbc\x91\xef\xbc\x92"},
     };
     Sheet s;
     for (const auto& c : cases) {
