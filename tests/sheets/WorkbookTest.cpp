@@ -220,6 +220,10 @@ TEST(SheetValues, NumberFormatsShowAsTheSpreadsheetShowsThem)
     } cases[] = {
         {1, "", "1"}, {2.5, "", "2.5"}, {0.1 + 0.2, "", "0.3"}, {3, "0.00", "3.00"},
         {12.345, "0.00", "12.35"}, {0.125, "0.0%", "12.5%"}, {0.5, "0%", "50%"},
+        // Whole numbers under General: every digit up to 15 of them, beyond
+        // that the exponent.
+        {100000, "", "100000"}, {-42, "", "-42"}, {0, "", "0"}, {999999999999999, "", "999999999999999"},
+        {1e15, "", "1e+15"}, {-1e16, "", "-1e+16"}, {2500.5, "", "2500.5"},
     };
     Sheet s;
     for (const auto& c : cases) {
