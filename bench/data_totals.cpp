@@ -33,8 +33,13 @@ struct Project {
     int id = 0;
 };
 
+// How a project's sizes repeat: a few sizes over and over (the totals and
+// view reads), or as a workshop's balconies come, nearly every piece a
+// length of its own (800 to 9,000 mm) with varied heights and pieces.
+enum class Sizes { Repeated, Workshop };
+
 // `bills` bills into the project, every tenth a two-segment corner piece.
-void fillProject(TDM& dm, int project, int bills)
+void fillProject(TDM& dm, int project, int bills, Sizes sizes = Sizes::Repeated)
 {
     Transaction tx(dm);
     for (int i = 1; i <= bills; ++i) {
@@ -45,6 +50,17 @@ void fillProject(TDM& dm, int project, int bills)
         b.pin = QString::number(1 + i % 3);
         b.handrailSize = QString::number(1000 + (i % 40) * 50);
         b.crossSize = QString::number(700 + (i % 7) * 10);
+        if (sizes == Sizes::Workshop) {
+            const int length = 800 + int((i * 7919L) % 8201);
+            b.length = QString::number(length);
+            b.handrailSize = b.length;
+            b.crossSize = QString::number(length - 100 - (i % 5) * 10);
+            b.columnSize = QString::number(1000 + (i % 11) * 10);
+            b.standSize = QString::number(900 + (i % 13) * 10);
+            b.columnCount = QString::number(2 + length / 1200);
+            b.standCount = QString::number(length / 110);
+            b.color = i % 3 ? QStringLiteral("白色") : QStringLiteral("黑色");
+        }
         b.holeNum = i % 2 ? QString("20") : QString();
         if (corner) {
             b.conerSetNum = QString::number(i / 20 + 1);
@@ -57,14 +73,14 @@ void fillProject(TDM& dm, int project, int bills)
     tx.commit();
 }
 
-std::unique_ptr<Project> projectOf(const QString& database, int bills)
+std::unique_ptr<Project> projectOf(const QString& database, int bills, Sizes sizes = Sizes::Repeated)
 {
     auto p = std::make_unique<Project>();
     p->config = benchDatabaseConfig(p->dir, database);
     if (!p->dm.open(p->config.db))
         qFatal("cannot open the benchmark database");
     p->id = addProject(p->dm);
-    fillProject(p->dm, p->id, bills);
+    fillProject(p->dm, p->id, bills, sizes);
     return p;
 }
 
@@ -219,16 +235,17 @@ void BM_MainShippingListToFile(benchmark::State& state)
     sheetToFile(state, mainmaterSendtoExecl);
 }
 
-// The packing sheet of projects of 1,250 to 10,000 bills, each in a
-// database of its own without history: how the sheet grows with the
-// project (CPU time; each doubling should cost about twice).
+// The packing sheet of projects of 1,250 to 10,000 bills of workshop-like
+// sizes (nearly a sheet row per bill and block), each in a database of its
+// own without history: how the sheet grows with the project (CPU time; each
+// doubling should cost about twice, 10,000 bills within a second).
 void BM_PackingSheetBySize(benchmark::State& state)
 {
     static std::map<int, std::unique_ptr<Project>> projects;
     const int bills = int(state.range(0));
     auto& p = projects[bills];
     if (!p)
-        p = projectOf(QStringLiteral("bench_sheet_%1").arg(bills), bills);
+        p = projectOf(QStringLiteral("bench_sheet_%1").arg(bills), bills, Sizes::Workshop);
     state.SetLabel(benchBackendName().toStdString());
     ScriptedPrompt prompt;
     const QString folder = QStringLiteral(GUARDRAIL_SOURCE_DIR "/resources");

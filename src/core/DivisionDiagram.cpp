@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -333,25 +334,22 @@ QImage smallestExactBitmap(const QImage& bitmap)
     for (int y = 0; y < height; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = indexed.scanLine(y);
-        // Runs of one colour are long: look a colour up only where it changes.
-        QRgb last = 0;
-        uchar lastIndex = 0;
-        bool haveLast = false;
-        for (int x = 0; x < width; ++x) {
+        // Runs of one colour are long: look a colour up once per run and
+        // fill the run in one go.
+        for (int x = 0; x < width;) {
             const QRgb c = in[x] | 0xff000000u;
-            if (!haveLast || c != last) {
-                auto it = indexOf.constFind(c);
-                if (it == indexOf.constEnd()) {
-                    if (table.size() == 256)
-                        return rgb.copy(); // its own pixels: `bitmap` may share a canvas's
-                    it = indexOf.insert(c, uchar(table.size()));
-                    table.append(c);
-                }
-                last = c;
-                lastIndex = *it;
-                haveLast = true;
+            auto it = indexOf.constFind(c);
+            if (it == indexOf.constEnd()) {
+                if (table.size() == 256)
+                    return rgb.copy(); // its own pixels: `bitmap` may share a canvas's
+                it = indexOf.insert(c, uchar(table.size()));
+                table.append(c);
             }
-            out[x] = lastIndex;
+            int end = x + 1;
+            while (end < width && (in[end] | 0xff000000u) == c)
+                ++end;
+            std::memset(out + x, *it, size_t(end - x));
+            x = end;
         }
     }
     indexed.setColorTable(table);

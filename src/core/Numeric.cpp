@@ -49,6 +49,13 @@ QString numberText(double x)
     return QString::fromLatin1(buf);
 }
 
+QString generalNumberText(double x)
+{
+    if (std::abs(x) < 1e15 && x == std::trunc(x) && !(x == 0 && std::signbit(x)))
+        return QString::number(qint64(x));
+    return QString::number(x, 'g', 15);
+}
+
 std::optional<double> parseNumber(const QString& text)
 {
     const QString t = text.trimmed();

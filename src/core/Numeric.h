@@ -25,6 +25,11 @@ double oneDecimal(double x);
 // 1025, 96.1, 577.5.
 QString numberText(double x);
 
+// QString::number(x, 'g', 15) exactly (so "-0" and "1e+15" as it writes
+// them); whole numbers below 10^15, nearly every size and count, as their
+// integer's digits at a fraction of the general conversion's cost.
+QString generalNumberText(double x);
+
 // A number typed into a box: the trimmed text read as a finite decimal
 // number; nothing when it is empty or not a number.
 std::optional<double> parseNumber(const QString& text);

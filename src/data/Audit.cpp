@@ -191,8 +191,13 @@ StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn,
     if (!t.column(keyColumn))
         throw DbError(QStringLiteral("%1 has no column %2").arg(table, keyColumn));
     const QSqlRecord rec = dm.keptRow(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(t.name, keyColumn), {key});
-    for (const ColumnDef& c : t.columns) {
-        const int i = rec.indexOf(c.name);
+    // SELECT * gives the columns in the table's order: each is looked for at
+    // its own place first. Asking indexOf for every column compared every
+    // pair of names (a DetailBill row has some seventy), on every save.
+    const int fields = rec.count();
+    for (int j = 0; j < int(t.columns.size()); ++j) {
+        const ColumnDef& c = t.columns[size_t(j)];
+        const int i = j < fields && rec.fieldName(j).compare(c.name, Qt::CaseInsensitive) == 0 ? j : rec.indexOf(c.name);
         if (i >= 0)
             row.insert(c.name, rec.value(i));
     }

@@ -4,16 +4,18 @@
 #include "FeedingParams.h"
 #include "Lookups.h"
 #include "Views.h"
+#include "core/Numeric.h"
 
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
 QString plainNumber(double v)
 {
-    return QString::number(v, 'g', 15);
+    return generalNumberText(v);
 }
 
 // Puts the suit order numbers of each size into orderNum and sorts as the
@@ -30,16 +32,34 @@ void addOrderNumbers(TDM& dm, RecordSet& rows, int projectID, int category)
         row << bySize.value(plainNumber(row[sizeCol].toDouble()));
     const int orderCol = int(rows.fields.size()) - 1;
     const int materialCol = rows.column("mainmater");
-    std::stable_sort(rows.rows.begin(), rows.rows.end(), [&](const auto& a, const auto& b) {
-        const QString ma = a[materialCol].toString(), mb = b[materialCol].toString();
-        if (ma != mb)
-            return ma < mb;
-        const QString oa = a[orderCol].toString(), ob = b[orderCol].toString();
-        const long long na = leadingNumber(oa), nb = leadingNumber(ob);
-        if (na != nb)
-            return na < nb;
-        return oa < ob;
+    // The sort keys of each row taken once, not once per comparison.
+    struct Key {
+        QString material;
+        long long leading;
+        QString orders;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(rows.rows.size()));
+    for (const auto& row : rows.rows) {
+        const QString orders = row[orderCol].toString();
+        keys.push_back({row[materialCol].toString(), leadingNumber(orders), orders});
+    }
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        const Key& ka = keys[size_t(a)];
+        const Key& kb = keys[size_t(b)];
+        if (ka.material != kb.material)
+            return ka.material < kb.material;
+        if (ka.leading != kb.leading)
+            return ka.leading < kb.leading;
+        return ka.orders < kb.orders;
     });
+    QVector<QVector<QVariant>> sorted;
+    sorted.reserve(rows.rows.size());
+    for (qsizetype i : order)
+        sorted.push_back(std::move(rows.rows[i]));
+    rows.rows = std::move(sorted);
 }
 
 // The rows of a block listed by order number (handrails, crosspieces).

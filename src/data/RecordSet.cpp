@@ -50,6 +50,13 @@ QString RecordSet::text(int row, const QString& field) const
     return displayText(value(row, field));
 }
 
+QString RecordSet::text(int row, int column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0 || column >= rows.at(row).size())
+        return {};
+    return displayText(rows.at(row).at(column));
+}
+
 QString displayText(const QVariant& value)
 {
     if (value.isNull())

@@ -25,6 +25,8 @@ struct RecordSet {
     QVariant value(int row, const QString& field) const;
     // The value as a grid shows it (dates as yyyy-MM-dd, times with seconds).
     QString text(int row, const QString& field) const;
+    // The same by column (column()): for many rows, the field found once.
+    QString text(int row, int column) const;
 };
 
 // Display text of a database value: QDate as yyyy-MM-dd, QDateTime as

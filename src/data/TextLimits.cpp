@@ -1,5 +1,7 @@
 #include "TextLimits.h"
 
+#include <QHash>
+#include <QList>
 #include <iterator>
 
 namespace {
@@ -60,14 +62,31 @@ const TextLimit kLimits[] = {
     {"colorTab", "Remark", R, "备注"},
 };
 
+// The limits by column name in lower case: a save asks for each of a row's
+// sixty-odd columns, and a scan of every limit per column cost more than
+// the rest of the save's checks together.
+const QHash<QString, QList<const TextLimit*>>& limitsByColumn()
+{
+    static const QHash<QString, QList<const TextLimit*>> byColumn = [] {
+        QHash<QString, QList<const TextLimit*>> h;
+        for (const TextLimit& l : kLimits)
+            h[QString::fromLatin1(l.column).toLower()].append(&l);
+        return h;
+    }();
+    return byColumn;
+}
+
 } // namespace
 
 const TextLimit* textLimit(const QString& table, const QString& column)
 {
-    for (const TextLimit& l : kLimits) {
-        if (table.compare(QLatin1String(l.table), Qt::CaseInsensitive) == 0
-            && column.compare(QLatin1String(l.column), Qt::CaseInsensitive) == 0)
-            return &l;
+    const auto& byColumn = limitsByColumn();
+    const auto it = byColumn.constFind(column.toLower());
+    if (it == byColumn.cend())
+        return nullptr;
+    for (const TextLimit* l : *it) {
+        if (table.compare(QLatin1String(l->table), Qt::CaseInsensitive) == 0)
+            return l;
     }
     return nullptr;
 }
@@ -100,7 +119,12 @@ QString textProblem(const TextLimit& limit, const QString& text)
         if (c.category() == QChar::Other_Control)
             return box + QStringLiteral("不能包含控制字符");
     }
-    if (text.toUcs4().size() > limit.length)
+    // Code points: a pair of surrogates is one character.
+    qsizetype characters = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate())
+            --characters;
+    if (characters > limit.length)
         return box + QStringLiteral("不能超过%1个字符").arg(limit.length);
     return {};
 }

@@ -36,6 +36,14 @@ struct BlockFormat {
     bool bcHairlineBottom = false;
 };
 
+// The texts of a field of a block's rows by row index, the field found once
+// for the block (a block has a row per size, thousands in a large project).
+auto fieldOf(const RecordSet& rows, const char* name)
+{
+    const int column = rows.column(QString::fromLatin1(name));
+    return [&rows, column](int row) { return rows.text(row, column); };
+}
+
 class PackingBuilder {
 public:
     PackingBuilder(TDM& dm, const SheetRequest& request, Prompt& prompt, Sheet& sheet)
@@ -213,12 +221,15 @@ private:
         const RecordSet rows = rowsOrStop(packingHandrailRows(m_dm, m_req.projectID), QStringLiteral("面管记录没有数据!"));
         write(anchor, N, QStringLiteral("面管总支数：") + m_h.handrailPieces);
         write(anchor + 1, N, QStringLiteral("阳台总套数：") + m_h.guardrailSets);
+        const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
+                   shape = fieldOf(rows, "ShapeType"), orders = fieldOf(rows, "orderNum"), size = fieldOf(rows, "Size"),
+                   count = fieldOf(rows, "totalcount");
         int r = anchor;
         for (int i = 0; i < rows.rowCount(); ++i, ++r) {
-            writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType"),
-                         rows.text(i, "orderNum")});
-            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalcount")});
-            codeMark(r, G, rows.text(i, "orderNum"));
+            const QString orderNums = orders(i);
+            writeRow(r, {colour(i), model(i), shape(i), orderNums});
+            numbers(r, E, {size(i), count(i)});
+            codeMark(r, G, orderNums);
         }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, true);
@@ -236,18 +247,23 @@ private:
         const int anchor = header + 1;
         const RecordSet rows = rowsOrStop(packingColumnRows(m_dm, m_req.projectID), QStringLiteral("立柱记录没有数据!"));
         write(anchor, N, QStringLiteral("立柱所需总数：") + m_h.columnTotal);
+        const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
+                   shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"),
+                   count = fieldOf(rows, "totalColumns");
         int r = anchor;
         for (int i = 0; i < rows.rowCount(); ++i, ++r) {
-            writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType")});
-            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalColumns")});
+            writeRow(r, {colour(i), model(i), shape(i)});
+            numbers(r, E, {size(i), count(i)});
         }
         const RecordSet crafts = packingColumnCraftRows(m_dm, m_req.projectID);
         int craftRow = anchor;
         if (crafts.isEmpty())
             m_prompt.information(QStringLiteral("立柱工艺没有数据，按确定后跳过继续输出其他数据！"));
+        const auto craft = fieldOf(crafts, "craftworkName"), craftCount = fieldOf(crafts, "craftworkCountSUM"),
+                   craftSize = fieldOf(crafts, "craftworkSize");
         for (int i = 0; i < crafts.rowCount(); ++i, ++craftRow) {
-            write(craftRow, H, crafts.text(i, "craftworkName"));
-            numbers(craftRow, I, {crafts.text(i, "craftworkCountSUM"), crafts.text(i, "craftworkSize")});
+            write(craftRow, H, craft(i));
+            numbers(craftRow, I, {craftCount(i), craftSize(i)});
         }
         const int end = std::max({r, craftRow, anchor + 5});
         packingNotes(anchor, {-1, 0, 2, 3}, false);
@@ -267,13 +283,16 @@ private:
         write(anchor + 1, N, QStringLiteral("总档数：") + m_h.bayTotal);
         write(anchor + 2, N, QStringLiteral("横杆总支数：") + m_h.crosspiecePieces);
         write(anchor + 3, N, QStringLiteral("总冲孔数：") + m_h.holeTotal);
+        const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
+                   shape = fieldOf(rows, "ShapeType"), orders = fieldOf(rows, "orderNum"), size = fieldOf(rows, "Size"),
+                   bays = fieldOf(rows, "totalfield"), count = fieldOf(rows, "totalcount"),
+                   holes = fieldOf(rows, "CrosspieceHoleNum"), holeAt = fieldOf(rows, "CrosspieceHolePosition");
         int r = anchor + 1;
         for (int i = 0; i < rows.rowCount(); ++i, ++r) {
-            writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType"),
-                         rows.text(i, "orderNum")});
-            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalfield"), rows.text(i, "totalcount"),
-                           rows.text(i, "CrosspieceHoleNum"), rows.text(i, "CrosspieceHolePosition")});
-            codeMark(r, J, rows.text(i, "orderNum"));
+            const QString orderNums = orders(i);
+            writeRow(r, {colour(i), model(i), shape(i), orderNums});
+            numbers(r, E, {size(i), bays(i), count(i), holes(i), holeAt(i)});
+            codeMark(r, J, orderNums);
         }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, false);
@@ -289,11 +308,14 @@ private:
                  E);
         const RecordSet rows = rowsOrStop(packingStandpipeRows(m_dm, m_req.projectID), QStringLiteral("竖杆没有数据!"));
         write(anchor + 1, N, QStringLiteral("竖杆所需总数:") + m_h.standpipeTotal);
+        const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
+                   shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"), count = fieldOf(rows, "totalcount"),
+                   space = fieldOf(rows, "StandPipeSpace");
         int r = anchor + 1;
         for (int i = 0; i < rows.rowCount(); ++i, ++r) {
-            writeRow(r, {rows.text(i, "GuardrailColor"), rows.text(i, "modename"), rows.text(i, "ShapeType")});
-            numbers(r, E, {rows.text(i, "Size"), rows.text(i, "totalcount")});
-            number(r, H, rows.text(i, "StandPipeSpace"));
+            writeRow(r, {colour(i), model(i), shape(i)});
+            numbers(r, E, {size(i), count(i)});
+            number(r, H, space(i));
         }
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, false);

@@ -26,6 +26,7 @@ struct Grid {
     QList<double> x;   // x[c] = left edge of column c (1-based), x[last + 1] = right edge
     QList<double> y;   // y[r] = top edge of row r
     int lastRow = 0, lastCol = 0;
+    QMap<int, double> widths;   // fitted once: fitting reads every cell
 
     double width() const { return x[lastCol + 1] - x[1]; }
     double rowHeight(int r) const { return y[r + 1] - y[r]; }
@@ -45,10 +46,10 @@ Grid gridOf(const Sheet& sheet)
         g.lastRow = std::max(g.lastRow, p.row);
         g.lastCol = std::max(g.lastCol, p.col);
     }
-    const QMap<int, double> widths = sheet.fittedColumnWidths();
+    g.widths = sheet.fittedColumnWidths();
     g.x = {0, 0};
     for (int c = 1; c <= g.lastCol; ++c)
-        g.x << g.x.last() + columnPixels(widths.value(c, kDefaultColumnWidth));
+        g.x << g.x.last() + columnPixels(g.widths.value(c, kDefaultColumnWidth));
     g.y = {0, 0};
     for (int r = 1; r <= g.lastRow; ++r)
         g.y << g.y.last() + rowPixels(sheet.rowHeight(r));
@@ -122,7 +123,7 @@ public:
         for (const Picture& p : m_s.pictures()) {
             if (p.row < first || p.row > last || p.image.isNull())
                 continue;
-            const PixelRect at = m_s.pictureRect(p);
+            const PixelRect at = m_s.pictureRect(p, m_g.widths);
             m_p.drawImage(QRectF(at.x, at.y + m_dy, at.width, at.height), p.image);
         }
         forCells([&](int r, int c, const QRectF&) { bordersOfCell(r, c); });

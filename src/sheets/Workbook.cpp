@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include "core/Numeric.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -76,7 +78,7 @@ namespace {
 QString formatNumber(double value, const QString& format)
 {
     if (format.isEmpty())
-        return QString::number(value, 'g', 15);
+        return generalNumberText(value);
     const bool percent = format.endsWith('%');
     const qsizetype dot = format.indexOf('.');
     const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1 - (percent ? 1 : 0));
@@ -97,9 +99,15 @@ QString Cell::displayText() const
 
 double textWidth(const QString& text)
 {
+    // Code point by code point, as toUcs4() would give them, without the copy.
     double w = 0;
-    for (char32_t c : text.toUcs4())
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
         w += isWide(c) ? 2.0 : 1.0;
+    }
     return w;
 }
 
@@ -107,7 +115,17 @@ Cell& Sheet::at(int row, int col)
 {
     if (row < 1 || col < 1)
         throw SheetError(QStringLiteral("no cell at row %1, column %2").arg(row).arg(col));
-    return m_cells[{row, col}];
+    if (size_t(row) > m_cells.size())
+        m_cells.resize(size_t(row));
+    std::vector<std::optional<Cell>>& line = m_cells[size_t(row - 1)];
+    if (size_t(col) > line.size())
+        line.resize(size_t(col));
+    std::optional<Cell>& slot = line[size_t(col - 1)];
+    if (!slot) {
+        slot.emplace();
+        m_lastColumn = std::max(m_lastColumn, col);
+    }
+    return *slot;
 }
 
 template<class F> void Sheet::forEach(const Range& range, F f)
@@ -133,11 +151,42 @@ void Sheet::setNumber(int row, int col, double value, const QString& numberForma
     c.format.numberFormat = numberFormat;
 }
 
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// -?[0-9]+(\.[0-9]+)? and nothing else: asked for every number cell of a
+// sheet, so without a pattern match.
+bool isPlainDecimal(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && t[i] == u'-')
+        ++i;
+    const qsizetype whole = i;
+    while (i < n && isDigit(t[i]))
+        ++i;
+    if (i == whole)
+        return false;
+    if (i == n)
+        return true;
+    if (t[i] != u'.')
+        return false;
+    const qsizetype fraction = ++i;
+    while (i < n && isDigit(t[i]))
+        ++i;
+    return i > fraction && i == n;
+}
+
+} // namespace
+
 void Sheet::setNumeric(int row, int col, const QString& text, const QString& numberFormat)
 {
-    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     const QString t = text.trimmed();
-    if (plainDecimal.match(t).hasMatch())
+    if (isPlainDecimal(t))
         setNumber(row, col, t.toDouble(), numberFormat);
     else
         setText(row, col, text);
@@ -145,8 +194,12 @@ void Sheet::setNumeric(int row, int col, const QString& text, const QString& num
 
 const Cell* Sheet::cell(int row, int col) const
 {
-    auto it = m_cells.constFind({row, col});
-    return it == m_cells.cend() ? nullptr : &*it;
+    if (row < 1 || col < 1 || size_t(row) > m_cells.size())
+        return nullptr;
+    const std::vector<std::optional<Cell>>& line = m_cells[size_t(row - 1)];
+    if (size_t(col) > line.size() || !line[size_t(col - 1)])
+        return nullptr;
+    return &*line[size_t(col - 1)];
 }
 
 QString Sheet::text(int row, int col) const
@@ -346,22 +399,6 @@ void Sheet::setRowFont(int row, const QColor& color, std::optional<double> size)
         m_rows[row].fontSize = size;
 }
 
-int Sheet::lastRow() const
-{
-    int last = 0;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        last = std::max(last, it.key().first);
-    return last;
-}
-
-int Sheet::lastColumn() const
-{
-    int last = 0;
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-        last = std::max(last, it.key().second);
-    return last;
-}
-
 namespace {
 
 // A line of text below a picture drawn at its own size, and the gap above it.
@@ -408,17 +445,37 @@ QMap<int, double> Sheet::fittedColumnWidths() const
         const double w = (p.dx + p.image.width()) / 7.0;
         widths[p.col] = std::max({widths.value(p.col, 0.0), w, kDefaultColumnWidth});
     }
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
-        const auto [row, col] = it.key();
-        const QString t = it->displayText();
-        if (t.isEmpty())
+    // Column by column of a row: the widest text so far in a flat list,
+    // moved into the map at the end (the same maxima in the same order).
+    std::vector<double> widest;
+    for (size_t r = 0; r < m_cells.size(); ++r) {
+        const int row = int(r + 1);
+        const auto style = m_rows.constFind(row);
+        const double size = style == m_rows.cend() ? kDefaultFontSize : style->fontSize.value_or(kDefaultFontSize);
+        const std::vector<std::optional<Cell>>& line = m_cells[r];
+        for (size_t c = 0; c < line.size(); ++c) {
+            if (!line[c] || line[c]->kind == Cell::Kind::Empty)
+                continue;
+            const Cell& cell = *line[c];
+            const int col = int(c + 1);
+            const QString number = cell.kind == Cell::Kind::Number ? cell.displayText() : QString();
+            const QString& t = cell.kind == Cell::Kind::Number ? number : cell.text;
+            if (t.isEmpty())
+                continue;
+            if (const Range* m = closestMergeLeftOf(row, col); m && m->right >= col && m->left != m->right)
+                continue;
+            // One character of padding, as a spreadsheet's fit leaves.
+            const double w = textWidth(t) * size / kDefaultFontSize + 1.0;
+            if (widest.size() < line.size())
+                widest.resize(line.size(), 0.0);
+            widest[c] = std::max({widest[c], w, kDefaultColumnWidth});
+        }
+    }
+    for (size_t c = 0; c < widest.size(); ++c) {
+        if (widest[c] == 0.0)
             continue;
-        if (auto m = mergeAt(row, col); m && m->left != m->right)
-            continue;
-        const double size = m_rows.value(row).fontSize.value_or(kDefaultFontSize);
-        // One character of padding, as a spreadsheet's fit leaves.
-        const double w = textWidth(t) * size / kDefaultFontSize + 1.0;
-        widths[col] = std::max({widths.value(col, 0.0), w, kDefaultColumnWidth});
+        const int col = int(c + 1);
+        widths[col] = std::max(widths.value(col, 0.0), widest[c]);
     }
     return widths;
 }
@@ -435,12 +492,24 @@ int rowPixels(double points)
 
 PixelRect Sheet::cellBox(int row, int col) const
 {
-    const QMap<int, double> widths = fittedColumnWidths();
+    return cellBox(row, col, fittedColumnWidths());
+}
+
+PixelRect Sheet::cellBox(int row, int col, const QMap<int, double>& widths) const
+{
     PixelRect box;
     for (int c = 1; c < col; ++c)
         box.x += columnPixels(widths.value(c, kDefaultColumnWidth));
-    for (int r = 1; r < row; ++r)
-        box.y += rowPixels(rowHeight(r));
+    // Every row above at the default height, but those of another height.
+    const QMap<int, double> heights = rowHeights();
+    int others = 0;
+    for (auto it = heights.cbegin(); it != heights.cend() && it.key() < row; ++it) {
+        if (it.key() < 1)
+            continue;
+        box.y += rowPixels(it.value());
+        ++others;
+    }
+    box.y += (std::max(0, row - 1) - others) * rowPixels(kDefaultRowHeight);
     box.width = columnPixels(widths.value(col, kDefaultColumnWidth));
     box.height = rowPixels(rowHeight(row));
     return box;
@@ -448,7 +517,12 @@ PixelRect Sheet::cellBox(int row, int col) const
 
 PixelRect Sheet::pictureRect(const Picture& p) const
 {
-    const PixelRect box = cellBox(p.row, p.col);
+    return pictureRect(p, fittedColumnWidths());
+}
+
+PixelRect Sheet::pictureRect(const Picture& p, const QMap<int, double>& widths) const
+{
+    const PixelRect box = cellBox(p.row, p.col, widths);
     if (p.ownSize)
         return {box.x + p.dx, box.y + p.dy, p.image.width(), p.image.height()};
     return {box.x + p.dx, box.y + p.dy, std::max(1, int(std::lround(box.width * p.widthShare)) + p.widthDelta),

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace sheets {
 
@@ -199,9 +200,17 @@ public:
     const PageSetup& pageSetup() const { return m_page; }
 
     // Used rows and columns (0 when the sheet is empty).
-    int lastRow() const;
-    int lastColumn() const;
-    const QMap<std::pair<int, int>, Cell>& cells() const { return m_cells; }
+    int lastRow() const { return int(m_cells.size()); }
+    int lastColumn() const { return m_lastColumn; }
+    // Every cell that holds a value or a format, row by row and left to
+    // right in a row: f(row, col, cell).
+    template<class F> void forEachCell(F f) const
+    {
+        for (size_t r = 0; r < m_cells.size(); ++r)
+            for (size_t c = 0; c < m_cells[r].size(); ++c)
+                if (m_cells[r][c])
+                    f(int(r + 1), int(c + 1), *m_cells[r][c]);
+    }
 
     // Column widths in characters fitted to the texts: a CJK character counts
     // about twice a Latin one, a larger row font widens its texts; cells of a
@@ -212,6 +221,10 @@ public:
     // w characters is w*7+5 pixels, a row of h points h*4/3 pixels).
     PixelRect cellBox(int row, int col) const;
     PixelRect pictureRect(const Picture& picture) const;
+    // The same with the widths fittedColumnWidths() gave: a writer placing
+    // every picture fits the columns once, not once per picture.
+    PixelRect cellBox(int row, int col, const QMap<int, double>& widths) const;
+    PixelRect pictureRect(const Picture& picture, const QMap<int, double>& widths) const;
 
 private:
     Cell& at(int row, int col);
@@ -221,7 +234,12 @@ private:
     const Range* overlappingMerge(const Range& range) const;
 
     QString m_name;
-    QMap<std::pair<int, int>, Cell> m_cells;
+    // The cells by row (index row - 1), each row by column (index col - 1):
+    // a slot holds a cell once a value or a format was set on it. A sheet
+    // is filled row by row and its rows are short, so finding a cell costs
+    // two index steps instead of a search of a tree of every cell.
+    std::vector<std::vector<std::optional<Cell>>> m_cells;
+    int m_lastColumn = 0;
     QList<Range> m_merges;
     // Every row a merge spans, its merges by left column (index into
     // m_merges): finding the merge of a cell, or one a new merge would

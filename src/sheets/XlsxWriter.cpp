@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <xlsxwriter.h>
 
 namespace sheets {
@@ -32,6 +34,34 @@ lxw_color_t rgb(const QColor& c)
     return lxw_color_t(c.rgb() & 0xFFFFFF);
 }
 
+// What makes two cells look alike in the written workbook: the borders as
+// written, the colours without alpha, the alignments, the row's font and the
+// number format.
+struct FormatKey {
+    std::array<uint8_t, 4> edges{};
+    qint64 fill = -1;   // -1: none
+    int halign = 0, valign = 0;
+    qint64 fontColor = -1;
+    std::optional<double> fontSize;
+    QString numberFormat;
+
+    FormatKey(const CellFormat& f, const RowStyle& row)
+        : halign(int(f.halign)), valign(int(f.valign)), fontSize(row.fontSize), numberFormat(f.numberFormat)
+    {
+        for (size_t i = 0; i < edges.size(); ++i)
+            edges[i] = lxwBorder(f.edges[i]);
+        if (f.fill)
+            fill = rgb(*f.fill);
+        if (row.fontColor)
+            fontColor = rgb(*row.fontColor);
+    }
+    bool operator<(const FormatKey& o) const
+    {
+        return std::tie(edges, fill, halign, valign, fontColor, fontSize, numberFormat)
+               < std::tie(o.edges, o.fill, o.halign, o.valign, o.fontColor, o.fontSize, o.numberFormat);
+    }
+};
+
 // One libxlsxwriter format per distinct look; the workbook owns them.
 class Formats {
 public:
@@ -39,17 +69,17 @@ public:
 
     lxw_format* get(const CellFormat& f, const RowStyle& row)
     {
-        QString key;
-        for (const auto& e : f.edges)
-            key += QString::number(lxwBorder(e)) + ',';
-        key += f.fill ? QString::number(rgb(*f.fill)) : QStringLiteral("-");
-        key += QStringLiteral("|%1|%2|").arg(int(f.halign)).arg(int(f.valign));
-        key += row.fontColor ? QString::number(rgb(*row.fontColor)) : QStringLiteral("-");
-        key += '|' + (row.fontSize ? QString::number(*row.fontSize) : QStringLiteral("-"));
-        key += '|' + f.numberFormat;
+        // Most cells look like the one before them (a column of a block).
+        if (m_last && f == m_lastCell && row.fontColor == m_lastRow.fontColor && row.fontSize == m_lastRow.fontSize)
+            return m_last;
+        m_lastCell = f;
+        m_lastRow = row;
+        FormatKey key(f, row);
         auto it = m_cache.find(key);
-        if (it != m_cache.end())
+        if (it != m_cache.end()) {
+            m_last = it->second;
             return it->second;
+        }
 
         lxw_format* fmt = workbook_add_format(m_wb);
         format_set_left(fmt, lxwBorder(f.edges[0]));
@@ -74,19 +104,32 @@ public:
             format_set_font_size(fmt, *row.fontSize);
         if (!f.numberFormat.isEmpty())
             format_set_num_format(fmt, f.numberFormat.toUtf8().constData());
-        m_cache.emplace(key, fmt);
+        m_cache.emplace(std::move(key), fmt);
+        m_last = fmt;
         return fmt;
     }
 
 private:
     lxw_workbook* m_wb;
-    std::map<QString, lxw_format*> m_cache;
+    std::map<FormatKey, lxw_format*> m_cache;
+    // The last look asked for and its format.
+    CellFormat m_lastCell;
+    RowStyle m_lastRow;
+    lxw_format* m_last = nullptr;
 };
 
 void check(lxw_error e, const QString& what)
 {
     if (e != LXW_NO_ERROR)
         throw SheetFileError(QString(), what + ": " + QString::fromUtf8(lxw_strerror(e)));
+}
+
+// The same for a step at a cell or range ("cell A1", "merge A4:A9"): its
+// address is only spelled out on a failure, a sheet writes many cells.
+void check(lxw_error e, const char* what, const Range& at)
+{
+    if (e != LXW_NO_ERROR)
+        check(e, QLatin1String(what) + u' ' + at.address());
 }
 
 QByteArray pngOf(QImage image)
@@ -163,7 +206,7 @@ void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
     for (const Range& m : sheet.merges()) {
         check(worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1), lxw_row_t(m.bottom - 1),
                                     lxw_col_t(m.right - 1), "", formats.get({}, sheet.rowStyle(m.top))),
-              QStringLiteral("merge %1").arg(m.address()));
+              "merge", m);
         for (int r = m.top; r <= m.bottom; ++r)
             for (int c = m.left; c <= m.right; ++c) {
                 if (!sheet.cell(r, c))
@@ -171,31 +214,34 @@ void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
             }
     }
 
-    const auto& cells = sheet.cells();
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        const auto [r, c] = it.key();
-        lxw_format* fmt = formats.get(it->format, sheet.rowStyle(r));
+    int styleRow = 0;
+    RowStyle style;
+    sheet.forEachCell([&](int r, int c, const Cell& cell) {
+        if (r != styleRow) {
+            style = sheet.rowStyle(r);
+            styleRow = r;
+        }
+        lxw_format* fmt = formats.get(cell.format, style);
         const auto row = lxw_row_t(r - 1);
         const auto col = lxw_col_t(c - 1);
-        switch (it->kind) {
+        switch (cell.kind) {
         case Cell::Kind::Text:
-            check(worksheet_write_string(ws, row, col, it->text.toUtf8().constData(), fmt),
-                  QStringLiteral("cell %1").arg(Range::cell(r, c).address()));
+            check(worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), fmt), "cell",
+                  Range::cell(r, c));
             break;
         case Cell::Kind::Number:
-            check(worksheet_write_number(ws, row, col, it->number, fmt),
-                  QStringLiteral("cell %1").arg(Range::cell(r, c).address()));
+            check(worksheet_write_number(ws, row, col, cell.number, fmt), "cell", Range::cell(r, c));
             break;
         case Cell::Kind::Empty:
             worksheet_write_blank(ws, row, col, fmt);
             break;
         }
-    }
+    });
 
     for (const Picture& p : sheet.pictures()) {
         if (p.image.isNull())
             continue;
-        const PixelRect target = sheet.pictureRect(p);
+        const PixelRect target = sheet.pictureRect(p, widths);
         const QByteArray png = pngOf(p.image);
         QByteArray description = (p.name.isEmpty() ? QStringLiteral("picture") : p.name).toUtf8();
         lxw_image_options opt{};

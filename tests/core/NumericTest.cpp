@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(Numeric, Ceil)
@@ -38,6 +40,16 @@ TEST(Numeric, NumberText)
                                                     {20000, "20000"}, {1440, "1440"}};
     for (auto [x, want] : cases)
         EXPECT_EQ(numberText(x), want) << x;
+}
+
+// The shortcut for whole numbers writes what the general conversion writes.
+TEST(Numeric, GeneralNumberTextIsQtsGeneralFormat)
+{
+    const double cases[] = {0, -0.0, 1, -1, 1025, 20000, 100000, -42, 999999999999999, -999999999999999, 1e15,
+                            -1e15, 1e16, 123456789012345.0, 9007199254740993.0, 0.1 + 0.2, 2500.5, 1e-5, -12.25,
+                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (double x : cases)
+        EXPECT_EQ(generalNumberText(x), QString::number(x, 'g', 15)) << x;
 }
 
 TEST(Numeric, ParseNumber)

@@ -4,9 +4,8 @@
 // would.
 #include "sheets/Workbook.h"
 #include "sheets/XlsxWriter.h"
+#include "XlsxReadBack.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,40 +49,16 @@ Sheet manyMerges(int blocks)
     return s;
 }
 
-QByteArray sheetXml(const QString& xlsx)
-{
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import sys, zipfile; "
-                             "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
-              xlsx});
-    py.waitForFinished(60000);
-    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    return py.readAllStandardOutput();
-}
-
 } // namespace
 
-// GUARDRAIL_WRITE_SHEET_FIXTURE=1 writes the kept XML anew, for a change that
-// is meant to change the written sheet.
 TEST(MergeIndex, WrittenSheetStaysByteIdentical)
 {
     QTemporaryDir dir;
     const Sheet s = manyMerges(40);
     const QString path = dir.filePath("book.xlsx");
     writeXlsx(s, path);
-    const QByteArray xml = sheetXml(path);
-    ASSERT_FALSE(xml.isEmpty());
-
-    QFile kept(qEnvironmentVariable("GUARDRAIL_SOURCE_DIR") + "/tests/sheets/data/many_merges_sheet1.xml");
-    if (qEnvironmentVariableIsSet("GUARDRAIL_WRITE_SHEET_FIXTURE")) {
-        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
-        kept.write(xml);
-        return;
-    }
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
-    EXPECT_EQ(xml, kept.readAll());
+    expectKeptPart(xlsxPart(path, "xl/worksheets/sheet1.xml"), "many_merges_sheet1.xml");
+    expectKeptPart(xlsxPart(path, "xl/styles.xml"), "many_merges_styles.xml");
 }
 
 TEST(MergeIndex, LookupsAgreeWithEveryMerge)

@@ -270,6 +270,29 @@ TEST_P(PackingSheetTest, ExportWritesTheWorkbook)
     EXPECT_EQ(prompt.last(), exportFailedText(tempDir.filePath("no/folder/x.xlsx"), "No such file or directory"));
 }
 
+// The workbook written from the fixture project stays byte for byte the one
+// kept in tests/sheets/data: cells, formats, merges, row and column sizes,
+// pictures. The footer's export time is fixed for the comparison.
+TEST_P(PackingSheetTest, WrittenWorkbookStaysByteIdentical)
+{
+    const SheetProject p = makeSheetProject(*dm, "alice", {.glass = true, .extraBills = 12});
+    Sheet s;
+    ASSERT_TRUE(build(p, s).complete);
+    s.setFooter({QStringLiteral("阳光花园"), QStringLiteral("包装单"), QDateTime(QDate(2026, 3, 1), QTime(8, 30))});
+    const QString path = tempDir.filePath("kept.xlsx");
+    writeXlsx(s, path);
+    const struct {
+        const char* part;
+        const char* kept;
+    } parts[] = {
+        {"xl/worksheets/sheet1.xml", "packing_sheet1.xml"},
+        {"xl/styles.xml", "packing_styles.xml"},
+        {"xl/drawings/drawing1.xml", "packing_drawing1.xml"},
+    };
+    for (const auto& part : parts)
+        expectKeptPart(xlsxPart(path, part.part), part.kept);
+}
+
 INSTANTIATE_DB_TEST(PackingSheetTest);
 
 TEST(PackingOrder, LeadingNumberOfOrderTexts)

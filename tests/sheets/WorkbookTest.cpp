@@ -189,6 +189,16 @@ TEST(SheetValues, NumericFieldsBecomeNumbersWhenTheyAreOne)
         {"1e5", Cell::Kind::Text, 0, "1e5"},
         {"M6", Cell::Kind::Text, 0, "M6"},
         {"", Cell::Kind::Empty, 0, ""},
+        // Only -?digits(.digits)? is a number: no sign of its own, no bare
+        // point, no digits of other scripts.
+        {"1.", Cell::Kind::Text, 0, "1."},
+        {".5", Cell::Kind::Text, 0, ".5"},
+        {"-", Cell::Kind::Text, 0, "-"},
+        {"+1", Cell::Kind::Text, 0, "+1"},
+        {"--1", Cell::Kind::Text, 0, "--1"},
+        {"1.2.3", Cell::Kind::Text, 0, "1.2.3"},
+        {"-0.25", Cell::Kind::Number, -0.25, "-0.25"},
+        {"\xef\xbc\x91\xef\xbc\x92", Cell::Kind::Text, 0, "\xef\xbc\x91\xef\xbc\x92"},
     };
     Sheet s;
     for (const auto& c : cases) {
@@ -210,6 +220,10 @@ TEST(SheetValues, NumberFormatsShowAsTheSpreadsheetShowsThem)
     } cases[] = {
         {1, "", "1"}, {2.5, "", "2.5"}, {0.1 + 0.2, "", "0.3"}, {3, "0.00", "3.00"},
         {12.345, "0.00", "12.35"}, {0.125, "0.0%", "12.5%"}, {0.5, "0%", "50%"},
+        // Whole numbers under General: every digit up to 15 of them, beyond
+        // that the exponent.
+        {100000, "", "100000"}, {-42, "", "-42"}, {0, "", "0"}, {999999999999999, "", "999999999999999"},
+        {1e15, "", "1e+15"}, {-1e16, "", "-1e+16"}, {2500.5, "", "2500.5"},
     };
     Sheet s;
     for (const auto& c : cases) {
