@@ -4,7 +4,6 @@
 #include "FeedingParams.h"
 #include "Lookups.h"
 #include "Views.h"
-#include "core/Numeric.h"
 
 #include <QHash>
 #include <algorithm>
@@ -15,7 +14,7 @@ namespace {
 
 QString plainNumber(double v)
 {
-    return generalNumberText(v);
+    return QString::number(v, 'g', 15);
 }
 
 // Puts the suit order numbers of each size into orderNum and sorts as the
