@@ -90,7 +90,9 @@ TEST_F(BackupArchiveTest, OnlyASoundArchiveIsRead)
         {"bytes added", sound + "more"},
         {"a header byte", QByteArray(sound).replace(0, 1, "X")},
         {"a data byte", QByteArray(sound).replace(sound.size() / 2, 1, "\x7f")},
-        {"the digest", QByteArray(sound).replace(sound.size() - 1536, 1, "0")},
+        // The digest's first hex digit differs between runs (the entries carry
+        // their time): another digit, whichever it is.
+        {"the digest", QByteArray(sound).replace(sound.size() - 1536, 1, sound[sound.size() - 1536] == '0' ? "1" : "0")},
         {"an end block", QByteArray(sound).replace(sound.size() - 1, 1, "\x01")},
     };
     for (const auto& c : cases) {
