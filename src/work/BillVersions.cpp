@@ -50,6 +50,17 @@ BillSaveResult refusedWith(const QString& message)
 }
 
 // The version's diagram copy, read before anything is written.
+// The version's diagram copy, read before anything is written, through a
+// store that is set up.
+std::optional<QByteArray> versionDiagram(const BillVersion& v, FileStore& store, QString* problem)
+{
+    std::optional<QByteArray> bytes = v.diagramName.isEmpty() ? std::nullopt : store.downloadftpfile(v.diagramName);
+    if (!bytes)
+        *problem = store.isConnected() ? kVersionDiagramMissingText : StoreMessages::kUploadConnectFailed;
+    return bytes;
+}
+
+// The same through a store of its own.
 std::optional<QByteArray> versionDiagram(const BillVersion& v, const StoreFactory& makeStore, QString* problem)
 {
     std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
@@ -57,11 +68,7 @@ std::optional<QByteArray> versionDiagram(const BillVersion& v, const StoreFactor
         *problem = StoreMessages::kUploadConnectFailed;
         return std::nullopt;
     }
-    std::optional<QByteArray> bytes =
-        v.diagramName.isEmpty() ? std::nullopt : store->downloadftpfile(v.diagramName);
-    if (!bytes)
-        *problem = store->isConnected() ? kVersionDiagramMissingText : StoreMessages::kUploadConnectFailed;
-    return bytes;
+    return versionDiagram(v, *store, problem);
 }
 
 // Puts `bytes` on the store as `name` (a BMP becomes a PNG when the name
@@ -261,15 +268,12 @@ QList<int> pieceRowIDs(TDM& dm, int projectID, const QString& conerSetNum)
 // piece, so the row does not come back alone.
 QString deletedPieceProblem(TDM& dm, const BillVersion& first, const QList<BillVersion>& group)
 {
-    QList<BillVersion> rows;
-    for (const BillVersion& v : group) {
+    for (const BillVersion& v : group)
         if (v.reason != kVersionDeleted)
             return kSegmentAloneText;
-        rows << v;
-    }
     if (!pieceRowIDs(dm, first.projectID, conerSetNumOf(first)).isEmpty())
         return kPieceNumberTakenText.arg(conerSetNumOf(first));
-    for (const BillVersion& v : rows)
+    for (const BillVersion& v : group)
         if (suitOrderExists(dm, v.projectID, displayText(v.snapshot.bill.value(QStringLiteral("SuitOrderNum"))).trimmed()))
             return kDuplicateSuitOrderText;
     return {};
@@ -290,11 +294,13 @@ BillSaveResult restoreDeletedPiece(TDM& dm, const BillVersion& first, const Stor
     } catch (const DbError& e) {
         return refusedWith(e.userText());
     }
+    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
+    if (!store || !store->InitFtpClient())
+        return refusedWith(StoreMessages::kUploadConnectFailed);
     QString problem;
-    const std::optional<QByteArray> picture = versionDiagram(first, makeStore, &problem);
+    const std::optional<QByteArray> picture = versionDiagram(first, *store, &problem);
     if (!picture)
         return refusedWith(problem);
-    std::unique_ptr<FileStore> store = makeStore();
     const QString conerSetNum = conerSetNumOf(first);
     const QString pictureName = StoreNames::cornerDiagramName(first.projectID, conerSetNum);
     BillSaveResult r;
@@ -314,7 +320,7 @@ BillSaveResult restoreDeletedPiece(TDM& dm, const BillVersion& first, const Stor
             if (r.billID == 0)
                 r.billID = id;
         }
-        if (!store || !store->InitFtpClient() || !uploadBytes(*store, *picture, pictureName, &problem))
+        if (!uploadBytes(*store, *picture, pictureName, &problem))
             return refusedWith(StoreMessages::kUploadFailed);
         try {
             tx.commit();
@@ -348,11 +354,13 @@ BillSaveResult restoreCornerVersion(TDM& dm, int projectID, const QString& coner
     }
     if (rows.isEmpty())
         return refusedWith(kVersionNotFoundText);
+    std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
+    if (!store || !store->InitFtpClient())
+        return refusedWith(StoreMessages::kUploadConnectFailed);
     QString problem;
-    const std::optional<QByteArray> picture = versionDiagram(rows.first(), makeStore, &problem);
+    const std::optional<QByteArray> picture = versionDiagram(rows.first(), *store, &problem);
     if (!picture)
         return refusedWith(problem);
-    std::unique_ptr<FileStore> store = makeStore();
     const QString pictureName = StoreNames::cornerDiagramName(projectID, conerSetNum);
     try {
         Transaction tx(dm);
@@ -363,7 +371,7 @@ BillSaveResult restoreCornerVersion(TDM& dm, int projectID, const QString& coner
             audit.record();
         }
         keeper.keepRows(kVersionEdited);
-        if (!store || !store->InitFtpClient() || !keeper.copyPicture(*store, pictureName, &problem))
+        if (!keeper.copyPicture(*store, pictureName, &problem))
             return refusedWith(StoreMessages::kUploadFailed);
         if (!uploadBytes(*store, *picture, pictureName, &problem)) {
             keeper.discardPicture(*store, true);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -141,28 +142,21 @@ bool BillVersionsDialog::read(QList<QList<BillSnapshot>>* columns, QStringList* 
         }
         columns->append(now);
         diagrams->append(StoreNames::cornerDiagramName(m_projectID, m_conerSetNum));
-        // A piece version: the rows one change kept, by the rows shown now.
+        // A piece version: the rows one change kept, by the rows shown now;
+        // its first kept row stands for it. Newest first.
+        QMap<qint64, QList<BillVersion>> byPiece;
+        for (const BillVersion& v : cornerPieceVersions(m_ctx.dm, m_rowIDs))
+            byPiece[v.pieceVersion] << v;
         m_versions.clear();
-        const QList<BillVersion> kept = cornerPieceVersions(m_ctx.dm, m_rowIDs);
-        for (qsizetype i = kept.size() - 1; i >= 0; --i) {
-            const BillVersion& v = kept[i];
-            if (!m_versions.isEmpty() && m_versions.last().pieceVersion == v.pieceVersion)
-                continue;
+        for (auto it = byPiece.constEnd(); it != byPiece.constBegin();) {
+            --it;
             QList<BillSnapshot> rows(m_rowIDs.size());
-            for (const BillVersion& w : kept)
-                if (w.pieceVersion == v.pieceVersion)
-                    rows[m_rowIDs.indexOf(w.detailBillID)] = w.snapshot;
+            for (const BillVersion& w : it.value())
+                rows[m_rowIDs.indexOf(w.detailBillID)] = w.snapshot;
             columns->append(rows);
-            diagrams->append(v.diagramName);
-            m_versions << v;
+            diagrams->append(it.value().first().diagramName);
+            m_versions << it.value().first();
         }
-        // The first kept row of each piece version stands for it.
-        for (BillVersion& v : m_versions)
-            for (const BillVersion& w : kept)
-                if (w.pieceVersion == v.pieceVersion) {
-                    v = w;
-                    break;
-                }
         return true;
     } catch (const DbError& e) {
         m_ctx.prompt.error(e.userText());
