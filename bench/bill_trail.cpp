@@ -80,10 +80,7 @@ void saveStraightBillWithTrail(benchmark::State& state)
         return std::make_unique<LocalFolderStore>(storeRoot, "billbmp", "docs");
     };
     const QByteArray diagram = sampleDiagram();
-    const DiagramExport exportDiagram = [&diagram](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(diagram) == diagram.size();
-    };
+    const DiagramExport exportDiagram = [&diagram] { return diagram; };
     setTrailEnabled(true);
     int edited = 0;
     if (edits) {

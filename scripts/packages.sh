@@ -7,6 +7,7 @@ PACKAGES=(
   libcurl4-openssl-dev libxlsxwriter-dev libsodium-dev
   libarchive-dev            # backup archives (tar with a manifest)
   libsqlite3-dev            # the SQLite restore uses SQLite's online backup
+  zlib1g-dev                # the stored diagrams' PNG data
   libglpk-dev               # the LP relaxation of the cutting planner
   coinor-libcbc-dev         # the cutting planner's exact step (arc-flow model as a MIP)
   libqrencode-dev           # QR codes on the piece labels

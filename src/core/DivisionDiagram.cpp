@@ -1,5 +1,7 @@
 #include "DivisionDiagram.h"
+#include "PngEncoder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QHash>
 #include <QImageWriter>
@@ -366,9 +368,8 @@ QByteArray diagramFileFormat(const QString& filePath)
 
 namespace {
 
-// PNG at zlib's fastest level (Qt's quality 80): about a third of the
-// default level's time for a few more bytes (a straight bill's diagram
-// about 6 KB instead of 4 KB). Lossless either way.
+// PNG at zlib's fastest level (Qt's quality 80), for the rare picture of
+// more than 256 colours. Lossless either way.
 constexpr int kPngQuality = 80;
 
 bool writeDiagram(const QImage& bitmap, QIODevice* device, const QByteArray& format)
@@ -381,20 +382,47 @@ bool writeDiagram(const QImage& bitmap, QIODevice* device, const QByteArray& for
 
 } // namespace
 
+QByteArray imagePng(const QImage& part)
+{
+    if (std::optional<QByteArray> png = encodePalettePng(part))
+        return *png;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeDiagram(part.convertToFormat(QImage::Format_RGB32), &buffer, "png"))
+        return {};
+    return bytes;
+}
+
+QByteArray diagramPng(const QImage& picture, double length, int height)
+{
+    return imagePng(exportedPart(picture, length, height));
+}
+
 LayoutStatus SaveBmpFromPaintBox(const QImage& picture, const QString& folder, const QString& filePath, double length,
                                  int height, DiagramFile kind)
 {
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return LayoutStatus::fail(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(folder)));
-    const QImage bitmap = smallestExactBitmap(exportedPart(picture, length, height));
     const QByteArray format = diagramFileFormat(filePath);
+    // PNG through the diagram encoder, other formats through Qt's writer.
+    QByteArray png;
+    QImage bitmap;
+    if (format == "png")
+        png = diagramPng(picture, length, height);
+    else
+        bitmap = smallestExactBitmap(exportedPart(picture, length, height));
+    const auto writeTo = [&](QIODevice* device) {
+        return format == "png" ? !png.isEmpty() && device->write(png) == png.size()
+                               : writeDiagram(bitmap, device, format);
+    };
     bool written = false;
     if (kind == DiagramFile::Temporary) {
         QFile file(filePath);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeDiagram(bitmap, &file, format);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeTo(&file);
     } else {
         QSaveFile file(filePath);
-        written = file.open(QIODevice::WriteOnly) && writeDiagram(bitmap, &file, format) && file.commit();
+        written = file.open(QIODevice::WriteOnly) && writeTo(&file) && file.commit();
     }
     if (!written)
         return LayoutStatus::fail(QStringLiteral("无法保存分栏图文件：%1").arg(QDir::toNativeSeparators(filePath)));

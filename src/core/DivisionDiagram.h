@@ -116,6 +116,12 @@ QImage exportBitmap(const QImage& picture, double length, int height = kStraight
 // hatches and caption usually do), otherwise 24-bit.
 QImage smallestExactBitmap(const QImage& bitmap);
 
+// The diagram as it is stored: the part exportBitmap gives, as a PNG with a
+// palette of its colours (PngEncoder.h); empty if it could not be encoded.
+QByteArray diagramPng(const QImage& picture, double length, int height = kStraightBitmapHeight);
+// Any image the same way (true colour above 256 colours); empty on failure.
+QByteArray imagePng(const QImage& image);
+
 // The format a diagram file is written in: the one its suffix names ("png",
 // "bmp"), BMP when the suffix names no format Qt writes.
 QByteArray diagramFileFormat(const QString& filePath);

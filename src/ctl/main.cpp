@@ -4,6 +4,7 @@
 #include "cli/LogFile.h"
 #include "core/DiagramCanvas.h"
 
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -132,6 +133,11 @@ int runCommand(const CtlCommand& command, const QStringList& rest, const QString
 
 int main(int argc, char** argv)
 {
+    // A batch draws and encodes a picture per line: freed memory stays with
+    // the program for the next line instead of going back to the system and
+    // being faulted in again, page by page.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
     QCoreApplication::setApplicationName("guardrail");
     QCoreApplication::setOrganizationName("Talvik");
     QCoreApplication::setApplicationVersion(GUARDRAIL_VERSION);

@@ -6,12 +6,15 @@
 // The batch's store outlives every BatchStore lent from it.
 #include "FileStore.h"
 
+#include <functional>
+
 class BatchStore : public FileStore {
 public:
     explicit BatchStore(FileStore& shared) : m_shared(shared) {}
 
     bool InitFtpClient() override;
     bool SendFtpFile(const QString& localPath, const QString& remoteName, Folder folder) override;
+    bool sendData(const QByteArray& data, const QString& remoteName, Folder folder) override;
     std::optional<QByteArray> downloadftpfile(const QString& remoteName) override
     {
         return m_shared.downloadftpfile(remoteName);
@@ -36,6 +39,10 @@ public:
     bool flushUploads() override { return m_shared.flushUploads(); }
 
 private:
+    // An upload over a reused connection that fails is tried once more on a
+    // fresh one.
+    bool sendRenewingOnce(const std::function<bool()>& send);
+
     FileStore& m_shared;
     bool m_reused = false;   // InitFtpClient found the connection up
 };

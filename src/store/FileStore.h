@@ -24,6 +24,9 @@ public:
     virtual bool InitFtpClient() = 0;
     // Upload a local file under the folder; replaces a file of the same name.
     virtual bool SendFtpFile(const QString& localPath, const QString& remoteName, Folder folder) = 0;
+    // Upload bytes already in memory (a diagram just drawn) without a local
+    // file. This base form goes through a temporary file and SendFtpFile.
+    virtual bool sendData(const QByteArray& data, const QString& remoteName, Folder folder);
     // Diagram download into memory (reconnects with 500 ms when needed).
     // On nullopt, isConnected() tells "store unreachable" (show nothing)
     // from "no such diagram" (StoreMessages::kDiagramNotFound).

@@ -3,6 +3,7 @@
 
 #include "StoreNames.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -58,7 +59,7 @@ struct FtpStore::Transfer {
     QList<QByteArray> quote;
     QByteArray* memory = nullptr;
     QSaveFile* file = nullptr;
-    QFile* upload = nullptr;
+    QIODevice* upload = nullptr;
 
     bool loggedIn = false;      // the server accepted the login (prereq reached)
     bool uploadStarted = false; // the server accepted STOR and asked for data
@@ -304,14 +305,27 @@ bool FtpStore::deleteServerFile(const QByteArray& path)
 
 bool FtpStore::SendFtpFile(const QString& localPath, const QString& remoteName, Folder folder)
 {
+    QFile in(localPath);
+    return upload(remoteName, folder, in, [&] {
+        return in.open(QIODevice::ReadOnly)
+            || fail(QStringLiteral("cannot read %1: %2").arg(localPath, in.errorString()));
+    });
+}
+
+bool FtpStore::sendData(const QByteArray& data, const QString& remoteName, Folder folder)
+{
+    QBuffer in;
+    in.setData(data);
+    return upload(remoteName, folder, in, [&] { return in.open(QIODevice::ReadOnly); });
+}
+
+bool FtpStore::upload(const QString& remoteName, Folder folder, QIODevice& in, const std::function<bool()>& open)
+{
     if (!m_connected)
         return fail(QStringLiteral("not connected to the FTP server (InitFtpClient)"));
     const std::optional<QByteArray> path = serverPath(remoteName, folder);
-    if (!path)
+    if (!path || !open())
         return false;
-    QFile in(localPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1: %2").arg(localPath, in.errorString()));
 
     Transfer t;
     t.url = urlFor(m_host, *path);

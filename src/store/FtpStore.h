@@ -9,6 +9,9 @@
 #include "FtpConfig.h"
 
 #include <chrono>
+#include <functional>
+
+class QIODevice;
 
 class FtpStore : public FileStore {
 public:
@@ -26,6 +29,7 @@ public:
 
     bool InitFtpClient() override;
     bool SendFtpFile(const QString& localPath, const QString& remoteName, Folder folder) override;
+    bool sendData(const QByteArray& data, const QString& remoteName, Folder folder) override;
     std::optional<QByteArray> downloadftpfile(const QString& remoteName) override;
     bool getFtpFile(const QString& remoteName, const QString& localPath) override;
     bool DeleteFtpFile(const QString& remoteName, Folder folder) override;
@@ -48,6 +52,8 @@ private:
     bool connect(std::chrono::milliseconds timeout);
     void release();
     bool fail(const QString& error);
+    // Sends `in` (opened by `open` once the path is known) as the stored file.
+    bool upload(const QString& remoteName, Folder folder, QIODevice& in, const std::function<bool()>& open);
     const QString& configuredFolder(Folder folder) const;
     // The path of a stored file as bytes for the server, or nullopt (and
     // lastError set) when the name, folder or encoding is refused.

@@ -68,18 +68,47 @@ QString LocalFolderStore::storedPath(const QString& remoteName, Folder folder)
 
 bool LocalFolderStore::SendFtpFile(const QString& localPath, const QString& remoteName, Folder folder)
 {
+    return store(remoteName, folder, [&](const QString& target, StoreNames::Durability durability) {
+        if (!QFileInfo(localPath).isFile())
+            return fail(QStringLiteral("no local file %1").arg(localPath));
+        return StoreNames::copyAtomically(localPath, target, &m_error, durability);
+    });
+}
+
+bool LocalFolderStore::sendData(const QByteArray& data, const QString& remoteName, Folder folder)
+{
+    return store(remoteName, folder, [&](const QString& target, StoreNames::Durability durability) {
+        return StoreNames::writeAtomically(data, target, &m_error, durability);
+    });
+}
+
+bool LocalFolderStore::store(const QString& remoteName, Folder folder, const Writer& write)
+{
     const QString target = storedPath(remoteName, folder);
     if (target.isEmpty())
         return false;
-    if (!QFileInfo(localPath).isFile())
-        return fail(QStringLiteral("no local file %1").arg(localPath));
-    if (!QDir().mkpath(QFileInfo(target).path()))
-        return fail(QStringLiteral("cannot create the folder of %1").arg(target));
-    if (!m_deferSync)
-        return StoreNames::copyAtomically(localPath, target, &m_error);
-    if (!StoreNames::copyAtomically(localPath, target, &m_error, StoreNames::Durability::Later))
+    const StoreNames::Durability durability =
+        m_deferSync ? StoreNames::Durability::Later : StoreNames::Durability::Now;
+    // A batch writes hundreds of files into one folder: it is made once, and
+    // made again only when a write finds it gone.
+    const QString dir = QFileInfo(target).path();
+    const bool folderKnown = dir == m_madeFolder;
+    if (!folderKnown && !makeFolder(dir, target))
         return false;
-    m_unsynced.append(target);
+    bool written = write(target, durability);
+    if (!written && folderKnown && !QFileInfo(dir).isDir())
+        written = makeFolder(dir, target) && write(target, durability);
+    if (written && m_deferSync)
+        m_unsynced.append(target);
+    return written;
+}
+
+bool LocalFolderStore::makeFolder(const QString& dir, const QString& target)
+{
+    m_madeFolder.clear();
+    if (!QDir().mkpath(dir))
+        return fail(QStringLiteral("cannot create the folder of %1").arg(target));
+    m_madeFolder = dir;
     return true;
 }
 

@@ -5,6 +5,9 @@
 // exactly as configured. Every write goes through a temporary file, so a
 // reader never sees half a file.
 #include "FileStore.h"
+#include "StoreNames.h"
+
+#include <functional>
 
 class LocalFolderStore : public FileStore {
 public:
@@ -15,6 +18,7 @@ public:
 
     bool InitFtpClient() override;
     bool SendFtpFile(const QString& localPath, const QString& remoteName, Folder folder) override;
+    bool sendData(const QByteArray& data, const QString& remoteName, Folder folder) override;
     std::optional<QByteArray> downloadftpfile(const QString& remoteName) override;
     bool getFtpFile(const QString& remoteName, const QString& localPath) override;
     bool DeleteFtpFile(const QString& remoteName, Folder folder) override;
@@ -32,6 +36,10 @@ private:
     // folder is refused or the store is not set up.
     QString storedPath(const QString& remoteName, Folder folder);
     bool fail(const QString& error);
+    // Writes the stored file at its path with the durability the batch asks.
+    using Writer = std::function<bool(const QString& target, StoreNames::Durability)>;
+    bool store(const QString& remoteName, Folder folder, const Writer& write);
+    bool makeFolder(const QString& dir, const QString& target);
 
     QString m_root;
     QString m_billBmpFolder;
@@ -40,4 +48,5 @@ private:
     QString m_error;
     bool m_deferSync = false;
     QStringList m_unsynced;   // uploaded since the last flushUploads
+    QString m_madeFolder;     // the folder the last upload went to
 };

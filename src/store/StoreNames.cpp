@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,28 +102,43 @@ QByteArray remoteFolder(const QByteArray& workingDirectory, const QByteArray& fo
 
 namespace {
 
-// Streams `in` into `out`; false with the reason in *error.
-bool copyContents(QFile& in, QFileDevice& out, const QString& from, const QString& to, QString* error)
+// Writes a file's contents into `out`; false with the reason in *error.
+using ContentWriter = std::function<bool(QFileDevice& out, QString* error)>;
+
+// Streams `in` into `out`.
+ContentWriter fileContents(QFile& in, const QString& from, const QString& to)
 {
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            *error = QStringLiteral("cannot read %1: %2").arg(from, in.errorString());
-            return false;
+    return [&in, from, to](QFileDevice& out, QString* error) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 n = in.read(buffer, sizeof buffer);
+            if (n < 0) {
+                *error = QStringLiteral("cannot read %1: %2").arg(from, in.errorString());
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (out.write(buffer, n) != n) {
+                *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
+                return false;
+            }
         }
-        if (n == 0)
+    };
+}
+
+ContentWriter bytesContents(const QByteArray& data, const QString& to)
+{
+    return [&data, to](QFileDevice& out, QString* error) {
+        if (out.write(data) == data.size())
             return true;
-        if (out.write(buffer, n) != n) {
-            *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
-            return false;
-        }
-    }
+        *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
+        return false;
+    };
 }
 
 // The copy of a batch: written beside `to` and renamed over it, not synced
 // (syncToDisk). Created as QSaveFile creates its files (0666 less the umask).
-bool copyUnsynced(QFile& in, const QString& from, const QString& to, QString* error)
+bool writeUnsynced(const ContentWriter& contents, const QString& to, QString* error)
 {
     static std::atomic<int> serial{0};
     const QString partial = QStringLiteral("%1.part-%2-%3").arg(to).arg(::getpid()).arg(++serial);
@@ -132,7 +148,7 @@ bool copyUnsynced(QFile& in, const QString& from, const QString& to, QString* er
         return false;
     }
     auto removePartial = qScopeGuard([&out] { out.remove(); });
-    if (!copyContents(in, out, from, to, error))
+    if (!contents(out, error))
         return false;
     out.close();
     if (out.error() != QFileDevice::NoError) {
@@ -146,6 +162,29 @@ bool copyUnsynced(QFile& in, const QString& from, const QString& to, QString* er
     }
     removePartial.dismiss();
     return true;
+}
+
+bool writeSynced(const ContentWriter& contents, const QString& to, QString* error)
+{
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
+        return false;
+    }
+    if (!contents(out, error)) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool writeAtomicallyWith(const ContentWriter& contents, const QString& to, QString* error, Durability durability)
+{
+    return durability == Durability::Later ? writeUnsynced(contents, to, error) : writeSynced(contents, to, error);
 }
 
 QString syncError(const QString& path)
@@ -162,22 +201,12 @@ bool copyAtomically(const QString& from, const QString& to, QString* error, Dura
         *error = QStringLiteral("cannot read %1: %2").arg(from, in.errorString());
         return false;
     }
-    if (durability == Durability::Later)
-        return copyUnsynced(in, from, to, error);
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
-        return false;
-    }
-    if (!copyContents(in, out, from, to, error)) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
-        return false;
-    }
-    return true;
+    return writeAtomicallyWith(fileContents(in, from, to), to, error, durability);
+}
+
+bool writeAtomically(const QByteArray& data, const QString& to, QString* error, Durability durability)
+{
+    return writeAtomicallyWith(bytesContents(data, to), to, error, durability);
 }
 
 bool syncToDisk(const QStringList& paths, QString* error)

@@ -37,6 +37,9 @@ enum class Durability { Now, Later };
 // Copies `from` to `to` through a temporary file beside `to`, so that an
 // existing `to` is replaced only by a complete copy.
 bool copyAtomically(const QString& from, const QString& to, QString* error, Durability durability = Durability::Now);
+// The same for bytes already in memory (a diagram just encoded).
+bool writeAtomically(const QByteArray& data, const QString& to, QString* error,
+                     Durability durability = Durability::Now);
 // Waits until the files (and their folders' entries) are on the disk. A file
 // that is gone meanwhile is skipped.
 bool syncToDisk(const QStringList& paths, QString* error);

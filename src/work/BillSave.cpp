@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QThreadPool>
+
+#include <future>
 
 namespace {
 
@@ -38,6 +41,29 @@ bool isCountText(const QString& text, qint64 least)
 {
     const std::optional<qint64> v = parseWholeNumber(text);
     return v && *v >= least && *v <= kMaxTypedCount;
+}
+
+// One thread, kept for the program's life, draws and encodes the diagrams
+// of saves: Qt keeps its font caches per thread, so a thread of its own per
+// save would load the caption's glyphs again every time.
+std::future<QByteArray> onDiagramThread(std::function<QByteArray()> job)
+{
+    static QThreadPool* const pool = [] {
+        auto* p = new QThreadPool;   // left to the system at exit: a pool waits for its thread when destroyed
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    auto promise = std::make_shared<std::promise<QByteArray>>();
+    std::future<QByteArray> result = promise->get_future();
+    pool->start([promise, job = std::move(job)] {
+        try {
+            promise->set_value(job());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return result;
 }
 
 BillSaveResult refused(const QString& message, const QString& field = {})
@@ -185,16 +211,13 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     };
 
     const QString name = StoreNames::billDiagramName(r.billID);
-    const QString localPath = QDir(AppConfig::tempFolder()).filePath(name);
-    // The temp copy only carries the diagram to the store: one per saved
-    // bill would pile up for ever.
-    const auto removeTempCopy = qScopeGuard([&localPath] { QFile::remove(localPath); });
-    if (!exportDiagram || !exportDiagram(localPath)) {
+    const QByteArray diagram = exportDiagram ? exportDiagram() : QByteArray();
+    if (diagram.isEmpty()) {
         discardVersionDiagram();
         r.message = StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kBillNotStoredText;
         return r;
     }
-    if (!store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp)) {
+    if (!store.sendData(diagram, name, FileStore::Folder::BillBmp)) {
         discardVersionDiagram();
         r.message = StoreMessages::kUploadFailed + QStringLiteral(" ") + kBillNotStoredText;
         return r;
@@ -271,7 +294,17 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
     } catch (const DbError& e) {
         return refused(e.userText());
     }
-    work.draw();
+    // The diagram is drawn and encoded on another thread while the rows are
+    // written: nothing else draws on the canvas until the save has returned
+    // (the future's end waits for it on every path).
+    std::future<QByteArray> diagram = onDiagramThread([&work, length = work.in.Guardraillen] {
+        work.draw();
+        return work.diagramPng(length);
+    });
+    const auto waitForDiagram = qScopeGuard([&diagram] {
+        if (diagram.valid())
+            diagram.wait();
+    });
 
     // Everything the computation decides comes from this one run.
     const StraightBill computed = work.billValues();
@@ -298,8 +331,5 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
     bill.subfield = QString::number(work.bayCount());
     bill.codeFindings = findings;
 
-    const double length = work.in.Guardraillen;
-    return saveStraightBill(dm, mode, bill, makeStore,
-                            [&work, length](const QString& path) { return work.exportBmp(path, length); },
-                            stillAsLoaded);
+    return saveStraightBill(dm, mode, bill, makeStore, [&diagram] { return diagram.get(); }, stillAsLoaded);
 }

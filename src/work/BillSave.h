@@ -44,8 +44,10 @@ using StoreFactory = std::function<std::unique_ptr<FileStore>()>;
 // go on, else the refusal the user reads (an editor's check that nobody
 // changed the bill since the user confirmed the save).
 using SavePrecondition = std::function<QString()>;
-// Writes the diagram of the bill at the given path, in the format its name says.
-using DiagramExport = std::function<bool(const QString& bmpPath)>;
+// The diagram of the bill as it is stored (a PNG); empty when it could not
+// be had. Called once the bill's rows are written, so that it may have been
+// encoded meanwhile on another thread.
+using DiagramExport = std::function<QByteArray()>;
 
 // The store step of a bill already computed, in its order: 序号 and 长度 not
 // empty, the number boxes hold numbers, (add) the suit order number is new in

@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "Rights.h"
+#include "core/DivisionDiagram.h"
 #include "data/Audit.h"
 #include "data/CornerPiece.h"
 #include "data/Lookups.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -32,14 +32,14 @@ bool isPngName(const QString& name)
 
 // Writes the copy kept with a version to `path`; as a PNG when `asPng` (a
 // copy of an older BMP diagram becomes one), else byte for byte.
-bool writeDiagram(const QByteArray& bytes, const QString& path, bool asPng)
+// The bytes a diagram is stored as: a kept BMP becomes a PNG when its
+// stored name says .png. Empty when a BMP cannot be read.
+QByteArray storedForm(const QByteArray& bytes, bool asPng)
 {
-    if (!isPng(bytes) && asPng) {
-        const QImage image = QImage::fromData(bytes);
-        return !image.isNull() && image.save(path, "PNG");
-    }
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    if (isPng(bytes) || !asPng)
+        return bytes;
+    const QImage image = QImage::fromData(bytes);
+    return image.isNull() ? QByteArray() : imagePng(image);
 }
 
 BillSaveResult refusedWith(const QString& message)
@@ -49,7 +49,6 @@ BillSaveResult refusedWith(const QString& message)
     return r;
 }
 
-// The version's diagram copy, read before anything is written.
 // The version's diagram copy, read before anything is written, through a
 // store that is set up.
 std::optional<QByteArray> versionDiagram(const BillVersion& v, FileStore& store, QString* problem)
@@ -75,17 +74,12 @@ std::optional<QByteArray> versionDiagram(const BillVersion& v, const StoreFactor
 // says .png). False with *error when it could not.
 bool uploadBytes(FileStore& store, const QByteArray& bytes, const QString& name, QString* error)
 {
-    QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(StoreNames::diagramTempTemplate()));
-    if (!file.open()) {
-        *error = file.errorString();
+    const QByteArray stored = storedForm(bytes, isPngName(name));
+    if (stored.isEmpty()) {
+        *error = QStringLiteral("cannot read the diagram %1").arg(name);
         return false;
     }
-    file.close();
-    if (!writeDiagram(bytes, file.fileName(), isPngName(name))) {
-        *error = QStringLiteral("cannot write %1").arg(file.fileName());
-        return false;
-    }
-    if (!store.SendFtpFile(file.fileName(), name, FileStore::Folder::BillBmp)) {
+    if (!store.sendData(stored, name, FileStore::Folder::BillBmp)) {
         *error = store.lastError();
         return false;
     }
@@ -102,7 +96,7 @@ QString uploadVersionCopy(FileStore& store, const QByteArray& bytes, qint64 vers
 
 DiagramExport exportOf(const QByteArray& bytes)
 {
-    return [bytes](const QString& path) { return writeDiagram(bytes, path, isPngName(path)); };
+    return [bytes] { return storedForm(bytes, true); };   // stored as billDiagramName: a PNG
 }
 
 } // namespace

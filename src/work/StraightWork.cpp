@@ -255,6 +255,11 @@ bool StraightWork::exportBmp(const QString& path, double L) const
         .isOk();
 }
 
+QByteArray StraightWork::diagramPng(double L) const
+{
+    return ::diagramPng(m_canvas->image(), L, kStraightBitmapHeight);
+}
+
 StraightBill StraightWork::billValues() const
 {
     StraightBill b;

@@ -91,6 +91,8 @@ public:
     // Writes the diagram for a piece of length L as a temporary file, in the
     // format the name says (the copy that carries it to the store).
     bool exportBmp(const QString& path, double L) const;
+    // The drawn diagram as it is stored (diagramPng); reads the canvas only.
+    QByteArray diagramPng(double L) const;
 
     // Models, widths, glass, holes, caption and result rows of the bill.
     StraightBill billValues() const;

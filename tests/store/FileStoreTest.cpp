@@ -120,6 +120,27 @@ TEST_P(FileStoreTest, ABatchsUploadsReplaceWholeAndAreSyncedTogether)
     EXPECT_TRUE(store->flushUploads()) << "nothing left to sync";
 }
 
+// Bytes in memory (a diagram just encoded) are stored without a local file,
+// replace a stored file whole, in a batch too, and need a set-up.
+TEST_P(FileStoreTest, BytesAreStoredAsAFileWouldBe)
+{
+    EXPECT_FALSE(store->sendData("early", "BillID_8.png", Folder::BillBmp));
+    ASSERT_TRUE(store->InitFtpClient()) << store->lastError().toStdString();
+    ASSERT_TRUE(store->sendData("a longer first version", "BillID_8.png", Folder::BillBmp))
+        << store->lastError().toStdString();
+    store->deferUploadSync();
+    ASSERT_TRUE(store->sendData(QByteArray("\x89PNG\0bytes", 10), "BillID_8.png", Folder::BillBmp))
+        << store->lastError().toStdString();
+    ASSERT_TRUE(store->sendData({}, "BillID_9.png", Folder::BillBmp)) << store->lastError().toStdString();
+    EXPECT_TRUE(store->flushUploads()) << store->lastError().toStdString();
+    EXPECT_EQ(store->downloadftpfile("BillID_8.png"), std::optional<QByteArray>(QByteArray("\x89PNG\0bytes", 10)));
+    EXPECT_EQ(store->downloadftpfile("BillID_9.png"), std::optional<QByteArray>(QByteArray()));
+    EXPECT_FALSE(store->sendData("x", "../BillID_1.png", Folder::BillBmp)) << "names are checked as for files";
+    QStringList names = store->listFiles(Folder::BillBmp).value_or(QStringList());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"BillID_8.png", "BillID_9.png"})) << "no temporary file is left";
+}
+
 TEST_P(FileStoreTest, EmptyFileRoundTrips)
 {
     ASSERT_TRUE(store->InitFtpClient());

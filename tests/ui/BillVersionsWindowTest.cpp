@@ -226,9 +226,8 @@ protected:
     int savedBill(const QString& suit)
     {
         const StraightBill b = sampleStraightBill(project, suit);
-        const BillSaveResult r = saveStraightBill(*dm, BillMode::Add, b, ctx->makeStore, [](const QString& path) {
-            QFile f(path);
-            return f.open(QIODevice::WriteOnly) && f.write("\x89PNG-" + path.toUtf8()) > 0;
+        const BillSaveResult r = saveStraightBill(*dm, BillMode::Add, b, ctx->makeStore, [&suit] {
+            return QByteArray("\x89PNG-") + suit.toUtf8();
         });
         EXPECT_TRUE(r.succeeded) << r.message.toStdString();
         return r.billID;

@@ -36,10 +36,7 @@ protected:
     {
         return saveStraightBill(
             *dm, mode, b, [this] { return std::make_unique<RecordingStore>(store); },
-            [](const QString& path) {
-                QFile f(path);
-                return f.open(QIODevice::WriteOnly) && f.write("BM") == 2;
-            });
+            [] { return QByteArray("BM"); });
     }
 
     QList<AuditRecord> entries(AuditFilter f = {})

@@ -138,10 +138,7 @@ protected:
     {
         return saveStraightBill(
             *dm, mode, b, [this] { return std::make_unique<RecordingStore>(store); },
-            [this](const QString& path) {
-                QFile f(path);
-                return !diagramFails && f.open(QIODevice::WriteOnly) && f.write("BM") == 2;
-            });
+            [this] { return diagramFails ? QByteArray() : QByteArray("BM"); });
     }
     int bills() { return dm->scalar("SELECT COUNT(*) FROM DetailBill").toInt(); }
     int results() { return dm->scalar("SELECT COUNT(*) FROM subfieldMaterResult").toInt(); }
@@ -318,10 +315,7 @@ TEST_P(FeedingBillSaveTest, UnwritableBillFolderLeavesNoRowOnEitherStore)
             return std::make_unique<LocalFolderStore>(root, folder, "docs");
         };
         const BillSaveResult r = saveStraightBill(*dm, BillMode::Add, sampleBill(4, ftp ? "1" : "2"), makeStore,
-                                                  [](const QString& path) {
-                                                      QFile f(path);
-                                                      return f.open(QIODevice::WriteOnly) && f.write("BM") == 2;
-                                                  });
+                                                  [] { return QByteArray("BM"); });
         EXPECT_FALSE(r.written) << ftp;
         EXPECT_EQ(r.message, StoreMessages::kUploadFailed + " " + kBillNotStoredText) << ftp;
         EXPECT_EQ(bills(), 0) << ftp;

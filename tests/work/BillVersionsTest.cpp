@@ -35,10 +35,7 @@ protected:
     BillSaveResult save(BillMode mode, const StraightBill& b)
     {
         const QByteArray bytes = diagramOf(b);
-        return saveStraightBill(*dm, mode, b, stores(), [bytes](const QString& path) {
-            QFile f(path);
-            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-        });
+        return saveStraightBill(*dm, mode, b, stores(), [bytes] { return bytes; });
     }
 
     // Adds the bill at 2400 and edits it to each of `lengths` in turn.
