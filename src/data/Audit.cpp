@@ -181,7 +181,43 @@ void writeAudit(TDM& dm, const AuditEntry& e)
                 {dm.actorID(), dm.actorLogin(), e.action, e.table, e.key, e.projectID, e.description});
 }
 
-StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn, const QVariant& key)
+namespace {
+
+// The named columns of one row (all of them the table's own).
+StoredRow readColumns(TDM& dm, const TableDef& t, const QString& keyColumn, const QVariant& key,
+                      const QStringList& columns)
+{
+    QStringList names;
+    for (const QString& c : columns) {
+        const ColumnDef* def = t.column(c);
+        if (!def)
+            throw DbError(QStringLiteral("%1 has no column %2").arg(t.name, c));
+        names << def->name;
+    }
+    const QSqlRecord rec =
+        dm.keptRow(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(names.join(", "), t.name, keyColumn), {key});
+    StoredRow row;
+    for (int i = 0; i < rec.count() && i < names.size(); ++i)
+        row.insert(names.at(i), rec.value(i));
+    return row;
+}
+
+// What the entry of a new row needs of it: the columns of its summary and
+// its project.
+QStringList addedRowColumns(const QString& table)
+{
+    QStringList columns = identifyingColumns(table);
+    if (columns.isEmpty())
+        return {};   // the summary shows every column
+    if (tableDef(table).column(QStringLiteral("projectID")))
+        columns << QStringLiteral("projectID");
+    return columns;
+}
+
+} // namespace
+
+StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn, const QVariant& key,
+                        const QStringList& only)
 {
     StoredRow row;
     if (!key.isValid() || key.toString().isEmpty())
@@ -190,6 +226,8 @@ StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn,
     const TableDef& t = tableDef(table);
     if (!t.column(keyColumn))
         throw DbError(QStringLiteral("%1 has no column %2").arg(table, keyColumn));
+    if (!only.isEmpty())
+        return readColumns(dm, t, keyColumn, key, only);
     const QSqlRecord rec = dm.keptRow(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(t.name, keyColumn), {key});
     // SELECT * gives the columns in the table's order: each is looked for at
     // its own place first. Asking indexOf for every column compared every
@@ -248,7 +286,10 @@ void AuditedRow::record(const QVariant& key, const QString& action)
     if (!g_trail)
         return;
     const QVariant rowKey = key.isValid() ? key : m_key;
-    const StoredRow after = readStoredRow(m_dm, m_table, m_keyColumn, rowKey);
+    // A row that was not there before is summed up: only what the summary
+    // shows is read back (a new bill's sixty-odd columns were read for six).
+    const StoredRow after =
+        readStoredRow(m_dm, m_table, m_keyColumn, rowKey, m_before.isEmpty() ? addedRowColumns(m_table) : QStringList());
     if (m_before.isEmpty() && after.isEmpty())
         return;   // nothing was there, nothing is: no change
     AuditEntry e{action, tableDef(m_table).name, rowKey.toString(), projectOf(after.isEmpty() ? m_before : after), {}};

@@ -46,9 +46,11 @@ void writeAudit(TDM& dm, const AuditEntry& entry);
 // The SQL of the server's local time, the time the trail and the versions keep.
 QString serverTime(const TDM& dm);
 
-// A row as stored, column -> value; empty when there is no such row.
+// A row as stored, column -> value; empty when there is no such row. With
+// `only`, just those columns.
 using StoredRow = QVariantMap;
-StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn, const QVariant& key);
+StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn, const QVariant& key,
+                        const QStringList& only = {});
 
 // What a person calls a column of the table: the caption of the editor's
 // box for a bill's column ("长度" for Guardraillen), else the column's name.

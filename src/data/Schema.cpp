@@ -555,10 +555,19 @@ QString TableDef::keyColumn() const
 
 const ColumnDef* TableDef::column(const QString& n) const
 {
-    for (const auto& c : columns)
-        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
+    if (columnAt.isEmpty()) {   // a table defined outside the schema's list
+        for (const auto& c : columns)
+            if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    }
+    auto it = columnAt.constFind(n);
+    if (it == columnAt.cend()) {
+        it = lowerColumnAt.constFind(n.toLower());
+        if (it == lowerColumnAt.cend())
+            return nullptr;
+    }
+    return &columns[size_t(*it)];
 }
 
 QStringList TableDef::valueColumns() const
@@ -572,16 +581,36 @@ QStringList TableDef::valueColumns() const
 
 const std::vector<TableDef>& schemaTables()
 {
-    static const std::vector<TableDef> tables = buildTables();
+    static const std::vector<TableDef> tables = [] {
+        std::vector<TableDef> built = buildTables();
+        for (TableDef& t : built) {
+            for (int i = 0; i < int(t.columns.size()); ++i) {
+                t.columnAt.insert(t.columns[size_t(i)].name, i);
+                t.lowerColumnAt.insert(t.columns[size_t(i)].name.toLower(), i);
+            }
+        }
+        return built;
+    }();
     return tables;
 }
 
 const TableDef& tableDef(const QString& name)
 {
-    for (const auto& t : schemaTables())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return t;
-    throw std::out_of_range("unknown table " + name.toStdString());
+    // By name as defined, else in lower case.
+    static const QHash<QString, const TableDef*> byName = [] {
+        QHash<QString, const TableDef*> h;
+        for (const TableDef& t : schemaTables()) {
+            h.insert(t.name, &t);
+            h.insert(t.name.toLower(), &t);
+        }
+        return h;
+    }();
+    const TableDef* t = byName.value(name);
+    if (!t)
+        t = byName.value(name.toLower());
+    if (!t)
+        throw std::out_of_range("unknown table " + name.toStdString());
+    return *t;
 }
 
 QStringList detailBillColumns()

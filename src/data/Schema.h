@@ -3,6 +3,7 @@
 // PostgreSQL. The descriptions also let the row writers (Rows.h) bind each
 // value with the column's type, so an empty text never reaches a number
 // column.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -39,6 +40,12 @@ struct TableDef {
     const ColumnDef* column(const QString& name) const;
     // Column names after the identity, in their defined order.
     QStringList valueColumns() const;
+
+    // Column positions by name as defined and in lower case, filled for the
+    // schema's tables (a save looks up some seventy columns); column()
+    // scans the columns of a table without them.
+    QHash<QString, int> columnAt;
+    QHash<QString, int> lowerColumnAt;
 };
 
 const std::vector<TableDef>& schemaTables();

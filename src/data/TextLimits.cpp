@@ -62,29 +62,45 @@ const TextLimit kLimits[] = {
     {"colorTab", "Remark", R, "备注"},
 };
 
-// The limits by column name in lower case: a save asks for each of a row's
-// sixty-odd columns, and a scan of every limit per column cost more than
-// the rest of the save's checks together.
-const QHash<QString, QList<const TextLimit*>>& limitsByColumn()
+// The limits by column name, as the limits spell it and in lower case: a
+// save asks for each of a row's sixty-odd columns (spelt as here, so the
+// first look-up finds them without folding the case).
+struct LimitIndex {
+    QHash<QString, QList<const TextLimit*>> exact;
+    QHash<QString, QList<const TextLimit*>> lower;
+};
+
+const LimitIndex& limitIndex()
 {
-    static const QHash<QString, QList<const TextLimit*>> byColumn = [] {
-        QHash<QString, QList<const TextLimit*>> h;
-        for (const TextLimit& l : kLimits)
-            h[QString::fromLatin1(l.column).toLower()].append(&l);
-        return h;
+    static const LimitIndex index = [] {
+        LimitIndex i;
+        for (const TextLimit& l : kLimits) {
+            i.exact[QString::fromLatin1(l.column)].append(&l);
+            i.lower[QString::fromLatin1(l.column).toLower()].append(&l);
+        }
+        return i;
     }();
-    return byColumn;
+    return index;
+}
+
+const QList<const TextLimit*>* limitsOfColumn(const QString& column)
+{
+    const LimitIndex& index = limitIndex();
+    auto it = index.exact.constFind(column);
+    if (it != index.exact.cend())
+        return &*it;
+    it = index.lower.constFind(column.toLower());
+    return it == index.lower.cend() ? nullptr : &*it;
 }
 
 } // namespace
 
 const TextLimit* textLimit(const QString& table, const QString& column)
 {
-    const auto& byColumn = limitsByColumn();
-    const auto it = byColumn.constFind(column.toLower());
-    if (it == byColumn.cend())
+    const QList<const TextLimit*>* limits = limitsOfColumn(column);
+    if (!limits)
         return nullptr;
-    for (const TextLimit* l : *it) {
+    for (const TextLimit* l : *limits) {
         if (table.compare(QLatin1String(l->table), Qt::CaseInsensitive) == 0)
             return l;
     }
