@@ -1,5 +1,7 @@
 #include "Procedures.h"
 
+#include <QHash>
+
 #include "DM.h"
 #include "Lookups.h"
 #include "Rows.h"
@@ -18,8 +20,18 @@ public:
         for (auto it = params.begin(); it != params.end(); ++it)
             m_values.insert(it.key().toLower(), it.value());
     }
-    bool has(const QString& name) const { return m_values.contains(name.toLower()); }
-    QVariant value(const QString& name) const { return m_values.value(name.toLower()); }
+    // The parameter's value, nullptr when it was not passed.
+    const QVariant* find(const QString& name) const
+    {
+        const auto it = m_values.constFind(name.toLower());
+        return it == m_values.cend() ? nullptr : &*it;
+    }
+    bool has(const QString& name) const { return find(name) != nullptr; }
+    QVariant value(const QString& name) const
+    {
+        const QVariant* v = find(name);
+        return v ? *v : QVariant();
+    }
     QString text(const QString& name) const { return value(name).toString(); }
     // A key parameter: a positive whole number, or the call fails.
     int key(const QString& name) const
@@ -32,7 +44,7 @@ public:
     }
 
 private:
-    QMap<QString, QVariant> m_values;
+    QHash<QString, QVariant> m_values;   // by name in lower case
 };
 
 // Column -> value for every column of `table` whose "@" + name parameter was
@@ -44,8 +56,8 @@ QVariantMap columnsFrom(const QString& table, const Args& a, const QStringList& 
     for (const auto& col : tableDef(table).valueColumns()) {
         if (skip.contains(col, Qt::CaseInsensitive))
             continue;
-        if (a.has('@' + col))
-            out.insert(col, a.value('@' + col));
+        if (const QVariant* v = a.find('@' + col))
+            out.insert(col, *v);
     }
     for (auto it = renamed.begin(); it != renamed.end(); ++it)
         if (a.has(it.key()))
