@@ -402,26 +402,63 @@ QString getStandpipeTotal(TDM& dm, int projectID)
     return textOf(readTotal(dm, projectID, standpipeTotal()));
 }
 
-ProjectTotals projectTotals(TDM& dm, int projectID)
+namespace {
+
+// The sets, then the four measures, then `more`, in one pass over `rows`
+// (the project's rows of projectProfile_view); positioned on its one row.
+QSqlQuery readMeasures(TDM& dm, int projectID, const QString& rows, std::initializer_list<ProfileTotal> more = {})
 {
-    const ProfileTotal sums[] = {metersTotal(),        inputLengthTotal(dm),    girthSurfaceTotal(),
-                                 heavyTotal(),         handrailPiecesTotal(),   columnTotal(),
-                                 bayTotal(),           crosspiecePiecesTotal(), holeTotal(),
-                                 standpipeTotal()};
     QStringList columns;
-    for (const ProfileTotal& t : sums)
+    for (const ProfileTotal& t : {metersTotal(), inputLengthTotal(dm), girthSurfaceTotal(), heavyTotal()})
         columns << filteredSum(t);
-    QSqlQuery q = dm.run(QStringLiteral("SELECT (%1), %2 FROM projectProfile_view WHERE projectID = ?")
-                             .arg(guardrailSetsSql(dm), columns.join(QStringLiteral(", "))),
+    for (const ProfileTotal& t : more)
+        columns << filteredSum(t);
+    QSqlQuery q = dm.run(QStringLiteral("SELECT (%1), %2 FROM %3")
+                             .arg(guardrailSetsSql(dm), columns.join(QStringLiteral(", ")), rows),
                          {projectID, projectID});
-    ProjectTotals t;
-    if (!q.next())
-        return t;
+    q.next();
+    return q;
+}
+
+template<class Totals> void takeMeasures(const QSqlQuery& q, Totals& t)
+{
+    if (!q.isValid())
+        return;
     t.guardrailSets = textOf(q.value(0));
     t.totalMeters = q.value(1).toDouble() / 1000.0;
     t.totalInputLength = q.value(2).toDouble() / 1000.0;
     t.totalSurface = q.value(3).toDouble() / 1000000.0;
     t.totalWeight = q.value(4).toDouble();
+}
+
+const QString kProjectProfileRows = QStringLiteral("projectProfile_view WHERE projectID = ?");
+
+} // namespace
+
+ProjectMeasures projectMeasures(TDM& dm, int projectID)
+{
+    // SQLite merges a plain view into the statement and converts the stored
+    // texts again for every sum that uses them (most of its time here); read
+    // through a subquery it keeps apart (OFFSET 0), each row's values are
+    // converted once. The rows come in the same order: the same sums.
+    const QString rows = dm.isPostgres()
+        ? kProjectProfileRows
+        : QStringLiteral("(SELECT category, Size, totalcount, publicColumns, inputlen, girth, MHeavy "
+                         "FROM projectProfile_view WHERE projectID = ? LIMIT -1 OFFSET 0) p");
+    ProjectMeasures t;
+    takeMeasures(readMeasures(dm, projectID, rows), t);
+    return t;
+}
+
+ProjectTotals projectTotals(TDM& dm, int projectID)
+{
+    const QSqlQuery q = readMeasures(dm, projectID, kProjectProfileRows,
+                                     {handrailPiecesTotal(), columnTotal(), bayTotal(), crosspiecePiecesTotal(),
+                                      holeTotal(), standpipeTotal()});
+    ProjectTotals t;
+    if (!q.isValid())
+        return t;
+    takeMeasures(q, t);
     t.handrailPieces = textOf(q.value(5));
     t.columnTotal = textOf(q.value(6));
     t.bayTotal = textOf(q.value(7));

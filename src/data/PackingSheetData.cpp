@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -22,13 +23,15 @@ QString plainNumber(double v)
 // category instead of one call per row.
 void addOrderNumbers(TDM& dm, RecordSet& rows, int projectID, int category)
 {
-    QHash<QString, QString> bySize;
+    // By the size itself: both statements read it the same way, and a text
+    // of every size (thousands) cost more than the rest of the sort.
+    QHash<double, QString> bySize;
     for (const auto& [size, orders] : suitOrderNumsBySize(dm, projectID, category))
-        bySize.insert(plainNumber(size), orders);
+        bySize.insert(size, orders);
     const int sizeCol = rows.column("Size");
     rows.fields << QStringLiteral("orderNum");
     for (auto& row : rows.rows)
-        row << bySize.value(plainNumber(row[sizeCol].toDouble()));
+        row << bySize.value(row[sizeCol].toDouble());
     const int orderCol = int(rows.fields.size()) - 1;
     const int materialCol = rows.column("mainmater");
     // The sort keys of each row taken once, not once per comparison.
@@ -61,6 +64,14 @@ void addOrderNumbers(TDM& dm, RecordSet& rows, int projectID, int category)
     rows.rows = std::move(sorted);
 }
 
+// The grouping of the handrail and crosspiece rows is also their order, so
+// that SQLite sorts them once, not once to group and again to list. The
+// material last only orders rows alike in all else, and addOrderNumbers
+// sorts by material first anyway.
+const QString kHandrailOrder = QStringLiteral("Size, modename, ShapeType, GuardrailColor, mainmater");
+const QString kCrosspieceOrder =
+    QStringLiteral("Size, modename, ShapeType, GuardrailColor, CrosspieceHoleNum, CrosspieceHolePosition, mainmater");
+
 // The rows of a block listed by order number (handrails, crosspieces).
 RecordSet rowsByOrderNumber(TDM& dm, int projectID, int category, const QString& sql)
 {
@@ -90,46 +101,67 @@ PackingHeader readPackingHeader(TDM& dm, int projectID, int userID)
     h.customer = getProjectName(dm, projectID);
     h.orderDate = getStartDate(dm, projectID);
     h.shippingDate = getEndDate(dm, projectID);
-    const ProjectTotals t = projectTotals(dm, projectID);
+    const ProjectMeasures t = projectMeasures(dm, projectID);
     h.totalMeters = plainNumber(t.totalMeters);
     h.totalWeight = QString::number(t.totalWeight, 'f', 2);
     h.powder = QString::number(getSetPowder(dm, userID) * t.totalSurface, 'f', 2);
     h.totalInputLength = plainNumber(t.totalInputLength);
     h.guardrailSets = t.guardrailSets;
-    h.handrailPieces = t.handrailPieces;
-    h.columnTotal = t.columnTotal;
-    h.bayTotal = t.bayTotal;
-    h.crosspiecePieces = t.crosspiecePieces;
-    h.holeTotal = t.holeTotal;
-    h.standpipeTotal = t.standpipeTotal;
     h.bmpPath = getBmpPath(dm, userID);
     if (h.bmpPath.trimmed().isEmpty())
         h.bmpPath = kDefaultHeaderPicture;
     h.hasDrilling = projectHasDrilling(dm, projectID);
-    h.hasGlass = projectHasGlass(dm, projectID);
     return h;
+}
+
+QString packingSum(const RecordSet& rows, const QString& field, const QString& onlyOrder)
+{
+    const int column = rows.column(field);
+    const int orderColumn = onlyOrder.isEmpty() ? -1 : rows.column(QStringLiteral("mainmaterorder"));
+    qint64 sum = 0;
+    bool any = false;
+    for (const auto& row : rows.rows) {
+        if (orderColumn >= 0 && row[orderColumn].toString() != onlyOrder)
+            continue;
+        // A whole number; PostgreSQL's sums of integers are numerics.
+        const QVariant& v = row[column];
+        bool whole = false;
+        const qint64 n = v.toLongLong(&whole);
+        sum += whole ? n : qint64(std::llround(v.toDouble()));
+        any = true;
+    }
+    return any ? QString::number(sum) : QString();
+}
+
+bool packingHasGlass(const RecordSet& standpipeRows)
+{
+    const int orderColumn = standpipeRows.column(QStringLiteral("mainmaterorder"));
+    return std::any_of(standpipeRows.rows.cbegin(), standpipeRows.rows.cend(),
+                       [orderColumn](const auto& row) { return row[orderColumn].toString() == kGlassRows; });
 }
 
 RecordSet packingHandrailRows(TDM& dm, int projectID)
 {
-    return rowsByOrderNumber(dm, projectID, 11,
-                             "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
-                             "SUM(totalcount) AS totalcount, mainmater FROM mainMaterFeed11_view WHERE projectID = ? "
-                             "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater "
-                             "ORDER BY Size, modename, ShapeType, GuardrailColor");
+    return rowsByOrderNumber(
+        dm, projectID, 11,
+        QStringLiteral("SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
+                       "SUM(totalcount) AS totalcount, mainmater FROM mainMaterFeed11_view WHERE projectID = ? "
+                       "GROUP BY %1 ORDER BY %1")
+            .arg(kHandrailOrder));
 }
 
 RecordSet packingColumnRows(TDM& dm, int projectID)
 {
-    // The grouping has no order of its own; list by model, size and colour.
+    // Listed by material, model, size and colour: the grouping in that
+    // order, so that SQLite sorts once.
     return RecordSet::read(dm,
-                           "SELECT GuardrailColor, modename, ShapeType, '' AS orderNum, Size, "
-                           "SUM(totalfield) AS totalfield, SUM(totalcount) AS totalcount, "
-                           "SUM(publicColumns) AS publicColumns, "
-                           "SUM(totalcount) - SUM(publicColumns) AS totalColumns, mainmater "
-                           "FROM mainMaterFeed12_view WHERE projectID = ? "
-                           "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater "
-                           "ORDER BY mainmater, modename, ShapeType, Size, GuardrailColor",
+                           QStringLiteral("SELECT GuardrailColor, modename, ShapeType, '' AS orderNum, Size, "
+                                          "SUM(totalfield) AS totalfield, SUM(totalcount) AS totalcount, "
+                                          "SUM(publicColumns) AS publicColumns, "
+                                          "SUM(totalcount) - SUM(publicColumns) AS totalColumns, mainmater "
+                                          "FROM mainMaterFeed12_view WHERE projectID = ? "
+                                          "GROUP BY %1 ORDER BY %1")
+                               .arg(QStringLiteral("mainmater, modename, ShapeType, Size, GuardrailColor")),
                            {projectID});
 }
 
@@ -149,12 +181,12 @@ RecordSet packingCrosspieceRows(TDM& dm, int projectID)
 {
     return rowsByOrderNumber(
         dm, projectID, 13,
-        "SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
-        "SUM(totalcount) AS totalcount, CrosspieceHoleNum, CrosspieceHolePosition, mainmater "
-        "FROM mainMaterFeed13_view WHERE projectID = ? "
-        "GROUP BY modename, ShapeType, Size, projectID, GuardrailColor, mainmater, "
-        "CrosspieceHoleNum, CrosspieceHolePosition "
-        "ORDER BY Size, modename, ShapeType, GuardrailColor, CrosspieceHoleNum, CrosspieceHolePosition");
+        QStringLiteral("SELECT GuardrailColor, modename, ShapeType, Size, SUM(totalfield) AS totalfield, "
+                       "SUM(totalcount) AS totalcount, CrosspieceHoleNum, CrosspieceHolePosition, mainmater, "
+                       "SUM(totalfield * holeCount) AS holeTotal "
+                       "FROM mainMaterFeed13_view WHERE projectID = ? "
+                       "GROUP BY %1 ORDER BY %1")
+            .arg(kCrosspieceOrder));
 }
 
 RecordSet packingStandpipeRows(TDM& dm, int projectID)
