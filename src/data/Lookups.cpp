@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QMetaType>
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -263,17 +265,29 @@ QString get_SuitOrderNum_feed13view(TDM& dm, int projectID, double size)
 QList<QPair<double, QString>> suitOrderNumsBySize(TDM& dm, int projectID, int category)
 {
     const QString view = category == 13 ? QStringLiteral("mainMaterFeed13_view") : QStringLiteral("mainMaterFeed11_view");
+    // Grouped by the database, ordered here by size and first bill (both
+    // numbers): SQLite would sort the groups a second time.
     QSqlQuery q = dm.run(QStringLiteral("SELECT Size, SuitOrderNum, MIN(DetailBillID) AS firstBill FROM %1 "
-                                        "WHERE projectID = ? GROUP BY Size, SuitOrderNum ORDER BY Size, firstBill")
+                                        "WHERE projectID = ? GROUP BY Size, SuitOrderNum")
                              .arg(view),
                          {projectID});
+    struct Suit {
+        double size;
+        qint64 firstBill;
+        QString order;
+    };
+    std::vector<Suit> suits;
+    while (q.next())
+        suits.push_back({q.value(0).toDouble(), q.value(2).toLongLong(), q.value(1).toString()});
+    std::stable_sort(suits.begin(), suits.end(), [](const Suit& a, const Suit& b) {
+        return a.size != b.size ? a.size < b.size : a.firstBill < b.firstBill;
+    });
     QList<QPair<double, QString>> out;
-    while (q.next()) {
-        const double size = q.value(0).toDouble();
-        if (out.isEmpty() || out.last().first != size)
-            out.append({size, q.value(1).toString()});
+    for (const Suit& s : suits) {
+        if (out.isEmpty() || out.last().first != s.size)
+            out.append({s.size, s.order});
         else
-            out.last().second += ',' + q.value(1).toString();
+            out.last().second += ',' + s.order;
     }
     return out;
 }
