@@ -454,10 +454,13 @@ ProjectMeasures projectMeasures(TDM& dm, int projectID)
     // SQLite merges a plain view into the statement and converts the stored
     // texts again for every sum that uses them (most of its time here); read
     // through a subquery it keeps apart (OFFSET 0), each row's values are
-    // converted once. The rows come in the same order: the same sums.
+    // converted once. The rows come in the same order: the same sums. The
+    // input length, a text near the end of the bill's long row, is summed
+    // over handrails only and taken only for them.
     const QString rows = dm.isPostgres()
         ? kProjectProfileRows
-        : QStringLiteral("(SELECT category, Size, totalcount, publicColumns, inputlen, girth, MHeavy "
+        : QStringLiteral("(SELECT category, Size, totalcount, publicColumns, "
+                         "CASE WHEN category = 11 THEN inputlen END AS inputlen, girth, MHeavy "
                          "FROM projectProfile_view WHERE projectID = ? LIMIT -1 OFFSET 0) p");
     ProjectMeasures t;
     takeMeasures(readMeasures(dm, projectID, rows), t);
