@@ -203,24 +203,15 @@ void writeSheet(lxw_workbook* wb, Formats& formats, const Sheet& sheet)
 
     // Merges first: their blank cells then take each cell's own format, so a
     // merged range keeps its per-edge borders.
-    // The library pads a merge with blanks of the format it is given (the
-    // top row's font); cells of rows in the same font need no second blank,
-    // only the top-left one, which holds the merge's empty text.
     for (const Range& m : sheet.merges()) {
-        const RowStyle top = sheet.rowStyle(m.top);
         check(worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1), lxw_row_t(m.bottom - 1),
-                                    lxw_col_t(m.right - 1), "", formats.get({}, top)),
+                                    lxw_col_t(m.right - 1), "", formats.get({}, sheet.rowStyle(m.top))),
               "merge", m);
-        for (int r = m.top; r <= m.bottom; ++r) {
-            const RowStyle style = sheet.rowStyle(r);
-            const bool padded = style.fontColor == top.fontColor && style.fontSize == top.fontSize;
+        for (int r = m.top; r <= m.bottom; ++r)
             for (int c = m.left; c <= m.right; ++c) {
-                if ((r == m.top && c == m.left) || !padded) {
-                    if (!sheet.cell(r, c))
-                        worksheet_write_blank(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), formats.get({}, style));
-                }
+                if (!sheet.cell(r, c))
+                    worksheet_write_blank(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), formats.get({}, sheet.rowStyle(r)));
             }
-        }
     }
 
     int styleRow = 0;
