@@ -148,8 +148,12 @@ RecordSet rowsByOrderNumber(TDM& dm, int projectID, const QString& view, const Q
         QVector<QVariant>* last = rows.rows.isEmpty() ? nullptr : &rows.rows.last();
         if (last && std::all_of(groupCols.cbegin(), groupCols.cend(),
                                 [&](int c) { return sameValue((*last)[c], row[c]); })) {
-            for (int c : sumCols)
-                (*last)[c] = qlonglong(wholeNumber((*last)[c]) + wholeNumber(row[c]));
+            for (int c : sumCols) {
+                // As SUM: NULL adds nothing.
+                QVariant& total = (*last)[c];
+                if (!row[c].isNull())
+                    total = total.isNull() ? row[c] : QVariant(qlonglong(wholeNumber(total) + wholeNumber(row[c])));
+            }
             continue;
         }
         row.resize(rows.fields.size());
