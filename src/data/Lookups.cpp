@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QMetaType>
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -263,17 +265,29 @@ QString get_SuitOrderNum_feed13view(TDM& dm, int projectID, double size)
 QList<QPair<double, QString>> suitOrderNumsBySize(TDM& dm, int projectID, int category)
 {
     const QString view = category == 13 ? QStringLiteral("mainMaterFeed13_view") : QStringLiteral("mainMaterFeed11_view");
+    // Grouped by the database, ordered here by size and first bill (both
+    // numbers): SQLite would sort the groups a second time.
     QSqlQuery q = dm.run(QStringLiteral("SELECT Size, SuitOrderNum, MIN(DetailBillID) AS firstBill FROM %1 "
-                                        "WHERE projectID = ? GROUP BY Size, SuitOrderNum ORDER BY Size, firstBill")
+                                        "WHERE projectID = ? GROUP BY Size, SuitOrderNum")
                              .arg(view),
                          {projectID});
+    struct Suit {
+        double size;
+        qint64 firstBill;
+        QString order;
+    };
+    std::vector<Suit> suits;
+    while (q.next())
+        suits.push_back({q.value(0).toDouble(), q.value(2).toLongLong(), q.value(1).toString()});
+    std::stable_sort(suits.begin(), suits.end(), [](const Suit& a, const Suit& b) {
+        return a.size != b.size ? a.size < b.size : a.firstBill < b.firstBill;
+    });
     QList<QPair<double, QString>> out;
-    while (q.next()) {
-        const double size = q.value(0).toDouble();
-        if (out.isEmpty() || out.last().first != size)
-            out.append({size, q.value(1).toString()});
+    for (const Suit& s : suits) {
+        if (out.isEmpty() || out.last().first != s.size)
+            out.append({s.size, s.order});
         else
-            out.last().second += ',' + q.value(1).toString();
+            out.last().second += ',' + s.order;
     }
     return out;
 }
@@ -402,26 +416,66 @@ QString getStandpipeTotal(TDM& dm, int projectID)
     return textOf(readTotal(dm, projectID, standpipeTotal()));
 }
 
-ProjectTotals projectTotals(TDM& dm, int projectID)
+namespace {
+
+// The sets, then the four measures, then `more`, in one pass over `rows`
+// (the project's rows of projectProfile_view); positioned on its one row.
+QSqlQuery readMeasures(TDM& dm, int projectID, const QString& rows, std::initializer_list<ProfileTotal> more = {})
 {
-    const ProfileTotal sums[] = {metersTotal(),        inputLengthTotal(dm),    girthSurfaceTotal(),
-                                 heavyTotal(),         handrailPiecesTotal(),   columnTotal(),
-                                 bayTotal(),           crosspiecePiecesTotal(), holeTotal(),
-                                 standpipeTotal()};
     QStringList columns;
-    for (const ProfileTotal& t : sums)
+    for (const ProfileTotal& t : {metersTotal(), inputLengthTotal(dm), girthSurfaceTotal(), heavyTotal()})
         columns << filteredSum(t);
-    QSqlQuery q = dm.run(QStringLiteral("SELECT (%1), %2 FROM projectProfile_view WHERE projectID = ?")
-                             .arg(guardrailSetsSql(dm), columns.join(QStringLiteral(", "))),
+    for (const ProfileTotal& t : more)
+        columns << filteredSum(t);
+    QSqlQuery q = dm.run(QStringLiteral("SELECT (%1), %2 FROM %3")
+                             .arg(guardrailSetsSql(dm), columns.join(QStringLiteral(", ")), rows),
                          {projectID, projectID});
-    ProjectTotals t;
-    if (!q.next())
-        return t;
+    q.next();
+    return q;
+}
+
+template<class Totals> void takeMeasures(const QSqlQuery& q, Totals& t)
+{
+    if (!q.isValid())
+        return;
     t.guardrailSets = textOf(q.value(0));
     t.totalMeters = q.value(1).toDouble() / 1000.0;
     t.totalInputLength = q.value(2).toDouble() / 1000.0;
     t.totalSurface = q.value(3).toDouble() / 1000000.0;
     t.totalWeight = q.value(4).toDouble();
+}
+
+const QString kProjectProfileRows = QStringLiteral("projectProfile_view WHERE projectID = ?");
+
+} // namespace
+
+ProjectMeasures projectMeasures(TDM& dm, int projectID)
+{
+    // SQLite merges a plain view into the statement and converts the stored
+    // texts again for every sum that uses them (most of its time here); read
+    // through a subquery it keeps apart (OFFSET 0), each row's values are
+    // converted once. The rows come in the same order: the same sums. The
+    // input length, a text near the end of the bill's long row, is summed
+    // over handrails only and taken only for them.
+    const QString rows = dm.isPostgres()
+        ? kProjectProfileRows
+        : QStringLiteral("(SELECT category, Size, totalcount, publicColumns, "
+                         "CASE WHEN category = 11 THEN inputlen END AS inputlen, girth, MHeavy "
+                         "FROM projectProfile_view WHERE projectID = ? LIMIT -1 OFFSET 0) p");
+    ProjectMeasures t;
+    takeMeasures(readMeasures(dm, projectID, rows), t);
+    return t;
+}
+
+ProjectTotals projectTotals(TDM& dm, int projectID)
+{
+    const QSqlQuery q = readMeasures(dm, projectID, kProjectProfileRows,
+                                     {handrailPiecesTotal(), columnTotal(), bayTotal(), crosspiecePiecesTotal(),
+                                      holeTotal(), standpipeTotal()});
+    ProjectTotals t;
+    if (!q.isValid())
+        return t;
+    takeMeasures(q, t);
     t.handrailPieces = textOf(q.value(5));
     t.columnTotal = textOf(q.value(6));
     t.bayTotal = textOf(q.value(7));

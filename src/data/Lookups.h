@@ -92,3 +92,15 @@ struct ProjectTotals {
     QString guardrailSets, handrailPieces, columnTotal, bayTotal, crosspiecePieces, holeTotal, standpipeTotal;
 };
 ProjectTotals projectTotals(TDM& dm, int projectID);
+
+// The totals of projectTotals that are sums of fractional numbers, and the
+// sets: what the packing sheet's head shows before its blocks. The piece
+// counts it takes from its blocks' rows (whole numbers add up the same in
+// any grouping); the sums of lengths, surfaces and weights are added here
+// over the same rows in the same order as projectTotals adds them, so that
+// they come out bit for bit the same.
+struct ProjectMeasures {
+    double totalMeters = 0, totalInputLength = 0, totalSurface = 0, totalWeight = 0;
+    QString guardrailSets;
+};
+ProjectMeasures projectMeasures(TDM& dm, int projectID);

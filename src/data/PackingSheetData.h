@@ -9,13 +9,14 @@
 
 class TDM;
 
+// The piece counts of the blocks (handrail pieces, columns, bays, ...) are
+// not here: packingSum adds them up from the block's own rows.
 struct PackingHeader {
     QString customer, orderDate, shippingDate;
     QString totalMeters, totalWeight, powder, totalInputLength;
-    QString guardrailSets, handrailPieces, columnTotal, bayTotal, crosspiecePieces, holeTotal, standpipeTotal;
+    QString guardrailSets;
     QString bmpPath;   // the user's, or the default header picture
     bool hasDrilling = false;
-    bool hasGlass = false;
 };
 
 PackingHeader readPackingHeader(TDM& dm, int projectID, int userID);
@@ -28,10 +29,22 @@ RecordSet packingHandrailRows(TDM& dm, int projectID);
 RecordSet packingColumnRows(TDM& dm, int projectID);
 // The column craft processes of the project, counted per set.
 RecordSet packingColumnCraftRows(TDM& dm, int projectID);
-// As the handrail rows, with bays, holes and hole positions.
+// As the handrail rows, with bays, holes and hole positions, and
+// holeTotal = bays times holes per bay.
 RecordSet packingCrosspieceRows(TDM& dm, int projectID);
-// Vertical bars, then glass.
+// Vertical bars (mainmaterorder "d"), then glass ("e").
 RecordSet packingStandpipeRows(TDM& dm, int projectID);
+inline const QString kBarRows = QStringLiteral("d");
+inline const QString kGlassRows = QStringLiteral("e");
+
+// The sum of a whole-number field over the block's rows (those whose
+// mainmaterorder is `onlyOrder`, when given), as the head shows a total:
+// empty without rows. The same number as the total over the project's
+// result rows: the block's rows are those rows grouped, with their fields
+// summed.
+QString packingSum(const RecordSet& rows, const QString& field, const QString& onlyOrder = {});
+// Whether the standpipe rows hold glass.
+bool packingHasGlass(const RecordSet& standpipeRows);
 
 // Leading digits of an order number as an integer (0 without any):
 // "12*3" -> 12, "9,10" -> 9.

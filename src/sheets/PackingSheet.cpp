@@ -219,7 +219,7 @@ private:
     {
         const int anchor = 4;
         const RecordSet rows = rowsOrStop(packingHandrailRows(m_dm, m_req.projectID), QStringLiteral("面管记录没有数据!"));
-        write(anchor, N, QStringLiteral("面管总支数：") + m_h.handrailPieces);
+        write(anchor, N, QStringLiteral("面管总支数：") + packingSum(rows, QStringLiteral("totalcount")));
         write(anchor + 1, N, QStringLiteral("阳台总套数：") + m_h.guardrailSets);
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), orders = fieldOf(rows, "orderNum"), size = fieldOf(rows, "Size"),
@@ -246,7 +246,7 @@ private:
                  E);
         const int anchor = header + 1;
         const RecordSet rows = rowsOrStop(packingColumnRows(m_dm, m_req.projectID), QStringLiteral("立柱记录没有数据!"));
-        write(anchor, N, QStringLiteral("立柱所需总数：") + m_h.columnTotal);
+        write(anchor, N, QStringLiteral("立柱所需总数：") + packingSum(rows, QStringLiteral("totalColumns")));
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"),
                    count = fieldOf(rows, "totalColumns");
@@ -280,9 +280,9 @@ private:
                  D);
         const RecordSet rows =
             rowsOrStop(packingCrosspieceRows(m_dm, m_req.projectID), QStringLiteral("横杆记录没有数据!"));
-        write(anchor + 1, N, QStringLiteral("总档数：") + m_h.bayTotal);
-        write(anchor + 2, N, QStringLiteral("横杆总支数：") + m_h.crosspiecePieces);
-        write(anchor + 3, N, QStringLiteral("总冲孔数：") + m_h.holeTotal);
+        write(anchor + 1, N, QStringLiteral("总档数：") + packingSum(rows, QStringLiteral("totalfield")));
+        write(anchor + 2, N, QStringLiteral("横杆总支数：") + packingSum(rows, QStringLiteral("totalcount")));
+        write(anchor + 3, N, QStringLiteral("总冲孔数：") + packingSum(rows, QStringLiteral("holeTotal")));
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), orders = fieldOf(rows, "orderNum"), size = fieldOf(rows, "Size"),
                    bays = fieldOf(rows, "totalfield"), count = fieldOf(rows, "totalcount"),
@@ -297,7 +297,10 @@ private:
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, false);
         formatBlock({anchor, end, true, false, true, anchor, end - 1, false});
-        closingRow(end, drilling(), m_h.hasGlass ? QStringLiteral("无孔") : QStringLiteral("冲半孔"));
+        // Whether there is glass the next block's rows tell: read them now
+        // rather than the project's rows once more.
+        m_standpipeRows = packingStandpipeRows(m_dm, m_req.projectID);
+        closingRow(end, drilling(), packingHasGlass(m_standpipeRows) ? QStringLiteral("无孔") : QStringLiteral("冲半孔"));
         return end;
     }
 
@@ -306,8 +309,8 @@ private:
         writeRow(anchor, {QStringLiteral("生产数据"), QStringLiteral("支数"), QStringLiteral("备注"),
                           QStringLiteral("竖杆净空间距")},
                  E);
-        const RecordSet rows = rowsOrStop(packingStandpipeRows(m_dm, m_req.projectID), QStringLiteral("竖杆没有数据!"));
-        write(anchor + 1, N, QStringLiteral("竖杆所需总数:") + m_h.standpipeTotal);
+        const RecordSet rows = rowsOrStop(std::move(m_standpipeRows), QStringLiteral("竖杆没有数据!"));
+        write(anchor + 1, N, QStringLiteral("竖杆所需总数:") + packingSum(rows, QStringLiteral("totalcount"), kBarRows));
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"), count = fieldOf(rows, "totalcount"),
                    space = fieldOf(rows, "StandPipeSpace");
@@ -354,6 +357,7 @@ private:
     Prompt& m_prompt;
     Sheet& m_s;
     PackingHeader m_h;
+    RecordSet m_standpipeRows;   // read with the crosspiece block
     QSet<QString> m_flagged;
     QImage m_ticked, m_unticked;
 };

@@ -181,13 +181,29 @@ bool isPlainDecimal(QStringView t)
     return i > fraction && i == n;
 }
 
+// The value of a plain decimal. Whole numbers of up to 15 digits (the
+// counts and most sizes) are read digit by digit: exact, as the general
+// conversion gives them, at a fraction of its cost.
+double plainDecimalValue(const QString& t)
+{
+    const bool negative = t.startsWith(u'-');
+    const qsizetype digits = t.size() - (negative ? 1 : 0);
+    if (digits > 15 || t.contains(u'.'))
+        return t.toDouble();
+    qint64 n = 0;
+    for (qsizetype i = negative ? 1 : 0; i < t.size(); ++i)
+        n = n * 10 + (t[i].unicode() - u'0');
+    const double v = double(n);
+    return negative ? -v : v;   // "-0" stays -0
+}
+
 } // namespace
 
 void Sheet::setNumeric(int row, int col, const QString& text, const QString& numberFormat)
 {
     const QString t = text.trimmed();
     if (isPlainDecimal(t))
-        setNumber(row, col, t.toDouble(), numberFormat);
+        setNumber(row, col, plainDecimalValue(t), numberFormat);
     else
         setText(row, col, text);
 }

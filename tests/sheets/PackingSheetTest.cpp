@@ -232,6 +232,33 @@ TEST_P(PackingSheetTest, StatementsDoNotGrowWithTheProject)
     EXPECT_LE(small, 30);
 }
 
+// The sheet adds up each block's piece counts from the block's own rows and
+// reads the head's lengths and weights apart: all of them are the
+// project's totals, as `guardrailctl totals` reads them in one statement.
+TEST_P(PackingSheetTest, TotalsAreTheProjectTotals)
+{
+    for (const bool glass : {false, true}) {
+        const SheetProject p = makeSheetProject(*dm, glass ? "glass" : "bars", {.glass = glass, .extraBills = 12});
+        Sheet s;
+        ASSERT_TRUE(build(p, s).complete);
+        const ProjectTotals t = projectTotals(*dm, p.projectID);
+        QStringList inN;
+        for (int r = 4; r <= s.lastRow(); ++r)
+            if (!s.text(r, 14).isEmpty())
+                inN << s.text(r, 14);
+        for (const QString& total :
+             {QStringLiteral("面管总支数：") + t.handrailPieces, QStringLiteral("阳台总套数：") + t.guardrailSets,
+              QStringLiteral("立柱所需总数：") + t.columnTotal, QStringLiteral("总档数：") + t.bayTotal,
+              QStringLiteral("横杆总支数：") + t.crosspiecePieces, QStringLiteral("总冲孔数：") + t.holeTotal,
+              QStringLiteral("竖杆所需总数:") + t.standpipeTotal})
+            EXPECT_TRUE(inN.contains(total)) << total.toStdString() << " not in " << inN.join(" | ").toStdString();
+        EXPECT_EQ(at(s, "H2"), QString::number(t.totalMeters, 'g', 15)) << glass;
+        EXPECT_EQ(at(s, "J2"), QString::number(t.totalWeight, 'f', 2)) << glass;
+        EXPECT_EQ(at(s, "L2"), QString::number(getSetPowder(*dm, p.userID) * t.totalSurface, 'f', 2)) << glass;
+        EXPECT_EQ(at(s, "N2"), QString::number(t.totalInputLength, 'g', 15)) << glass;
+    }
+}
+
 TEST_P(PackingSheetTest, ExportWritesTheWorkbook)
 {
     const SheetProject p = makeSheetProject(*dm, "alice", {.glass = true});
