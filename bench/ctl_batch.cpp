@@ -163,7 +163,7 @@ void BM_CornerAddCommand(benchmark::State& state)
     measure(state, "corner", cornerLine);
 }
 
-BENCHMARK(BM_BillAddCommand)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BillAddCommand)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CornerAddCommand)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace

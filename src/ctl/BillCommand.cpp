@@ -53,7 +53,7 @@ const BoxKey kBoxKeys[] = {
 
 // One line: the bill as the add window would hold it, computed and saved.
 QJsonObject addBill(CtlContext& ctx, const BillTarget& target, const QJsonObject& line, const BatchCatalogue& catalogue,
-                    const std::shared_ptr<DiagramCanvas>& canvas, FileStore& batchStore)
+                    const std::shared_ptr<DiagramCanvas>& canvas, FileStore& batchStore, DiagramQueue& diagrams)
 {
     refuseModelSizes(line);
     TDM& dm = ctx.dm();
@@ -88,8 +88,9 @@ QJsonObject addBill(CtlContext& ctx, const BillTarget& target, const QJsonObject
 
     // Computed from these boxes with the add-mode rules, then stored, as the
     // add window's 保存 does.
-    const BillSaveResult r = saveStraightBillFromBoxes(dm, BillMode::Add, work, bill,
-                                                       [&batchStore] { return std::make_unique<BatchStore>(batchStore); });
+    const BillSaveResult r = saveStraightBillFromBoxes(
+        dm, BillMode::Add, work, bill, [&batchStore] { return std::make_unique<BatchStore>(batchStore); }, {},
+        &diagrams);
     QJsonObject out;
     if (!r.succeeded)
         out["error"] = r.message;
@@ -107,10 +108,12 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
 
     const BatchCatalogue catalogue(ctx.dm());
     const auto canvas = std::make_shared<DiagramCanvas>();
-    // One store login for the whole batch instead of one per bill.
+    // One store login for the whole batch instead of one per bill, and one
+    // more for the diagrams, which are stored on their own thread.
     const std::unique_ptr<FileStore> batchStore = makeStoreFor(ctx.config());
+    const std::unique_ptr<FileStore> uploadStore = makeStoreFor(ctx.config());
     SaveBatch batch(
-        ctx.dm(), *batchStore,
+        ctx.dm(), *uploadStore,
         [](const QJsonObject& stored) {
             return QStringList{StoreNames::billDiagramName(stored.value("DetailBillID").toInt())};
         },
@@ -121,7 +124,10 @@ int cmdBillAdd(CtlContext& ctx, const CtlArgs& opts)
         [&](const QJsonObject& o) {
             try {
                 return batch.saveLine(
-                    [&] { return addBill(ctx, line, withUserParams(o, params), catalogue, canvas, *batchStore); });
+                    [&] {
+                    return addBill(ctx, line, withUserParams(o, params), catalogue, canvas, *batchStore,
+                                   batch.diagrams());
+                });
             } catch (const DbError& e) {
                 return errorJson(e.userText());
             }

@@ -17,13 +17,17 @@ bool hasError(const QJsonObject& answer)
 
 SaveBatch::SaveBatch(TDM& dm, FileStore& store, std::function<QStringList(const QJsonObject&)> diagramsOf,
                      std::function<QJsonObject(const QString&)> errorAnswer)
-    : m_dm(dm), m_store(store), m_diagramsOf(std::move(diagramsOf)), m_errorAnswer(std::move(errorAnswer))
+    : m_dm(dm)
+    , m_store(store)
+    , m_diagramsOf(std::move(diagramsOf))
+    , m_errorAnswer(std::move(errorAnswer))
+    , m_diagrams(std::make_unique<DiagramQueue>(store))
 {
     // The group's diagrams reach the disk together, just before it commits.
     m_store.deferUploadSync();
 }
 
-SaveBatch::~SaveBatch() = default;   // an open group rolls back
+SaveBatch::~SaveBatch() = default;   // an open group rolls back; queued diagrams are waited for
 
 QJsonObject SaveBatch::saveLine(const std::function<QJsonObject()>& save)
 {
@@ -45,8 +49,11 @@ QJsonObject SaveBatch::saveLine(const std::function<QJsonObject()>& save)
         m_dm.rollbackToSavepoint();
         return answer;
     }
-    if (!m_dm.releaseSavepoint())
+    if (!m_dm.releaseSavepoint()) {
+        for (const QString& name : m_diagramsOf(answer))
+            m_diagrams->discard(name);
         return m_errorAnswer(kDbErrorText);
+    }
     return answer;
 }
 
@@ -56,7 +63,10 @@ void SaveBatch::finishGroup(QList<QJsonObject>& answers)
         return;
     std::unique_ptr<Transaction> group = std::move(m_group);
     QString failure;
-    if (!m_store.flushUploads()) {
+    QString notStored;
+    if (!m_diagrams->waitAll(&notStored)) {
+        failure = notStored + QStringLiteral(" ") + kBillNotStoredText;
+    } else if (!m_store.flushUploads()) {
         // Rows whose diagram may be lost with the power are not committed.
         failure = StoreMessages::kUploadFailed + QStringLiteral(" ") + kBillNotStoredText;
     } else {

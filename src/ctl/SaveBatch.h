@@ -5,8 +5,10 @@
 // leaves the others of its group stored. A line's diagram is uploaded before
 // its group commits, as a single save uploads it before its commit; when a
 // group cannot commit, its stored lines are answered with the error and
-// their diagrams are taken off the store again.
+// their diagrams are taken off the store again. The store given is the
+// batch's own for uploads: the saves check theirs through another.
 #include "data/DM.h"
+#include "work/BillSave.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -30,20 +32,23 @@ public:
     // group's first line) behind a savepoint: kept when the answer has no
     // error, undone otherwise and when save throws (the exception goes on).
     QJsonObject saveLine(const std::function<QJsonObject()>& save);
-    // Syncs the group's diagrams to the disk, then commits the group
-    // (runJsonLineGroups' finishGroup).
+    // Waits for the group's queued diagrams, syncs them to the disk, then
+    // commits the group (runJsonLineGroups' finishGroup).
     void finishGroup(QList<QJsonObject>& answers);
     // PostgreSQL: once the batch has stored enough rows to change the
     // planner's picture of the tables, their statistics are refreshed (the
     // planner would otherwise plan for the tables as they were until
     // autovacuum comes by). Errors are left to autovacuum.
     void refreshStatistics(const QStringList& tables);
+    // Diagrams stored on the diagram thread through the batch's store.
+    DiagramQueue& diagrams() { return *m_diagrams; }
 
 private:
     TDM& m_dm;
     FileStore& m_store;
     std::function<QStringList(const QJsonObject&)> m_diagramsOf;
     std::function<QJsonObject(const QString&)> m_errorAnswer;
+    std::unique_ptr<DiagramQueue> m_diagrams;
     std::unique_ptr<Transaction> m_group;
     int m_stored = 0;   // lines of committed groups
 };

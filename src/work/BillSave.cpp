@@ -12,6 +12,7 @@
 #include "data/TextLimits.h"
 #include "data/Workspace.h"
 #include "store/DiagramFiles.h"
+#include "store/BatchStore.h"
 #include "store/FileStore.h"
 #include "store/StoreNames.h"
 #include "store/StoreMessages.h"
@@ -161,9 +162,24 @@ std::optional<BillSaveResult> textProblem(const StraightBill& bill)
     return std::nullopt;
 }
 
+enum class DiagramStored { Yes, NoPicture, NotStored };
+// Stores the bill's diagram as `name` (or queues it).
+using DiagramStore = std::function<DiagramStored(FileStore& store, const QString& name)>;
+
+DiagramStore storeNow(const DiagramExport& exportDiagram)
+{
+    return [&exportDiagram](FileStore& store, const QString& name) {
+        const QByteArray diagram = exportDiagram ? exportDiagram() : QByteArray();
+        if (diagram.isEmpty())
+            return DiagramStored::NoPicture;
+        return store.sendData(diagram, name, FileStore::Folder::BillBmp) ? DiagramStored::Yes
+                                                                           : DiagramStored::NotStored;
+    };
+}
+
 // The bill row, its result rows and its diagram, committed together.
 BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileStore& store,
-                         const DiagramExport& exportDiagram, const SavePrecondition& stillAsLoaded)
+                         const DiagramStore& storeDiagram, const SavePrecondition& stillAsLoaded, DiagramQueue* queue)
 {
     BillSaveResult r;
     Transaction tx(dm);   // the procedure's own transaction nests in this one
@@ -211,22 +227,19 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     };
 
     const QString name = StoreNames::billDiagramName(r.billID);
-    const QByteArray diagram = exportDiagram ? exportDiagram() : QByteArray();
-    if (diagram.isEmpty()) {
+    if (const DiagramStored stored = storeDiagram(store, name); stored != DiagramStored::Yes) {
         discardVersionDiagram();
-        r.message = StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kBillNotStoredText;
-        return r;
-    }
-    if (!store.sendData(diagram, name, FileStore::Folder::BillBmp)) {
-        discardVersionDiagram();
-        r.message = StoreMessages::kUploadFailed + QStringLiteral(" ") + kBillNotStoredText;
+        r.message = (stored == DiagramStored::NoPicture ? StoreMessages::kUploadStepFailed : StoreMessages::kUploadFailed)
+            + QStringLiteral(" ") + kBillNotStoredText;
         return r;
     }
     try {
         tx.commit();
     } catch (const DbError&) {
         // Nothing is stored; a new bill's diagram would name no bill.
-        if (mode == BillMode::Add)
+        if (mode == BillMode::Add && queue)
+            queue->discard(name);
+        else if (mode == BillMode::Add)
             store.DeleteFtpFile(name, FileStore::Folder::BillBmp);
         discardVersionDiagram();
         r.message = kDbErrorText;
@@ -245,8 +258,11 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
 
 } // namespace
 
-BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
-                                const DiagramExport& exportDiagram, const SavePrecondition& stillAsLoaded)
+namespace {
+
+BillSaveResult checkAndStoreBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
+                                 const DiagramStore& storeDiagram, const SavePrecondition& stillAsLoaded,
+                                 DiagramQueue* queue)
 {
     if (auto problem = textProblem(bill))
         return *problem;
@@ -275,14 +291,23 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
     }
 
     try {
-        return storeBill(dm, mode, bill, *store, exportDiagram, stillAsLoaded);
+        return storeBill(dm, mode, bill, *store, storeDiagram, stillAsLoaded, queue);
     } catch (const DbError& e) {
         return refused(e.userText());
     }
 }
 
+} // namespace
+
+BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill, const StoreFactory& makeStore,
+                                const DiagramExport& exportDiagram, const SavePrecondition& stillAsLoaded)
+{
+    return checkAndStoreBill(dm, mode, bill, makeStore, storeNow(exportDiagram), stillAsLoaded, nullptr);
+}
+
 BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& work, const StraightBill& boxes,
-                                         const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded)
+                                         const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded,
+                                         DiagramQueue* queue)
 {
     if (auto problem = textProblem(boxes))
         return *problem;
@@ -294,13 +319,14 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
     } catch (const DbError& e) {
         return refused(e.userText());
     }
-    // The diagram is drawn and encoded on another thread while the rows are
-    // written: nothing else draws on the canvas until the save has returned
-    // (the future's end waits for it on every path).
-    std::future<QByteArray> diagram = onDiagramThread([&work, length = work.in.Guardraillen] {
-        work.draw();
-        return work.diagramPng(length);
-    });
+    // The diagram is drawn and encoded on the diagram thread while the rows
+    // are written (or, queued, while the next bills are): the job draws on
+    // the canvas from copies of the computation, and nothing else draws on
+    // it meanwhile.
+    std::function<QByteArray()> drawDiagram = work.diagramJob(work.in.Guardraillen);
+    std::future<QByteArray> diagram;
+    if (!queue)
+        diagram = onDiagramThread(drawDiagram);
     const auto waitForDiagram = qScopeGuard([&diagram] {
         if (diagram.valid())
             diagram.wait();
@@ -331,5 +357,71 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
     bill.subfield = QString::number(work.bayCount());
     bill.codeFindings = findings;
 
-    return saveStraightBill(dm, mode, bill, makeStore, [&diagram] { return diagram.get(); }, stillAsLoaded);
+    if (queue) {
+        const DiagramStore queued = [&](FileStore&, const QString& name) {
+            queue->add(name, drawDiagram);
+            return DiagramStored::Yes;
+        };
+        return checkAndStoreBill(dm, mode, bill, makeStore, queued, stillAsLoaded, queue);
+    }
+    const DiagramExport drawn = [&diagram] { return diagram.get(); };
+    return checkAndStoreBill(dm, mode, bill, makeStore, storeNow(drawn), stillAsLoaded, nullptr);
+}
+
+struct DiagramQueue::Pending {
+    QString name;
+    std::future<QByteArray> done;
+    QString error;   // the store's reason, set on the diagram thread
+    bool discarded = false;
+};
+
+DiagramQueue::DiagramQueue(FileStore& store) : m_store(store) {}
+
+DiagramQueue::~DiagramQueue()
+{
+    waitAll();
+}
+
+void DiagramQueue::add(const QString& name, std::function<QByteArray()> job)
+{
+    auto pending = std::make_unique<Pending>();
+    pending->name = name;
+    Pending* p = pending.get();
+    // The queue's store is used by the diagram thread alone until waitAll.
+    pending->done = onDiagramThread([this, p, job = std::move(job)] {
+        const QByteArray png = job();
+        BatchStore store(m_store);   // renews a connection the server dropped
+        if (png.isEmpty())
+            p->error = StoreMessages::kUploadStepFailed;
+        else if (!store.InitFtpClient() || !store.sendData(png, p->name, FileStore::Folder::BillBmp))
+            p->error = StoreMessages::kUploadFailed;
+        return png;
+    });
+    m_pending.push_back(std::move(pending));
+}
+
+void DiagramQueue::discard(const QString& name)
+{
+    for (auto& p : m_pending)
+        if (p->name == name)
+            p->discarded = true;
+}
+
+bool DiagramQueue::waitAll(QString* error)
+{
+    bool all = true;
+    for (auto& p : m_pending) {
+        p->done.wait();
+        const bool stored = p->error.isEmpty();
+        if (p->discarded) {
+            if (stored)
+                m_store.DeleteFtpFile(p->name, FileStore::Folder::BillBmp);
+            continue;
+        }
+        if (!stored && all && error)
+            *error = p->error;
+        all = all && stored;
+    }
+    m_pending.clear();
+    return all;
 }

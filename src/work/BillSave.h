@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <vector>
 
 class FileStore;
 
@@ -62,14 +63,43 @@ BillSaveResult saveStraightBill(TDM& dm, BillMode mode, const StraightBill& bill
 
 class StraightWork;
 
+// The diagrams of a batch's saves (`bill add`): each is drawn, encoded and
+// stored on the diagram thread while the next bills are computed and
+// written. The batch waits for them all before it commits its group; one
+// that could not be stored fails the group, as a failed sync does.
+class DiagramQueue {
+public:
+    explicit DiagramQueue(FileStore& store);
+    ~DiagramQueue();   // waits for what is queued
+    DiagramQueue(const DiagramQueue&) = delete;
+    DiagramQueue& operator=(const DiagramQueue&) = delete;
+
+    // Queues the drawing (job gives the file's bytes) stored as `name`.
+    void add(const QString& name, std::function<QByteArray()> job);
+    // The bill of `name` is not stored after all: its diagram is taken off
+    // the store once it has been written.
+    void discard(const QString& name);
+    // Waits for every queued diagram; false (the store's reason in *error)
+    // when one could not be stored. The queue is empty afterwards.
+    bool waitAll(QString* error = nullptr);
+
+private:
+    struct Pending;
+    FileStore& m_store;
+    std::vector<std::unique_ptr<Pending>> m_pending;
+};
+
 // 保存 of the straight editor and `guardrailctl bill add`: the checks of the
 // texts, then one computation from the boxes as Enter would run it
 // (StraightWork::computeFromBoxes), then saveStraightBill with the bill's
 // results, caption, holes, bay count and models and the diagram all taken
 // from that computation. A refused computation writes nothing; its message
 // names the box and focusField is that box.
+// With `queue`, the diagram is stored through the queue instead of before
+// the save returns (the caller waits for the queue before it commits).
 BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& work, const StraightBill& boxes,
-                                         const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded = {});
+                                         const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded = {},
+                                         DiagramQueue* queue = nullptr);
 
 inline const QString kSuitOrderEmptyText = QStringLiteral("序号不能为空");
 inline const QString kLengthEmptyText = QStringLiteral("长度不能为空");

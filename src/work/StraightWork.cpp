@@ -260,6 +260,14 @@ QByteArray StraightWork::diagramPng(double L) const
     return ::diagramPng(m_canvas->image(), L, kStraightBitmapHeight);
 }
 
+std::function<QByteArray()> StraightWork::diagramJob(double L) const
+{
+    return [canvas = m_canvas, in = in, layout = m_layout, drawPiece = m_computed && !in.lengthText.isEmpty(), L] {
+        drawGuardrail(*canvas, in, layout, drawPiece);
+        return ::diagramPng(canvas->image(), L, kStraightBitmapHeight);
+    };
+}
+
 StraightBill StraightWork::billValues() const
 {
     StraightBill b;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DiagramCanvas;
@@ -93,6 +94,10 @@ public:
     bool exportBmp(const QString& path, double L) const;
     // The drawn diagram as it is stored (diagramPng); reads the canvas only.
     QByteArray diagramPng(double L) const;
+    // What draw() and diagramPng(L) do, from copies of this computation: it
+    // may run on another thread once this object is gone, the canvas being
+    // left to it meanwhile.
+    std::function<QByteArray()> diagramJob(double L) const;
 
     // Models, widths, glass, holes, caption and result rows of the bill.
     StraightBill billValues() const;

@@ -90,4 +90,34 @@ TEST_P(SaveBatchTest, AGroupWhoseDiagramsCannotBeSyncedStoresNothing)
     EXPECT_EQ(billsOfProject(), 1);
 }
 
+// Diagrams stored on the diagram thread while the group goes on: one the
+// store refuses fails the whole group, and no row or diagram is left.
+TEST_P(SaveBatchTest, AGroupWhoseQueuedDiagramCannotBeStoredStoresNothing)
+{
+    RecordingStore store(state);
+    SaveBatch batch = makeBatch(*dm, store);
+    const auto saveQueued = [&](const QString& suit) {
+        return batch.saveLine([&] {
+            const int id = insertTestBill(*dm, projectID, TestBill(suit));
+            batch.diagrams().add(StoreNames::billDiagramName(id), [] { return QByteArray("\x89PNG"); });
+            return QJsonObject{{"DetailBillID", id}};
+        });
+    };
+    QList<QJsonObject> stored{saveQueued("1")};
+    batch.finishGroup(stored);
+    EXPECT_EQ(billsOfProject(), 1);
+    EXPECT_FALSE(stored.first().contains("error"));
+    EXPECT_EQ(state.files.size(), 1);
+
+    // The next group: the store refuses its diagrams (once more on a
+    // renewed connection too).
+    state.uploadFails = true;
+    QList<QJsonObject> answers{saveQueued("2"), saveQueued("3")};
+    batch.finishGroup(answers);
+    EXPECT_EQ(billsOfProject(), 1);
+    EXPECT_EQ(state.files.size(), 1) << state.calls.join(", ").toStdString();
+    for (const QJsonObject& a : answers)
+        EXPECT_TRUE(a.value("error").toString().contains("文件上传失败")) << a.value("error").toString().toStdString();
+}
+
 INSTANTIATE_DB_TEST(SaveBatchTest);
