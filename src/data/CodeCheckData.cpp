@@ -1,5 +1,7 @@
 #include "CodeCheckData.h"
 
+#include <QSqlRecord>
+
 #include "Schema.h"
 
 #include <QSqlQuery>
@@ -47,12 +49,13 @@ void createCodeCheckTables(TDM& dm)
 
 std::optional<StoredCodeSettings> readProjectCodeSettings(TDM& dm, int projectID)
 {
-    QSqlQuery q = dm.run(QStringLiteral("SELECT buildingUse, dropClass, checksOn FROM projectCodeSettings "
-                                        "WHERE projectID = ?"),
-                         {projectID});
-    if (!q.next())
+    // Kept: every bill save asks (one round trip instead of three).
+    const QSqlRecord r = dm.keptRow(QStringLiteral("SELECT buildingUse, dropClass, checksOn FROM projectCodeSettings "
+                                                   "WHERE projectID = ?"),
+                                    {projectID});
+    if (r.isEmpty())
         return std::nullopt;
-    return StoredCodeSettings{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0};
+    return StoredCodeSettings{r.value(0).toString(), r.value(1).toString(), r.value(2).toInt() != 0};
 }
 
 void writeProjectCodeSettings(TDM& dm, int projectID, const StoredCodeSettings& s)
@@ -75,9 +78,9 @@ void replaceBillFindings(TDM& dm, int detailBillID, const QList<StoredFinding>& 
     Transaction tx(dm);
     deleteBillFindings(dm, detailBillID);
     for (const StoredFinding& f : findings)
-        dm.run(QStringLiteral("INSERT INTO billCodeFindings (DetailBillID, rule, measured, limitValue, place, "
-                              "findingText) VALUES (?, ?, ?, ?, ?, ?)"),
-               {detailBillID, f.rule, f.value, f.limit, f.place, f.text});
+        dm.execKept(QStringLiteral("INSERT INTO billCodeFindings (DetailBillID, rule, measured, limitValue, place, "
+                                   "findingText) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {detailBillID, f.rule, f.value, f.limit, f.place, f.text});
     tx.commit();
 }
 
@@ -95,7 +98,7 @@ QList<StoredFinding> billFindings(TDM& dm, int detailBillID)
 
 void deleteBillFindings(TDM& dm, int detailBillID)
 {
-    dm.run(QStringLiteral("DELETE FROM billCodeFindings WHERE DetailBillID = ?"), {detailBillID});
+    dm.execKept(QStringLiteral("DELETE FROM billCodeFindings WHERE DetailBillID = ?"), {detailBillID});
 }
 
 QSet<QString> flaggedSuitOrderNums(TDM& dm, int projectID)

@@ -210,7 +210,8 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     r.billID = proc.out.value("@returnBillID").toInt();
     if (r.billID == 0)
         r.billID = bill.DetailBillID;
-    if (bill.codeFindings)
+    // A new bill has no findings to replace.
+    if (bill.codeFindings && (mode == BillMode::Edit || !bill.codeFindings->isEmpty()))
         replaceBillFindings(dm, r.billID, *bill.codeFindings);
     audit.record(r.billID);
     // The old diagram is copied before the new one replaces it.
