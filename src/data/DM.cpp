@@ -144,6 +144,7 @@ void TDM::close()
     m_txDepth = 0;
     m_txFailed = false;
     m_savepoints.clear();
+    m_locks.clear();
 }
 
 bool TDM::isOpen() const
@@ -360,6 +361,7 @@ void TDM::commit()
     ++m_statements;
     ++m_roundTrips;
     m_savepoints.clear();
+    m_locks.clear();
     if (m_txFailed) {
         database().rollback();
         m_failedStatements.clear();
@@ -417,6 +419,7 @@ void TDM::rollbackToSavepoint()
     run(QStringLiteral("RELEASE SAVEPOINT %1").arg(name));
     m_txDepth = depth;
     m_txFailed = failed;
+    m_locks.clear();
 }
 
 void TDM::refreshStatistics(const QStringList& tables)
@@ -437,6 +440,7 @@ void TDM::rollback()
     ++m_statements;
     ++m_roundTrips;
     m_savepoints.clear();
+    m_locks.clear();
     database().rollback();
     m_failedStatements.clear();
 }

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -105,6 +106,17 @@ public:
     // EXECUTE, DEALLOCATE). Returns the number of rows changed.
     int execKept(const QString& sql, const QVariantList& params);
 
+    // Rows locked in the current transaction, by a key the caller chooses:
+    // a batch locks its project once, not once per bill. Forgotten when the
+    // transaction ends and when it rolls back to a savepoint (which may
+    // release locks taken after it).
+    bool holdsLock(const QString& key) const { return m_txDepth > 0 && m_locks.contains(key); }
+    void noteLock(const QString& key)
+    {
+        if (m_txDepth > 0)
+            m_locks.insert(key);
+    }
+
     // PostgreSQL: ANALYZE the tables (all when none are named) so that the
     // planner knows how many rows a batch, a restore or an upgrade left;
     // until autovacuum happens by, it would plan for empty tables. SQLite
@@ -163,6 +175,7 @@ private:
     bool m_txFailed = false;
     // Per open savepoint: the transaction depth and failure state at the mark.
     std::vector<std::pair<int, bool>> m_savepoints;
+    QSet<QString> m_locks;   // holdsLock
     long long m_statements = 0;
     long long m_roundTrips = 0;
     static constexpr std::size_t kMaxKeptStatements = 256;

@@ -191,7 +191,14 @@ bool lockProjectForBills(TDM& dm, int projectID)
     // SQLite transactions already take the write lock at their start.
     const QString sql = dm.isPostgres() ? QStringLiteral("SELECT projectID FROM mainProject WHERE projectID = ? FOR UPDATE")
                                         : QStringLiteral("SELECT projectID FROM mainProject WHERE projectID = ?");
-    return dm.scalar(sql, {projectID}).isValid();
+    // Locked (and so not deleted) until this transaction ends.
+    const QString lock = QStringLiteral("mainProject/%1").arg(projectID);
+    if (dm.holdsLock(lock))
+        return true;
+    const bool exists = dm.scalar(sql, {projectID}).isValid();
+    if (exists)
+        dm.noteLock(lock);
+    return exists;
 }
 
 QString getProjectColor(TDM& dm, int projectID)

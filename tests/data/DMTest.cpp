@@ -1,5 +1,7 @@
+#include "support/BillFixture.h"
 #include "support/TestDb.h"
 
+#include "data/Lookups.h"
 #include "data/Procedures.h"
 
 #include <QSqlQuery>
@@ -78,6 +80,33 @@ TEST_P(DMTest, SavepointUndoesOneItemAndKeepsTheRest)
     while (q.next())
         ids << q.value(0).toString();
     EXPECT_EQ(ids, (QStringList{"1", "4"}));
+}
+
+// A batch locks its project once: asked again in the same transaction the
+// lock costs no statement; after a rollback to a savepoint (which may have
+// released it) and in the next transaction it is taken, and the project's
+// existence checked, again.
+TEST_P(DMTest, AProjectLockIsTakenOncePerTransaction)
+{
+    const int user = insertTestUser(*dm, "lock", QStringLiteral("锁"));
+    const int project = insertTestProject(*dm, user, QStringLiteral("锁工程"));
+    {
+        Transaction tx(*dm);
+        EXPECT_TRUE(lockProjectForBills(*dm, project));
+        const auto taken = dm->statementCount();
+        EXPECT_TRUE(lockProjectForBills(*dm, project));
+        EXPECT_EQ(dm->statementCount(), taken);
+        dm->savepoint();
+        dm->rollbackToSavepoint();
+        const auto rolledBack = dm->statementCount();
+        EXPECT_TRUE(lockProjectForBills(*dm, project));
+        EXPECT_EQ(dm->statementCount(), rolledBack + 1);
+        EXPECT_FALSE(lockProjectForBills(*dm, project + 1000));
+        tx.commit();
+    }
+    dm->run("DELETE FROM mainProject WHERE projectID = ?", {project});
+    Transaction tx(*dm);
+    EXPECT_FALSE(lockProjectForBills(*dm, project)) << "a new transaction asks again";
 }
 
 TEST_P(DMTest, UnknownProcedureFails)
