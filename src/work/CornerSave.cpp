@@ -3,6 +3,7 @@
 #include "BillVersions.h"
 #include "CodeCheckWork.h"
 #include "Config.h"
+#include "core/DivisionDiagram.h"
 #include "core/GuardrailLayout.h"
 #include "core/Numeric.h"
 #include "data/CornerPiece.h"
@@ -17,10 +18,8 @@
 #include "store/StoreNames.h"
 #include "store/StoreMessages.h"
 
-#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 int CornerBill::filledSegmentCount() const
 {
@@ -218,34 +217,6 @@ std::optional<CornerSaveResult> uncomputedSegment(const CornerBill& c, const Cor
     return std::nullopt;
 }
 
-// The diagram of the piece, written once into the temp folder and uploaded
-// under the piece's name. Removed when the save is over.
-class PieceDiagram {
-public:
-    bool write(CornerBatch& batch)
-    {
-        QDir().mkpath(AppConfig::tempFolder());
-        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(StoreNames::diagramTempTemplate()));
-        if (!file.open())
-            return false;
-        m_path = file.fileName();
-        file.setAutoRemove(false);
-        file.close();
-        return batch.diagram()
-            .SaveBmp(AppConfig::tempFolder(), m_path, batch.getimgwidth(), DiagramFile::Temporary)
-            .isOk();
-    }
-    const QString& path() const { return m_path; }
-    ~PieceDiagram()
-    {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-
-private:
-    QString m_path;
-};
-
 // The piece's picture a save has put on the store, and how to take it back
 // when the rows do not commit: a new piece's picture is removed, an edited
 // piece's old one is written back (a missing one removed again).
@@ -253,12 +224,12 @@ class UploadedDiagram {
 public:
     UploadedDiagram(FileStore& store, BillMode mode) : m_store(store), m_mode(mode) {}
 
-    bool send(const QString& localPath, const QString& name)
+    bool send(const QByteArray& picture, const QString& name)
     {
         // Kept before the upload: a failed transfer may leave half a file.
         m_name = name;
         m_before = m_mode == BillMode::Edit ? m_store.downloadftpfile(name) : std::nullopt;
-        return m_store.SendFtpFile(localPath, name, FileStore::Folder::BillBmp);
+        return m_store.sendData(picture, name, FileStore::Folder::BillBmp);
     }
 
     void takeBack()
@@ -273,12 +244,7 @@ public:
     }
 
 private:
-    void restore(const QByteArray& bytes)
-    {
-        QTemporaryFile file(QDir(AppConfig::tempFolder()).filePath(StoreNames::diagramTempTemplate()));
-        if (file.open() && file.write(bytes) == bytes.size() && file.flush())
-            m_store.SendFtpFile(file.fileName(), m_name, FileStore::Folder::BillBmp);
-    }
+    void restore(const QByteArray& bytes) { m_store.sendData(bytes, m_name, FileStore::Folder::BillBmp); }
 
     FileStore& m_store;
     BillMode m_mode;
@@ -304,7 +270,7 @@ QList<int> pieceRowIDs(const CornerBill& c)
 }
 
 CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const CornerPassResult& pass,
-                            const QString& caption, FileStore& store, const QString& diagramPath,
+                            const QString& caption, FileStore& store, const QByteArray& picture,
                             const SavePrecondition& stillAsLoaded, CornerVersionKeeper* keeper)
 {
     Transaction tx(dm); // the procedures' own transactions nest in this one
@@ -354,7 +320,7 @@ CornerSaveResult storePiece(TDM& dm, BillMode mode, const CornerBill& c, const C
         return refused(StoreMessages::kUploadFailed + QStringLiteral(" ") + kCornerNotStoredText,
                        rows.front().segment);
     UploadedDiagram upload(store, mode);
-    if (!upload.send(diagramPath, pictureName)) {
+    if (!upload.send(picture, pictureName)) {
         upload.takeBack();
         if (keeper)
             keeper->discardPicture(store);
@@ -396,12 +362,13 @@ CornerSaveResult storeComputedPiece(TDM& dm, BillMode mode, CornerBatch& batch, 
     std::unique_ptr<FileStore> store = makeStore ? makeStore() : nullptr;
     if (!store || !store->InitFtpClient())
         return refused(StoreMessages::kUploadConnectFailed);
-    PieceDiagram diagram;
-    if (!diagram.write(batch))
+    // The piece's picture, stored from memory under the piece's name.
+    const QByteArray picture = diagramPng(batch.diagram().picture(), batch.getimgwidth(), kCornerBitmapHeight);
+    if (picture.isEmpty())
         return refused(StoreMessages::kUploadStepFailed + QStringLiteral(" ") + kCornerNotStoredText);
 
     try {
-        return storePiece(dm, mode, c, pass, batch.caption(), *store, diagram.path(), stillAsLoaded, keeper);
+        return storePiece(dm, mode, c, pass, batch.caption(), *store, picture, stillAsLoaded, keeper);
     } catch (const DbError& e) {
         return refused(e.userText());
     }

@@ -240,7 +240,7 @@ QList<QStringList> StraightWork::summaryRows() const
 
 void StraightWork::draw()
 {
-    drawGuardrail(*m_canvas, in, m_layout, m_computed && !in.lengthText.isEmpty());
+    drawGuardrail(*m_canvas, in, m_layout, drawsPiece());
 }
 
 const QImage& StraightWork::canvas() const
@@ -255,16 +255,11 @@ bool StraightWork::exportBmp(const QString& path, double L) const
         .isOk();
 }
 
-QByteArray StraightWork::diagramPng(double L) const
-{
-    return ::diagramPng(m_canvas->image(), L, kStraightBitmapHeight);
-}
-
 std::function<QByteArray()> StraightWork::diagramJob(double L) const
 {
-    return [canvas = m_canvas, in = in, layout = m_layout, drawPiece = m_computed && !in.lengthText.isEmpty(), L] {
+    return [canvas = m_canvas, in = in, layout = m_layout, drawPiece = drawsPiece(), L] {
         drawGuardrail(*canvas, in, layout, drawPiece);
-        return ::diagramPng(canvas->image(), L, kStraightBitmapHeight);
+        return diagramPng(canvas->image(), L, kStraightBitmapHeight);
     };
 }
 

@@ -92,17 +92,17 @@ public:
     // Writes the diagram for a piece of length L as a temporary file, in the
     // format the name says (the copy that carries it to the store).
     bool exportBmp(const QString& path, double L) const;
-    // The drawn diagram as it is stored (diagramPng); reads the canvas only.
-    QByteArray diagramPng(double L) const;
-    // What draw() and diagramPng(L) do, from copies of this computation: it
-    // may run on another thread once this object is gone, the canvas being
-    // left to it meanwhile.
+    // draw() and the drawn diagram as it is stored (diagramPng), from copies
+    // of this computation: it may run on another thread once this object is
+    // gone, the canvas being left to it meanwhile.
     std::function<QByteArray()> diagramJob(double L) const;
 
     // Models, widths, glass, holes, caption and result rows of the bill.
     StraightBill billValues() const;
 
 private:
+    // The computation drew a piece (an editor without a length shows none).
+    bool drawsPiece() const { return m_computed && !in.lengthText.isEmpty(); }
     ModelPick m_handrail, m_column, m_crosspiece, m_standpipe, m_glass;
     QString m_glassThick;
     QString m_handrailLengthText;
