@@ -1,5 +1,7 @@
 #include "PngEncoder.h"
 
+#include "RowDeflate.h"
+
 #include <zlib.h>
 
 #include <QtEndian>
@@ -114,9 +116,10 @@ const uchar* packedRow(const uchar* indices, int width, int depth, std::vector<u
 
 // PNG's image data: per row a filter byte and the row. Every row but the
 // first is filtered "up" (2: each byte less the byte above it), so a row
-// that repeats the row above is all zeros, which the run-length strategy
-// compresses to almost nothing.
-void fillScanlines(Buffers& b, int width, int height, int depth)
+// that repeats the row above is all zeros, and a run of such rows is one
+// match per 258 bytes.
+// Returns the length of a row with its filter byte.
+size_t fillScanlines(Buffers& b, int width, int height, int depth)
 {
     const size_t rowBytes = (size_t(width) * size_t(depth) + 7) / 8;
     b.raw.resize((rowBytes + 1) * size_t(height));
@@ -142,6 +145,7 @@ void fillScanlines(Buffers& b, int width, int height, int depth)
             out[i + 1] = uchar(row[i] - above[i]);
         above = row;
     }
+    return rowBytes + 1;
 }
 
 void appendChunk(QByteArray& png, const char type[4], const uchar* data, size_t size)
@@ -161,40 +165,6 @@ void appendChunk(QByteArray& png, const char type[4], const uchar* data, size_t 
     png.append(reinterpret_cast<const char*>(tail), 4);
 }
 
-// A deflate stream kept per thread and reset for each picture: setting one
-// up allocates and clears a few hundred KB.
-class Deflater {
-public:
-    Deflater() { m_ready = deflateInit2(&m_z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK; }
-    ~Deflater()
-    {
-        if (m_ready)
-            deflateEnd(&m_z);
-    }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    // A zlib stream of `data`, as PNG's IDAT holds it, in `out`; false on failure.
-    bool compress(const std::vector<uchar>& data, std::vector<uchar>& out)
-    {
-        if (!m_ready || deflateReset(&m_z) != Z_OK)
-            return false;
-        out.resize(deflateBound(&m_z, uLong(data.size())));
-        m_z.next_in = const_cast<Bytef*>(data.data());
-        m_z.avail_in = uInt(data.size());
-        m_z.next_out = out.data();
-        m_z.avail_out = uInt(out.size());
-        if (deflate(&m_z, Z_FINISH) != Z_STREAM_END)
-            return false;
-        out.resize(m_z.total_out);
-        return true;
-    }
-
-private:
-    z_stream m_z{};
-    bool m_ready = false;
-};
-
 } // namespace
 
 std::optional<QByteArray> encodePalettePng(const QImage& image)
@@ -206,15 +176,12 @@ std::optional<QByteArray> encodePalettePng(const QImage& image)
                            : image.convertToFormat(QImage::Format_RGB32);
     const int width = rgb.width(), height = rgb.height();
     thread_local Buffers buffers;
-    thread_local Deflater deflater;
     thread_local std::vector<uchar> compressed;
     Palette palette;
     if (!indexPixels(rgb, buffers, palette))
         return std::nullopt;
     const int depth = bitDepthFor(palette.count);
-    fillScanlines(buffers, width, height, depth);
-    if (!deflater.compress(buffers.raw, compressed))
-        return std::nullopt;
+    deflateRows(buffers.raw, fillScanlines(buffers, width, height, depth), compressed);
 
     uchar ihdr[13];
     qToBigEndian(quint32(width), ihdr);

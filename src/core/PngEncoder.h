@@ -3,7 +3,7 @@
 // and most of its rows repeat the row above, so the pixels become palette
 // indices packed as tightly as the colour count allows (1, 2, 4 or 8 bits),
 // each row filtered against the row above (a repeated row becomes zeros),
-// compressed in one go by zlib's run-length strategy. The file is the four
+// compressed by deflateRows (RowDeflate.h). The file is the four
 // chunks a palette image needs: IHDR, PLTE, IDAT, IEND. About a third of
 // the time of Qt's writer through libpng, and smaller.
 #include <QByteArray>
