@@ -8,6 +8,7 @@
 #include <iostream>
 #include <QMap>
 #include <cstdio>
+#include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcCtl, "guardrail.ctl", QtWarningMsg)
 
@@ -146,8 +147,23 @@ InputLines::InputLines(const QString& source) : m_in(&std::cin)
     m_in = &m_file;
 }
 
+InputLines::~InputLines()
+{
+    std::free(m_stdinLine);
+}
+
 bool InputLines::next(QByteArray& line)
 {
+    if (m_in == &std::cin) {
+        // A line at a time from stdin's own buffer (std::cin, kept in step
+        // with stdio, takes it a character at a time); what std::cin read
+        // before, a password say, came from the same buffer.
+        const ssize_t length = ::getline(&m_stdinLine, &m_stdinCapacity, stdin);
+        if (length < 0)
+            return false;
+        line = QByteArray(m_stdinLine, qsizetype(length)).trimmed();
+        return true;
+    }
     std::string text;
     if (!std::getline(*m_in, text))
         return false;

@@ -140,12 +140,17 @@ class InputLines {
 public:
     // Throws CtlError when the file cannot be read.
     explicit InputLines(const QString& source);
+    ~InputLines();
+    InputLines(const InputLines&) = delete;
+    InputLines& operator=(const InputLines&) = delete;
     // The next line, trimmed; false at the end.
     bool next(QByteArray& line);
 
 private:
     std::ifstream m_file;
     std::istream* m_in;
+    char* m_stdinLine = nullptr;   // getline's buffer for stdin
+    size_t m_stdinCapacity = 0;
 };
 
 // One line of standard input without its line end.

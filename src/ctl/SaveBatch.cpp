@@ -25,9 +25,16 @@ SaveBatch::SaveBatch(TDM& dm, FileStore& store, std::function<QStringList(const 
 {
     // The group's diagrams reach the disk together, just before it commits.
     m_store.deferUploadSync();
+    // Its lines only add bills: whether a colour exists and the project's
+    // code settings are asked once per group.
+    m_dm.rememberLookups(true);
 }
 
-SaveBatch::~SaveBatch() = default;   // an open group rolls back; queued diagrams are waited for
+// An open group rolls back; queued diagrams are waited for.
+SaveBatch::~SaveBatch()
+{
+    m_dm.rememberLookups(false);
+}
 
 QJsonObject SaveBatch::saveLine(const std::function<QJsonObject()>& save)
 {

@@ -214,6 +214,25 @@ QStringList addedRowColumns(const QString& table)
     return columns;
 }
 
+// The `columns` of a row from its values by column (any case); empty when
+// one is missing.
+StoredRow columnsOf(const StoredRow& values, const QStringList& columns)
+{
+    StoredRow row;
+    if (values.isEmpty())
+        return row;
+    for (const QString& c : columns) {
+        auto it = values.constFind(c);
+        if (it == values.constEnd())
+            it = std::find_if(values.constKeyValueBegin(), values.constKeyValueEnd(),
+                              [&](const auto& kv) { return kv.first.compare(c, Qt::CaseInsensitive) == 0; }).base();
+        if (it == values.constEnd())
+            return {};
+        row.insert(c, it.value());
+    }
+    return row;
+}
+
 } // namespace
 
 StoredRow readStoredRow(TDM& dm, const QString& table, const QString& keyColumn, const QVariant& key,
@@ -281,15 +300,19 @@ AuditedRow::AuditedRow(TDM& dm, QString table, QString keyColumn, const QVariant
         m_before = readStoredRow(m_dm, m_table, m_keyColumn, m_key);
 }
 
-void AuditedRow::record(const QVariant& key, const QString& action)
+void AuditedRow::record(const QVariant& key, const QString& action, const StoredRow& written)
 {
     if (!g_trail)
         return;
     const QVariant rowKey = key.isValid() ? key : m_key;
     // A row that was not there before is summed up: only what the summary
-    // shows is read back (a new bill's sixty-odd columns were read for six).
-    const StoredRow after =
-        readStoredRow(m_dm, m_table, m_keyColumn, rowKey, m_before.isEmpty() ? addedRowColumns(m_table) : QStringList());
+    // shows is needed (a new bill's sixty-odd columns were read for six),
+    // and a batch of new bills takes it from the values written instead of
+    // asking the server again for each.
+    const QStringList summed = m_before.isEmpty() ? addedRowColumns(m_table) : QStringList();
+    StoredRow after = summed.isEmpty() ? StoredRow() : columnsOf(written, summed);
+    if (after.isEmpty())
+        after = readStoredRow(m_dm, m_table, m_keyColumn, rowKey, summed);
     if (m_before.isEmpty() && after.isEmpty())
         return;   // nothing was there, nothing is: no change
     AuditEntry e{action, tableDef(m_table).name, rowKey.toString(), projectOf(after.isEmpty() ? m_before : after), {}};

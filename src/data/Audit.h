@@ -74,8 +74,10 @@ public:
     // `key` names the row when it was added after construction; `action`
     // names an addition or deletion in the table's own words (上传, 绑定 ...).
     // The project is the row's projectID. Nothing is written when an edit
-    // changed no column.
-    void record(const QVariant& key = {}, const QString& action = {});
+    // changed no column. A row added meanwhile is summed up from `written`
+    // (the values its insert bound) when they hold every column the summary
+    // shows, else read back.
+    void record(const QVariant& key = {}, const QString& action = {}, const StoredRow& written = {});
 
 private:
     TDM& m_dm;

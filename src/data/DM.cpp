@@ -143,8 +143,7 @@ void TDM::close()
     }
     m_txDepth = 0;
     m_txFailed = false;
-    m_savepoints.clear();
-    m_locks.clear();
+    forgetTransactionState();
 }
 
 bool TDM::isOpen() const
@@ -360,8 +359,7 @@ void TDM::commit()
         return;
     ++m_statements;
     ++m_roundTrips;
-    m_savepoints.clear();
-    m_locks.clear();
+    forgetTransactionState();
     if (m_txFailed) {
         database().rollback();
         m_failedStatements.clear();
@@ -387,7 +385,10 @@ void TDM::savepoint()
 {
     if (m_txDepth == 0)
         throw DbError(QStringLiteral("a savepoint needs a transaction"));
-    run(QStringLiteral("SAVEPOINT %1").arg(savepointName(m_savepoints.size())));
+    const QString mark = QStringLiteral("SAVEPOINT %1").arg(savepointName(m_savepoints.size()));
+    // A release still pending goes in the same message as the new mark.
+    run(m_pendingRelease.isEmpty() ? mark : QStringLiteral("RELEASE SAVEPOINT %1; %2").arg(m_pendingRelease, mark));
+    m_pendingRelease.clear();
     m_savepoints.emplace_back(m_txDepth, m_txFailed);
     m_txFailed = false;
 }
@@ -402,7 +403,17 @@ bool TDM::releaseSavepoint()
     }
     const auto [depth, failed] = m_savepoints.back();
     m_savepoints.pop_back();
-    run(QStringLiteral("RELEASE SAVEPOINT %1").arg(savepointName(m_savepoints.size())));
+    const QString name = savepointName(m_savepoints.size());
+    // On PostgreSQL the release waits for the next mark (or the commit,
+    // which releases every mark) and travels with it: a batch line costs
+    // one round trip less. Until then the work runs inside the mark, which
+    // changes nothing: it is kept unless an outer mark or the whole
+    // transaction is rolled back, as released work would be. A release of
+    // an outer mark releases the inner ones too.
+    if (m_postgres)
+        m_pendingRelease = name;
+    else
+        run(QStringLiteral("RELEASE SAVEPOINT %1").arg(name));
     m_txFailed = failed;
     return true;
 }
@@ -415,11 +426,22 @@ void TDM::rollbackToSavepoint()
     m_savepoints.pop_back();
     const QString name = savepointName(m_savepoints.size());
     // The mark stays after ROLLBACK TO on both databases: released too.
+    // (A release still pending was of a mark inside this one: gone with it.)
+    m_pendingRelease.clear();
     run(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(name));
     run(QStringLiteral("RELEASE SAVEPOINT %1").arg(name));
     m_txDepth = depth;
     m_txFailed = failed;
     m_locks.clear();
+    m_lookups.clear();
+}
+
+void TDM::forgetTransactionState()
+{
+    m_savepoints.clear();
+    m_pendingRelease.clear();
+    m_locks.clear();
+    m_lookups.clear();
 }
 
 void TDM::refreshStatistics(const QStringList& tables)
@@ -439,8 +461,7 @@ void TDM::rollback()
     }
     ++m_statements;
     ++m_roundTrips;
-    m_savepoints.clear();
-    m_locks.clear();
+    forgetTransactionState();
     database().rollback();
     m_failedStatements.clear();
 }

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <any>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -117,6 +118,28 @@ public:
             m_locks.insert(key);
     }
 
+    // A batch of saves asks the same few things for every line (does the
+    // colour exist, the project's code settings): while remembering is on,
+    // the answers are kept until the transaction ends or rolls back to a
+    // savepoint. Off by default: only a batch that writes none of what it
+    // looks up turns it on.
+    void rememberLookups(bool on)
+    {
+        m_remembering = on;
+        m_lookups.clear();
+    }
+    template <class T, class Fetch>
+    T lookup(const QString& key, Fetch fetch)
+    {
+        if (!m_remembering || m_txDepth == 0)
+            return fetch();
+        if (const auto it = m_lookups.find(key); it != m_lookups.end())
+            return std::any_cast<T>(it->second);
+        T value = fetch();
+        m_lookups.emplace(key, value);
+        return value;
+    }
+
     // PostgreSQL: ANALYZE the tables (all when none are named) so that the
     // planner knows how many rows a batch, a restore or an upgrade left;
     // until autovacuum happens by, it would plan for empty tables. SQLite
@@ -160,6 +183,7 @@ public:
 
 private:
     void execPrepared(QSqlQuery& q, const QVariantList& params);
+    void forgetTransactionState();
     // Runs the kept statement of the text; the caller reads it and finishes
     // it at once, so that no statement stays open (SQLite would keep its
     // implicit transaction).
@@ -175,7 +199,10 @@ private:
     bool m_txFailed = false;
     // Per open savepoint: the transaction depth and failure state at the mark.
     std::vector<std::pair<int, bool>> m_savepoints;
-    QSet<QString> m_locks;   // holdsLock
+    QString m_pendingRelease;   // a released mark not yet told the server (PostgreSQL)
+    QSet<QString> m_locks;      // holdsLock
+    bool m_remembering = false;
+    std::map<QString, std::any> m_lookups;   // lookup
     long long m_statements = 0;
     long long m_roundTrips = 0;
     static constexpr std::size_t kMaxKeptStatements = 256;

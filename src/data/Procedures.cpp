@@ -13,17 +13,31 @@
 namespace {
 
 // The parameters of one call; names match in any case, as on the server.
+// A parameter's name in lower case. The names are the code's own, the same
+// few hundred on every call: each is lowered once per thread (a bill's save
+// lowered some eighty names twice).
+const QString& lowered(const QString& name)
+{
+    thread_local QHash<QString, QString> lowerNames;
+    if (const auto it = lowerNames.constFind(name); it != lowerNames.cend())
+        return *it;
+    if (lowerNames.size() > 4096)
+        lowerNames.clear();
+    return *lowerNames.insert(name, name.toLower());
+}
+
 class Args {
 public:
     explicit Args(const QVariantMap& params)
     {
         for (auto it = params.begin(); it != params.end(); ++it)
-            m_values.insert(it.key().toLower(), it.value());
+            m_values.insert(lowered(it.key()), it.value());
     }
     // The parameter's value, nullptr when it was not passed.
-    const QVariant* find(const QString& name) const
+    const QVariant* find(const QString& name) const { return findLowered(lowered(name)); }
+    const QVariant* findLowered(const QString& lowerName) const
     {
-        const auto it = m_values.constFind(name.toLower());
+        const auto it = m_values.constFind(lowerName);
         return it == m_values.cend() ? nullptr : &*it;
     }
     bool has(const QString& name) const { return find(name) != nullptr; }
@@ -49,14 +63,29 @@ private:
 
 // Column -> value for every column of `table` whose "@" + name parameter was
 // passed; `renamed` maps a parameter spelled differently to its column.
+// The value columns of `table`, each with its parameter's name in lower case
+// ("@" + column), worked out once per thread.
+const std::vector<std::pair<QString, QString>>& parameterColumns(const QString& table)
+{
+    thread_local QHash<QString, std::vector<std::pair<QString, QString>>> byTable;
+    auto it = byTable.find(table);
+    if (it == byTable.end()) {
+        std::vector<std::pair<QString, QString>> columns;
+        for (const QString& col : tableDef(table).valueColumns())
+            columns.emplace_back(col, ('@' + col).toLower());
+        it = byTable.insert(table, std::move(columns));
+    }
+    return *it;
+}
+
 QVariantMap columnsFrom(const QString& table, const Args& a, const QStringList& skip = {},
                         const QMap<QString, QString>& renamed = {})
 {
     QVariantMap out;
-    for (const auto& col : tableDef(table).valueColumns()) {
+    for (const auto& [col, parameter] : parameterColumns(table)) {
         if (skip.contains(col, Qt::CaseInsensitive))
             continue;
-        if (const QVariant* v = a.find('@' + col))
+        if (const QVariant* v = a.findLowered(parameter))
             out.insert(col, *v);
     }
     for (auto it = renamed.begin(); it != renamed.end(); ++it)
@@ -376,9 +405,11 @@ QVariantMap insertDetailBill(TDM& dm, const QVariantMap& p)
 {
     const Args a(p);
     a.key("@projectID");
-    const int billID = insertRow(dm, "DetailBill", columnsFrom("DetailBill", a, {"billdate"}, kBillRenames));
+    const QVariantMap row = columnsFrom("DetailBill", a, {"billdate"}, kBillRenames);
+    const int billID = insertRow(dm, "DetailBill", row);
     writeResultRows(dm, a, billID, false);
-    return ok({{"@returnBillID", billID}});
+    // The values written, for the audit entry of the new bill.
+    return ok({{"@returnBillID", billID}, {"@writtenRow", row}});
 }
 
 // Rewrites the bill and replaces its result rows; the corner fields stay.

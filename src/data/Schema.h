@@ -44,8 +44,8 @@ struct TableDef {
     // Column positions by name as defined and in lower case, filled for the
     // schema's tables (a save looks up some seventy columns); column()
     // scans the columns of a table without them.
-    QHash<QString, int> columnAt;
-    QHash<QString, int> lowerColumnAt;
+    QHash<QString, int> columnAt{};
+    QHash<QString, int> lowerColumnAt{};
 };
 
 const std::vector<TableDef>& schemaTables();

@@ -132,29 +132,25 @@ QString billNumberProblem(const StraightBill& b, QString* field)
 QString billColourProblem(TDM& dm, const QString& colour, int editedBillID)
 {
     const QString c = colour.trimmed();
-    if (c.isEmpty() || existsColour(dm, c))
+    if (c.isEmpty() || dm.lookup<bool>(QStringLiteral("colour exists:") + c, [&] { return existsColour(dm, c); }))
         return {};
     if (editedBillID > 0 && storedBillColour(dm, editedBillID).trimmed() == c)
         return {};
     return kUnknownColourText.arg(c);
 }
 
-QString billTextProblem(const StraightBill& bill, QString* field)
-{
-    return rowTextProblem(QStringLiteral("DetailBill"), insertDetailBillArgs(bill), field);
-}
-
 namespace {
 
-// The checks of the texts, before anything is computed or written.
-std::optional<BillSaveResult> textProblem(const StraightBill& bill)
+// The checks of the texts, before anything is computed or written; `args`
+// are the bill's insertDetailBillArgs.
+std::optional<BillSaveResult> textProblem(const StraightBill& bill, const QVariantMap& args)
 {
     if (bill.SuitOrderNum.trimmed().isEmpty())
         return refused(kSuitOrderEmptyText, "SuitOrderNum");
     if (bill.Guardraillen.trimmed().isEmpty())
         return refused(kLengthEmptyText, "Guardraillen");
     QString field;
-    if (const QString problem = billTextProblem(bill, &field); !problem.isEmpty())
+    if (const QString problem = rowTextProblem(QStringLiteral("DetailBill"), args, &field); !problem.isEmpty())
         return refused(problem, field);
     const QString numberProblem = billNumberProblem(bill, &field);
     if (!numberProblem.isEmpty())
@@ -178,8 +174,9 @@ DiagramStore storeNow(const DiagramExport& exportDiagram)
 }
 
 // The bill row, its result rows and its diagram, committed together.
-BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileStore& store,
-                         const DiagramStore& storeDiagram, const SavePrecondition& stillAsLoaded, DiagramQueue* queue)
+BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, const QVariantMap& insertArgs,
+                         FileStore& store, const DiagramStore& storeDiagram, const SavePrecondition& stillAsLoaded,
+                         DiagramQueue* queue)
 {
     BillSaveResult r;
     Transaction tx(dm);   // the procedure's own transaction nests in this one
@@ -198,7 +195,7 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     std::optional<BillVersionKeeper> keeper;
     if (mode == BillMode::Edit)
         keeper.emplace(dm, bill.DetailBillID);
-    const ProcResult proc = mode == BillMode::Add ? dm.callProc("insertDetailBill", insertDetailBillArgs(bill))
+    const ProcResult proc = mode == BillMode::Add ? dm.callProc("insertDetailBill", insertArgs)
                                                   : dm.callProc("updateDetailBill", updateDetailBillArgs(bill));
     if (!proc.ok()) {
         r.message = proc.error == kUniqueViolationError ? kDuplicateSuitOrderText : kProcFailedText;
@@ -213,7 +210,7 @@ BillSaveResult storeBill(TDM& dm, BillMode mode, const StraightBill& bill, FileS
     // A new bill has no findings to replace.
     if (bill.codeFindings && (mode == BillMode::Edit || !bill.codeFindings->isEmpty()))
         replaceBillFindings(dm, r.billID, *bill.codeFindings);
-    audit.record(r.billID);
+    audit.record(r.billID, {}, proc.out.value(QStringLiteral("@writtenRow")).toMap());
     // The old diagram is copied before the new one replaces it.
     if (keeper && keeper->keepRows(kVersionEdited)) {
         QString error;
@@ -265,7 +262,8 @@ BillSaveResult checkAndStoreBill(TDM& dm, BillMode mode, const StraightBill& bil
                                  const DiagramStore& storeDiagram, const SavePrecondition& stillAsLoaded,
                                  DiagramQueue* queue)
 {
-    if (auto problem = textProblem(bill))
+    const QVariantMap insertArgs = insertDetailBillArgs(bill);
+    if (auto problem = textProblem(bill, insertArgs))
         return *problem;
 
     try {
@@ -273,7 +271,11 @@ BillSaveResult checkAndStoreBill(TDM& dm, BillMode mode, const StraightBill& bil
                 billColourProblem(dm, bill.GuardrailColor, mode == BillMode::Edit ? bill.DetailBillID : 0);
             !problem.isEmpty())
             return refused(problem, "GuardrailColor");
-        if (mode == BillMode::Add && suitOrderExists(dm, bill.projectID, bill.SuitOrderNum.trimmed()))
+        // A batch's line leaves this to the project's unique index (one
+        // round trip less a line): the insert is refused with the same
+        // answer, and nothing before it differs for a batch, whose store is
+        // already reached.
+        if (mode == BillMode::Add && !queue && suitOrderExists(dm, bill.projectID, bill.SuitOrderNum.trimmed()))
             return refused(kDuplicateSuitOrderText, "SuitOrderNum");
     } catch (const DbError& e) {
         return refused(e.userText());
@@ -292,7 +294,7 @@ BillSaveResult checkAndStoreBill(TDM& dm, BillMode mode, const StraightBill& bil
     }
 
     try {
-        return storeBill(dm, mode, bill, *store, storeDiagram, stillAsLoaded, queue);
+        return storeBill(dm, mode, bill, insertArgs, *store, storeDiagram, stillAsLoaded, queue);
     } catch (const DbError& e) {
         return refused(e.userText());
     }
@@ -310,7 +312,7 @@ BillSaveResult saveStraightBillFromBoxes(TDM& dm, BillMode mode, StraightWork& w
                                          const StoreFactory& makeStore, const SavePrecondition& stillAsLoaded,
                                          DiagramQueue* queue)
 {
-    if (auto problem = textProblem(boxes))
+    if (auto problem = textProblem(boxes, insertDetailBillArgs(boxes)))
         return *problem;
     if (const LayoutStatus s = work.computeFromBoxes(boxes); !s)
         return refused(s.error, s.field);

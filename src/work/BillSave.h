@@ -30,10 +30,6 @@ struct BillSaveResult {
 // every number box is empty or a number.
 QString billNumberProblem(const StraightBill& bill, QString* field = nullptr);
 
-// A typed text of the bill that is too long or holds a control character, as
-// a message naming its box (with its column in *field); empty when all fit.
-QString billTextProblem(const StraightBill& bill, QString* field = nullptr);
-
 // 颜色 is one of the base data's colours (the window's list holds no other),
 // or the colour the edited bill has already (editedBillID, 0 for a new bill)
 // though it was taken off the list since; empty is left to the user. The

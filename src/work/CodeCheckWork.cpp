@@ -26,7 +26,8 @@ StoredCodeSettings storedCodeSettings(const CodeSettings& s)
 
 CodeSettings projectCodeSettings(TDM& dm, int projectID)
 {
-    const std::optional<StoredCodeSettings> stored = readProjectCodeSettings(dm, projectID);
+    const auto stored = dm.lookup<std::optional<StoredCodeSettings>>(
+        QStringLiteral("code settings:%1").arg(projectID), [&] { return readProjectCodeSettings(dm, projectID); });
     return stored ? codeSettingsFrom(*stored) : CodeSettings{};
 }
 

@@ -82,6 +82,69 @@ TEST_P(DMTest, SavepointUndoesOneItemAndKeepsTheRest)
     EXPECT_EQ(ids, (QStringList{"1", "4"}));
 }
 
+// A released mark's work stays through later marks and their rollbacks and
+// goes with an outer mark's rollback (PostgreSQL tells the server of a
+// release only with the next mark or the commit).
+TEST_P(DMTest, ReleasedMarksKeepTheirWorkUntilAnOuterMarkRollsBack)
+{
+    ASSERT_TRUE(dm->execQuery("CREATE TABLE probeNest (id INTEGER PRIMARY KEY)"));
+    const auto insert = [&](int id) { dm->run("INSERT INTO probeNest (id) VALUES (?)", {id}); };
+    {
+        Transaction tx(*dm);
+        dm->savepoint();   // outer
+        insert(1);
+        dm->savepoint();
+        insert(2);
+        EXPECT_TRUE(dm->releaseSavepoint());
+        dm->savepoint();
+        insert(3);
+        dm->rollbackToSavepoint();
+        insert(4);
+        EXPECT_TRUE(dm->releaseSavepoint());   // the outer one
+        dm->savepoint();
+        dm->savepoint();
+        insert(5);
+        EXPECT_TRUE(dm->releaseSavepoint());
+        dm->rollbackToSavepoint();   // takes 5 with it
+        dm->savepoint();
+        insert(6);
+        EXPECT_TRUE(dm->releaseSavepoint());
+        tx.commit();
+    }
+    QStringList ids;
+    QSqlQuery q = dm->run("SELECT id FROM probeNest ORDER BY id");
+    while (q.next())
+        ids << q.value(0).toString();
+    EXPECT_EQ(ids, (QStringList{"1", "2", "4", "6"}));
+}
+
+// Look-ups are remembered only while a batch turns remembering on, and only
+// for the transaction: a rollback to a mark and the transaction's end forget.
+TEST_P(DMTest, LookupsAreRememberedForTheTransactionWhileABatchAsks)
+{
+    int asked = 0;
+    const auto ask = [&] { return dm->lookup<int>("answer", [&] { return ++asked; }); };
+    {
+        Transaction tx(*dm);
+        EXPECT_EQ(ask(), 1);
+        EXPECT_EQ(ask(), 2) << "not remembered unless a batch asks";
+        dm->rememberLookups(true);
+        EXPECT_EQ(ask(), 3);
+        EXPECT_EQ(ask(), 3);
+        dm->savepoint();
+        dm->rollbackToSavepoint();
+        EXPECT_EQ(ask(), 4);
+        tx.commit();
+    }
+    EXPECT_EQ(ask(), 5) << "outside a transaction";
+    {
+        Transaction tx(*dm);
+        EXPECT_EQ(ask(), 6);
+        EXPECT_EQ(ask(), 6);
+    }
+    dm->rememberLookups(false);
+}
+
 // A batch locks its project once: asked again in the same transaction the
 // lock costs no statement; after a rollback to a savepoint (which may have
 // released it) and in the next transaction it is taken, and the project's

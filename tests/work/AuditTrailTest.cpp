@@ -83,6 +83,22 @@ TEST_P(AuditTrailTest, BillAddEditAndDeleteEachLeaveOneEntryWithWhatChanged)
     EXPECT_TRUE(log[2].description.contains(QStringLiteral("长度: 3000"))) << log[2].description.toStdString();
 }
 
+// A new bill's entry is written from the values its insert bound: it reads
+// exactly as the summary of the row the database then holds.
+TEST_P(AuditTrailTest, ANewBillsEntryReadsAsItsStoredRow)
+{
+    StraightBill bill = auditedBill(project, QStringLiteral(" 07 "));
+    bill.Guardraillen = "2400.50";
+    bill.GuardrailPin = " 2";
+    const BillSaveResult added = save(BillMode::Add, bill);
+    ASSERT_TRUE(added.succeeded) << added.message.toStdString();
+    const StoredRow stored = readStoredRow(*dm, "DetailBill", "DetailBillID", added.billID);
+    const QList<AuditRecord> log = entries();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].description, rowSummary("DetailBill", stored));
+    EXPECT_EQ(log[0].projectID, project);
+}
+
 // The entry belongs to the change's transaction: a save that rolls back
 // leaves none, nor does a deletion of a bill that is not there.
 TEST_P(AuditTrailTest, ARolledBackChangeLeavesNoEntry)

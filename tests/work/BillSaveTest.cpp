@@ -505,6 +505,55 @@ TEST_P(BoxSaveTest, StoresTheComputationOfTheBoxes)
     EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
 }
 
+// A line of a batch (a group transaction, a mark per line, the diagrams
+// queued) waits for the database four times on PostgreSQL: the mark, the
+// bill, its results, its audit entry; the colour, the code settings and the
+// project lock are asked once per group, and a taken suit order number is
+// left to the unique index, which refuses the line with the same answer.
+TEST_P(BoxSaveTest, ABatchLineCostsFourRoundTripsAndLeavesTakenNumbersToTheIndex)
+{
+    StraightWork w;
+    workedModels(w);
+    RecordingStore uploads(store);
+    DiagramQueue queue(uploads);
+    dm->rememberLookups(true);
+    const auto line = [&](const QString& suit) {
+        dm->savepoint();
+        const BillSaveResult r = saveStraightBillFromBoxes(
+            *dm, BillMode::Add, w, workedBoxes(4, suit, "3600"),
+            [this] { return std::make_unique<RecordingStore>(store); }, {}, &queue);
+        if (r.succeeded)
+            EXPECT_TRUE(dm->releaseSavepoint());
+        else
+            dm->rollbackToSavepoint();
+        return r;
+    };
+    std::vector<long long> roundTrips;
+    {
+        Transaction group(*dm);
+        for (int i = 1; i <= 4; ++i) {
+            dm->resetStatementCount();
+            const BillSaveResult r = line(QString::number(i));
+            ASSERT_TRUE(r.succeeded) << r.message.toStdString();
+            roundTrips.push_back(dm->roundTripCount());
+        }
+        const BillSaveResult taken = line("2");
+        EXPECT_FALSE(taken.succeeded);
+        EXPECT_EQ(taken.message, kDuplicateSuitOrderText);
+        EXPECT_EQ(taken.focusField, "SuitOrderNum");
+        const BillSaveResult after = line("5");
+        EXPECT_TRUE(after.succeeded) << after.message.toStdString();
+        ASSERT_TRUE(queue.waitAll());
+        group.commit();
+    }
+    dm->rememberLookups(false);
+    // SQLite: one more, the release, which it runs at once.
+    EXPECT_EQ(roundTrips.back(), GetParam() == Backend::Postgres ? 4 : 5);
+    EXPECT_EQ(roundTrips[2], roundTrips.back());
+    EXPECT_EQ(bills(), 5);
+    EXPECT_EQ(store.files.size(), 5);
+}
+
 // Boxes the computation cannot use are refused by name and nothing is written.
 TEST_P(BoxSaveTest, RefusedBoxWritesNothingAndNamesIt)
 {
