@@ -136,6 +136,34 @@ QString projectCutPiecesSql(const TDM& dm)
         .arg(materialized, storedNumberExpr(dm, "r", "Size"), totalCount(dm), publicColumnsExpr(dm));
 }
 
+QString projectPackingRowsSql(const TDM& dm)
+{
+    // As projectCutPiecesSql: the project's rows first, whatever the
+    // statistics. The fields of one block only are NULL on the others' rows,
+    // so that their texts are neither converted nor fetched there.
+    const QString materialized = dm.isPostgres() ? QStringLiteral("MATERIALIZED ") : QString();
+    return QStringLiteral(
+               "WITH r AS %1(SELECT * FROM subfieldMaterResult WHERE projectID = ? AND count <> 0), "
+               "b AS %1(SELECT * FROM DetailBill WHERE projectID = ?) "
+               "SELECT m.MainMaterialTypeID AS category, c.MainmaterialTypeName AS mainmater, "
+               "r.mainmaterialName AS modename, m.ShapeType, b.GuardrailColor, r.SuitOrderNum, b.DetailBillID, "
+               "CASE WHEN m.MainMaterialTypeID = 17 THEN 0 ELSE %2 END AS Size, "
+               "CASE WHEN m.MainMaterialTypeID = 17 THEN r.Size END AS sizeText, "
+               "%3 AS totalfield, %4 AS totalcount, "
+               "CASE WHEN m.MainMaterialTypeID = 12 THEN %5 END AS publicColumns, "
+               "CASE WHEN m.MainMaterialTypeID = 13 THEN %6 END AS holeCount, "
+               "CASE WHEN m.MainMaterialTypeID = 13 THEN COALESCE(b.CrosspieceHoleNum, '') END AS CrosspieceHoleNum, "
+               "CASE WHEN m.MainMaterialTypeID = 13 THEN COALESCE(b.CrosspieceHolePosition, '') END "
+               "AS CrosspieceHolePosition, "
+               "CASE WHEN m.MainMaterialTypeID IN (15, 17) THEN b.StandPipeSpace END AS StandPipeSpace "
+               "FROM r JOIN b ON b.DetailBillID = r.DetailBillID "
+               "JOIN mainmaterial m ON m.mainmaterialID = r.mainmaterialID "
+               "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID "
+               "WHERE m.MainMaterialTypeID IN (11, 12, 13, 15, 17)")
+        .arg(materialized, storedNumberExpr(dm, "r", "Size"), totalField(dm), totalCount(dm), publicColumnsExpr(dm),
+             holeCountExpr(dm));
+}
+
 void dropViews(TDM& dm)
 {
     for (const char* n : kViewNames)

@@ -1,5 +1,6 @@
 #include "PackingSheet.h"
 
+#include "PackingBlocks.h"
 #include "SheetMessages.h"
 #include "data/CodeCheckData.h"
 #include "data/DM.h"
@@ -60,6 +61,8 @@ public:
         if (m_unticked.isNull())
             m_unticked = QImage(picturePath(m_req.programFolder, QStringLiteral("\\images\\White.jpg")));
         head();
+        // The project's result rows once, grouped here into the blocks.
+        m_blocks = groupPackingBlocks(packingProjectRows(m_dm, m_req.projectID), m_dm.isPostgres());
         const int handrailEnd = handrails();
         const int columnEnd = columns(handrailEnd);
         const int crossEnd = crosspieces(columnEnd + 1);
@@ -218,7 +221,7 @@ private:
     int handrails()
     {
         const int anchor = 4;
-        const RecordSet rows = rowsOrStop(packingHandrailRows(m_dm, m_req.projectID), QStringLiteral("面管记录没有数据!"));
+        const RecordSet rows = rowsOrStop(std::move(m_blocks.handrails), QStringLiteral("面管记录没有数据!"));
         write(anchor, N, QStringLiteral("面管总支数：") + packingSum(rows, QStringLiteral("totalcount")));
         write(anchor + 1, N, QStringLiteral("阳台总套数：") + m_h.guardrailSets);
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
@@ -245,7 +248,7 @@ private:
                           QStringLiteral("工艺名称"), QStringLiteral("加工数量"), QStringLiteral("尺寸")},
                  E);
         const int anchor = header + 1;
-        const RecordSet rows = rowsOrStop(packingColumnRows(m_dm, m_req.projectID), QStringLiteral("立柱记录没有数据!"));
+        const RecordSet rows = rowsOrStop(std::move(m_blocks.columns), QStringLiteral("立柱记录没有数据!"));
         write(anchor, N, QStringLiteral("立柱所需总数：") + packingSum(rows, QStringLiteral("totalColumns")));
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"),
@@ -279,7 +282,7 @@ private:
                           QStringLiteral("备注")},
                  D);
         const RecordSet rows =
-            rowsOrStop(packingCrosspieceRows(m_dm, m_req.projectID), QStringLiteral("横杆记录没有数据!"));
+            rowsOrStop(std::move(m_blocks.crosspieces), QStringLiteral("横杆记录没有数据!"));
         write(anchor + 1, N, QStringLiteral("总档数：") + packingSum(rows, QStringLiteral("totalfield")));
         write(anchor + 2, N, QStringLiteral("横杆总支数：") + packingSum(rows, QStringLiteral("totalcount")));
         write(anchor + 3, N, QStringLiteral("总冲孔数：") + packingSum(rows, QStringLiteral("holeTotal")));
@@ -297,10 +300,8 @@ private:
         const int end = std::max(r, anchor + 5);
         packingNotes(anchor, {1, 2, 4, 5}, false);
         formatBlock({anchor, end, true, false, true, anchor, end - 1, false});
-        // Whether there is glass the next block's rows tell: read them now
-        // rather than the project's rows once more.
-        m_standpipeRows = packingStandpipeRows(m_dm, m_req.projectID);
-        closingRow(end, drilling(), packingHasGlass(m_standpipeRows) ? QStringLiteral("无孔") : QStringLiteral("冲半孔"));
+        // Whether there is glass the next block's rows tell.
+        closingRow(end, drilling(), packingHasGlass(m_blocks.standpipes) ? QStringLiteral("无孔") : QStringLiteral("冲半孔"));
         return end;
     }
 
@@ -309,7 +310,7 @@ private:
         writeRow(anchor, {QStringLiteral("生产数据"), QStringLiteral("支数"), QStringLiteral("备注"),
                           QStringLiteral("竖杆净空间距")},
                  E);
-        const RecordSet rows = rowsOrStop(std::move(m_standpipeRows), QStringLiteral("竖杆没有数据!"));
+        const RecordSet rows = rowsOrStop(std::move(m_blocks.standpipes), QStringLiteral("竖杆没有数据!"));
         write(anchor + 1, N, QStringLiteral("竖杆所需总数:") + packingSum(rows, QStringLiteral("totalcount"), kBarRows));
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"), count = fieldOf(rows, "totalcount"),
@@ -357,7 +358,7 @@ private:
     Prompt& m_prompt;
     Sheet& m_s;
     PackingHeader m_h;
-    RecordSet m_standpipeRows;   // read with the crosspiece block
+    PackingBlocks m_blocks;
     QSet<QString> m_flagged;
     QImage m_ticked, m_unticked;
 };
