@@ -183,6 +183,21 @@ RecordSet standpipeRows(const RecordSet& in, const Columns& c, bool nullsLast)
 
 int sqlCompare(const QVariant& a, const QVariant& b, bool nullsLast)
 {
+    // Most comparisons are of two texts or two sizes: taken first, without
+    // converting the values (the sort compares a block's rows many times).
+    if (!a.isNull() && !b.isNull() && a.metaType() == b.metaType()) {
+        switch (a.typeId()) {
+        case QMetaType::QString:
+            return compareText(*static_cast<const QString*>(a.constData()),
+                               *static_cast<const QString*>(b.constData()));
+        case QMetaType::Double: {
+            const double x = *static_cast<const double*>(a.constData()), y = *static_cast<const double*>(b.constData());
+            return x == y ? 0 : (x < y ? -1 : 1);
+        }
+        default:
+            break;
+        }
+    }
     if (a.isNull() || b.isNull()) {
         if (a.isNull() && b.isNull())
             return 0;
