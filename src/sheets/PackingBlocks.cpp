@@ -47,6 +47,54 @@ int compareText(const QString& a, const QString& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// A value as the database orders it, converted once per row and key rather
+// than once per comparison (the sort compares a block's rows many times).
+struct KeyValue {
+    enum Kind { Null, Number, Text } kind = Null;
+    bool whole = false;
+    qlonglong integer = 0;
+    double number = 0;
+    QString text;
+};
+
+KeyValue keyOf(const QVariant& v)
+{
+    KeyValue k;
+    if (v.isNull())
+        return k;
+    if (isNumber(v)) {
+        k.kind = KeyValue::Number;
+        k.whole = v.typeId() == QMetaType::LongLong;
+        k.integer = k.whole ? v.toLongLong() : 0;
+        k.number = v.toDouble();
+        return k;
+    }
+    k.kind = KeyValue::Text;
+    k.text = v.toString();
+    return k;
+}
+
+int compareKeys(const KeyValue& a, const KeyValue& b, bool nullsLast)
+{
+    if (a.kind != b.kind) {
+        if (a.kind == KeyValue::Null || b.kind == KeyValue::Null)
+            return (a.kind == KeyValue::Null) == nullsLast ? 1 : -1;
+        // SQLite orders numbers before texts.
+        return a.kind == KeyValue::Number ? -1 : 1;
+    }
+    switch (a.kind) {
+    case KeyValue::Null:
+        return 0;
+    case KeyValue::Number:
+        if (a.whole && b.whole)
+            return a.integer == b.integer ? 0 : (a.integer < b.integer ? -1 : 1);
+        return a.number == b.number ? 0 : (a.number < b.number ? -1 : 1);
+    case KeyValue::Text:
+        break;
+    }
+    return compareText(a.text, b.text);
+}
+
 // The block's rows of one category, grouped by `keys` in that order: the
 // runs of equal keys after sorting.
 struct Grouped {
@@ -56,23 +104,34 @@ struct Grouped {
 
 Grouped groupBy(const RecordSet& in, int categoryCol, int category, const std::vector<int>& keys, bool nullsLast)
 {
-    Grouped g;
+    std::vector<qsizetype> rows;
     for (qsizetype i = 0; i < in.rows.size(); ++i)
         if (in.rows[i][categoryCol].toInt() == category)
-            g.order.push_back(i);
-    auto compareRows = [&](qsizetype a, qsizetype b) {
+            rows.push_back(i);
+    const size_t width = keys.size();
+    std::vector<KeyValue> values;
+    values.reserve(rows.size() * width);
+    for (qsizetype i : rows)
         for (int c : keys)
-            if (const int d = sqlCompare(in.rows[a][c], in.rows[b][c], nullsLast))
+            values.push_back(keyOf(in.rows[i][c]));
+    auto compareRows = [&](size_t a, size_t b) {
+        for (size_t k = 0; k < width; ++k)
+            if (const int d = compareKeys(values[a * width + k], values[b * width + k], nullsLast))
                 return d;
         return 0;
     };
-    std::stable_sort(g.order.begin(), g.order.end(),
-                     [&](qsizetype a, qsizetype b) { return compareRows(a, b) < 0; });
-    for (size_t i = 0; i < g.order.size(); ++i)
-        if (i == 0 || compareRows(g.order[i - 1], g.order[i]) != 0)
+    std::vector<size_t> sorted(rows.size());
+    std::iota(sorted.begin(), sorted.end(), size_t(0));
+    std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return compareRows(a, b) < 0; });
+    Grouped g;
+    g.order.reserve(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        g.order.push_back(rows[sorted[i]]);
+        if (i == 0 || compareRows(sorted[i - 1], sorted[i]) != 0)
             g.runs.push_back({i, i + 1});
         else
             g.runs.back().second = i + 1;
+    }
     return g;
 }
 
@@ -183,41 +242,7 @@ RecordSet standpipeRows(const RecordSet& in, const Columns& c, bool nullsLast)
 
 int sqlCompare(const QVariant& a, const QVariant& b, bool nullsLast)
 {
-    // Most comparisons are of two texts or two sizes: taken first, without
-    // converting the values (the sort compares a block's rows many times).
-    if (!a.isNull() && !b.isNull() && a.metaType() == b.metaType()) {
-        switch (a.typeId()) {
-        case QMetaType::QString:
-            return compareText(*static_cast<const QString*>(a.constData()),
-                               *static_cast<const QString*>(b.constData()));
-        case QMetaType::Double: {
-            const double x = *static_cast<const double*>(a.constData()), y = *static_cast<const double*>(b.constData());
-            return x == y ? 0 : (x < y ? -1 : 1);
-        }
-        default:
-            break;
-        }
-    }
-    if (a.isNull() || b.isNull()) {
-        if (a.isNull() && b.isNull())
-            return 0;
-        return a.isNull() == nullsLast ? 1 : -1;
-    }
-    const bool numberA = isNumber(a), numberB = isNumber(b);
-    if (numberA && numberB) {
-        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
-            const qlonglong x = a.toLongLong(), y = b.toLongLong();
-            return x == y ? 0 : (x < y ? -1 : 1);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x == y ? 0 : (x < y ? -1 : 1);
-    }
-    // SQLite orders numbers before texts.
-    if (numberA != numberB)
-        return numberA ? -1 : 1;
-    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-        return compareText(*static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()));
-    return compareText(a.toString(), b.toString());
+    return compareKeys(keyOf(a), keyOf(b), nullsLast);
 }
 
 PackingBlocks groupPackingBlocks(const RecordSet& projectRows, bool nullsLast)
