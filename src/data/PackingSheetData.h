@@ -1,8 +1,9 @@
 #pragma once
-// What the main-material packing sheet reads: its header values and one
-// statement per block (plus the order-number lists of a whole category in
-// one more), so the number of statements does not grow with the project.
-// Errors reach the caller as DbError.
+// What the main-material packing sheet reads: its header values and the
+// project's result rows of all blocks in one statement (the sheet groups
+// them), so the number of statements does not grow with the project. The
+// statements of single blocks serve the summary window and the shipping
+// sheets. Errors reach the caller as DbError.
 #include "RecordSet.h"
 
 #include <QHash>
