@@ -3,6 +3,7 @@
 #include "data/PackingSheetData.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -70,7 +71,7 @@ KeyValue keyOf(const QVariant& v)
         return k;
     }
     k.kind = KeyValue::Text;
-    k.text = v.toString();
+    k.text = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
     return k;
 }
 
@@ -102,12 +103,8 @@ struct Grouped {
     std::vector<std::pair<size_t, size_t>> runs;
 };
 
-Grouped groupBy(const RecordSet& in, int categoryCol, int category, const std::vector<int>& keys, bool nullsLast)
+Grouped groupBy(const RecordSet& in, const std::vector<qsizetype>& rows, const std::vector<int>& keys, bool nullsLast)
 {
-    std::vector<qsizetype> rows;
-    for (qsizetype i = 0; i < in.rows.size(); ++i)
-        if (in.rows[i][categoryCol].toInt() == category)
-            rows.push_back(i);
     const size_t width = keys.size();
     std::vector<KeyValue> values;
     values.reserve(rows.size() * width);
@@ -146,6 +143,8 @@ qint64 sumOf(const RecordSet& in, const Grouped& g, std::pair<size_t, size_t> ru
 }
 
 struct Columns {
+    // The rows of each block's category, found in one pass.
+    std::map<int, std::vector<qsizetype>> byCategory;
     int category, material, model, shape, colour, suit, bill, size, sizeText, bays, pieces, shared, holes, holeNum,
         holeAt, space;
     explicit Columns(const RecordSet& in)
@@ -156,6 +155,14 @@ struct Columns {
           holes(in.column("holeCount")), holeNum(in.column("CrosspieceHoleNum")),
           holeAt(in.column("CrosspieceHolePosition")), space(in.column("StandPipeSpace"))
     {
+        for (qsizetype i = 0; i < in.rows.size(); ++i)
+            byCategory[in.rows[i][category].toInt()].push_back(i);
+    }
+    const std::vector<qsizetype>& rowsOf(int categoryID) const
+    {
+        static const std::vector<qsizetype> none;
+        const auto it = byCategory.find(categoryID);
+        return it == byCategory.end() ? none : it->second;
     }
 };
 
@@ -172,7 +179,7 @@ QStringList names(std::initializer_list<const char*> fields)
 RecordSet byOrderNumber(const RecordSet& in, const Columns& c, int category, const std::vector<int>& keys,
                         bool crosspieces, bool nullsLast)
 {
-    const Grouped g = groupBy(in, c.category, category, keys, nullsLast);
+    const Grouped g = groupBy(in, c.rowsOf(category), keys, nullsLast);
     RecordSet out;
     out.fields = crosspieces ? names({"GuardrailColor", "modename", "ShapeType", "Size", "totalfield", "totalcount",
                                       "CrosspieceHoleNum", "CrosspieceHolePosition", "mainmater", "holeTotal"})
@@ -202,7 +209,7 @@ RecordSet byOrderNumber(const RecordSet& in, const Columns& c, int category, con
 
 RecordSet columnRows(const RecordSet& in, const Columns& c, bool nullsLast)
 {
-    const Grouped g = groupBy(in, c.category, 12, {c.material, c.model, c.shape, c.size, c.colour}, nullsLast);
+    const Grouped g = groupBy(in, c.rowsOf(12), {c.material, c.model, c.shape, c.size, c.colour}, nullsLast);
     RecordSet out;
     out.fields = names({"GuardrailColor", "modename", "ShapeType", "orderNum", "Size", "totalfield", "totalcount",
                         "publicColumns", "totalColumns", "mainmater"});
@@ -225,7 +232,7 @@ RecordSet standpipeRows(const RecordSet& in, const Columns& c, bool nullsLast)
                         "mainmaterorder", "StandPipeSpace", "mainmater", "sizeKey"});
     for (const bool glass : {false, true}) {
         const int size = glass ? c.sizeText : c.size;
-        const Grouped g = groupBy(in, c.category, glass ? 17 : 15,
+        const Grouped g = groupBy(in, c.rowsOf(glass ? 17 : 15),
                                   {size, c.model, c.shape, c.colour, c.material, c.space}, nullsLast);
         for (const auto& run : g.runs) {
             const auto& first = in.rows[g.order[run.first]];
