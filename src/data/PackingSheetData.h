@@ -1,9 +1,9 @@
 #pragma once
-// What the main-material packing sheet reads: its header values and the
-// project's result rows of all blocks in one statement (the sheet groups
-// them), so the number of statements does not grow with the project. The
-// statements of single blocks serve the summary window and the shipping
-// sheets. Errors reach the caller as DbError.
+// What the main-material packing sheet reads: its header values and one
+// statement per block, or on PostgreSQL the project's result rows of all
+// blocks in one statement (the sheet groups them), so the number of
+// statements does not grow with the project. Errors reach the caller as
+// DbError.
 #include "RecordSet.h"
 
 #include <QHash>
@@ -43,7 +43,7 @@ inline const QString kGlassRows = QStringLiteral("e");
 
 // The result rows of all blocks, once, unordered (projectPackingRowsSql):
 // the sheet groups them itself rather than reading the project's rows once
-// per block.
+// per block (PostgreSQL).
 RecordSet packingProjectRows(TDM& dm, int projectID);
 
 // A suit order number of a size and a bill that has it with that size.
