@@ -34,9 +34,8 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a.isNull() == b.isNull() && a == b;
 }
 
-// Puts each size's suit order numbers into orderNum and sorts as the sheet
-// lists them: by material, then the leading number of orderNum as an
-// integer, then orderNum as text; rows alike in these keep their order.
+} // namespace
+
 void addOrderNumbers(RecordSet& rows, const QHash<double, QString>& bySize)
 {
     const int sizeCol = rows.column("Size");
@@ -75,16 +74,6 @@ void addOrderNumbers(RecordSet& rows, const QHash<double, QString>& bySize)
     rows.rows = std::move(sorted);
 }
 
-// A suit order number of a size and the first bill it has with that size.
-struct SizeSuit {
-    double size;
-    bool isNull;
-    QString suit;
-    qint64 firstBill;
-};
-
-// Each size's suit order numbers, distinct, in the order of their first
-// bill, joined by ",".
 QHash<double, QString> ordersBySize(std::vector<SizeSuit> suits)
 {
     auto sameSuit = [](const SizeSuit& a, const SizeSuit& b) {
@@ -112,6 +101,8 @@ QHash<double, QString> ordersBySize(std::vector<SizeSuit> suits)
     }
     return bySize;
 }
+
+namespace {
 
 // The rows of a block listed by order number (handrails, crosspieces). The
 // statement groups by the block's fields and the suit order number too, so
@@ -227,6 +218,11 @@ RecordSet packingHandrailRows(TDM& dm, int projectID)
                              {QStringLiteral("Size"), QStringLiteral("modename"), QStringLiteral("ShapeType"),
                               QStringLiteral("GuardrailColor"), QStringLiteral("mainmater")},
                              {QStringLiteral("totalfield"), QStringLiteral("totalcount")});
+}
+
+RecordSet packingProjectRows(TDM& dm, int projectID)
+{
+    return RecordSet::read(dm, projectPackingRowsSql(dm), {projectID, projectID});
 }
 
 RecordSet packingColumnRows(TDM& dm, int projectID)

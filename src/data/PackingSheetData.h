@@ -1,11 +1,15 @@
 #pragma once
 // What the main-material packing sheet reads: its header values and one
-// statement per block (plus the order-number lists of a whole category in
-// one more), so the number of statements does not grow with the project.
-// Errors reach the caller as DbError.
+// statement per block, or on PostgreSQL the project's result rows of all
+// blocks in one statement (the sheet groups them), so the number of
+// statements does not grow with the project. Errors reach the caller as
+// DbError.
 #include "RecordSet.h"
 
+#include <QHash>
 #include <QString>
+
+#include <vector>
 
 class TDM;
 
@@ -36,6 +40,26 @@ RecordSet packingCrosspieceRows(TDM& dm, int projectID);
 RecordSet packingStandpipeRows(TDM& dm, int projectID);
 inline const QString kBarRows = QStringLiteral("d");
 inline const QString kGlassRows = QStringLiteral("e");
+
+// The result rows of all blocks, once, unordered (projectPackingRowsSql):
+// the sheet groups them itself rather than reading the project's rows once
+// per block (PostgreSQL).
+RecordSet packingProjectRows(TDM& dm, int projectID);
+
+// A suit order number of a size and a bill that has it with that size.
+struct SizeSuit {
+    double size;
+    bool isNull;
+    QString suit;
+    qint64 firstBill;
+};
+// Each size's suit order numbers, distinct, in the order of their first
+// (lowest) bill, joined by ",".
+QHash<double, QString> ordersBySize(std::vector<SizeSuit> suits);
+// Puts each size's suit order numbers into orderNum and sorts as the sheet
+// lists them: by material, then the leading number of orderNum as an
+// integer, then orderNum as text; rows alike in these keep their order.
+void addOrderNumbers(RecordSet& rows, const QHash<double, QString>& bySize);
 
 // The sum of a whole-number field over the block's rows (those whose
 // mainmaterorder is `onlyOrder`, when given), as the head shows a total:

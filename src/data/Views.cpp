@@ -116,24 +116,64 @@ QString projectProfileView(const TDM& dm)
 
 } // namespace
 
-QString projectCutPiecesSql(const TDM& dm)
+namespace {
+
+// The project's result rows of the categories with their bill, model and
+// category. The rows and bills are read first: PostgreSQL inlines a plain
+// WITH, MATERIALIZED keeps them a step of their own, through their project
+// indexes whatever the statistics say. SQLite reads them through the index
+// either way. Bound values: the project twice.
+QString projectRowsSql(const TDM& dm, const QString& columns, const QString& categories)
 {
-    // PostgreSQL inlines a plain WITH; MATERIALIZED keeps the project's rows
-    // a step of their own. SQLite reads them through the index either way.
     const QString materialized = dm.isPostgres() ? QStringLiteral("MATERIALIZED ") : QString();
     return QStringLiteral(
                "WITH r AS %1(SELECT * FROM subfieldMaterResult WHERE projectID = ? AND count <> 0), "
                "b AS %1(SELECT * FROM DetailBill WHERE projectID = ?) "
-               "SELECT m.MainMaterialTypeID AS categoryID, c.MainmaterialTypeName AS mainmater, m.mainmaterialID, "
-               "r.mainmaterialName AS modename, COALESCE(b.GuardrailColor, '') AS colour, "
-               "COALESCE(r.SuitOrderNum, '') AS suit, %2 AS Size, "
-               "%3 - CASE WHEN m.MainMaterialTypeID = 12 THEN %4 ELSE 0 END AS pieces, b.DetailBillID "
+               "SELECT %2 "
                "FROM r JOIN b ON b.DetailBillID = r.DetailBillID "
                "JOIN mainmaterial m ON m.mainmaterialID = r.mainmaterialID "
                "JOIN mainMaterCategory c ON c.MainmaterialTypeID = m.MainMaterialTypeID "
-               "WHERE m.MainMaterialTypeID IN (11, 12, 13, 15) "
-               "ORDER BY 1, 3, 5, 7, 9, r.ResultID")
-        .arg(materialized, storedNumberExpr(dm, "r", "Size"), totalCount(dm), publicColumnsExpr(dm));
+               "WHERE m.MainMaterialTypeID IN (%3)")
+        .arg(materialized, columns, categories);
+}
+
+} // namespace
+
+QString projectCutPiecesSql(const TDM& dm)
+{
+    return projectRowsSql(dm,
+                          QStringLiteral("m.MainMaterialTypeID AS categoryID, c.MainmaterialTypeName AS mainmater, "
+                                         "m.mainmaterialID, r.mainmaterialName AS modename, "
+                                         "COALESCE(b.GuardrailColor, '') AS colour, "
+                                         "COALESCE(r.SuitOrderNum, '') AS suit, %1 AS Size, "
+                                         "%2 - CASE WHEN m.MainMaterialTypeID = 12 THEN %3 ELSE 0 END AS pieces, "
+                                         "b.DetailBillID")
+                              .arg(storedNumberExpr(dm, "r", "Size"), totalCount(dm), publicColumnsExpr(dm)),
+                          QStringLiteral("11, 12, 13, 15"))
+        + QStringLiteral(" ORDER BY 1, 3, 5, 7, 9, r.ResultID");
+}
+
+QString projectPackingRowsSql(const TDM& dm)
+{
+    // The fields of one block only are NULL on the others' rows, so that
+    // their texts are neither converted nor fetched there.
+    return projectRowsSql(
+        dm,
+        QStringLiteral(
+            "m.MainMaterialTypeID AS category, c.MainmaterialTypeName AS mainmater, "
+            "r.mainmaterialName AS modename, m.ShapeType, b.GuardrailColor, r.SuitOrderNum, b.DetailBillID, "
+            "CASE WHEN m.MainMaterialTypeID = 17 THEN 0 ELSE %1 END AS Size, "
+            "CASE WHEN m.MainMaterialTypeID = 17 THEN r.Size END AS sizeText, "
+            "%2 AS totalfield, %3 AS totalcount, "
+            "CASE WHEN m.MainMaterialTypeID = 12 THEN %4 END AS publicColumns, "
+            "CASE WHEN m.MainMaterialTypeID = 13 THEN %5 END AS holeCount, "
+            "CASE WHEN m.MainMaterialTypeID = 13 THEN COALESCE(b.CrosspieceHoleNum, '') END AS CrosspieceHoleNum, "
+            "CASE WHEN m.MainMaterialTypeID = 13 THEN COALESCE(b.CrosspieceHolePosition, '') END "
+            "AS CrosspieceHolePosition, "
+            "CASE WHEN m.MainMaterialTypeID IN (15, 17) THEN b.StandPipeSpace END AS StandPipeSpace")
+            .arg(storedNumberExpr(dm, "r", "Size"), totalField(dm), totalCount(dm), publicColumnsExpr(dm),
+                 holeCountExpr(dm)),
+        QStringLiteral("11, 12, 13, 15, 17"));
 }
 
 void dropViews(TDM& dm)

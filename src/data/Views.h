@@ -35,3 +35,9 @@ void createViews(TDM& dm);
 // of the tables: right after a bulk import it knows nothing and would
 // otherwise join the whole history.
 QString projectCutPiecesSql(const TDM& dm);
+
+// The result rows of the packing sheet's blocks (handrails, columns,
+// crosspieces, vertical bars, glass), one per row with its category, bill,
+// model and production quantities, unordered; bound values: the project
+// twice. Glass sizes are texts (sizeText, Size 0), the others numbers.
+QString projectPackingRowsSql(const TDM& dm);

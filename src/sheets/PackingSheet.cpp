@@ -1,5 +1,6 @@
 #include "PackingSheet.h"
 
+#include "PackingBlocks.h"
 #include "SheetMessages.h"
 #include "data/CodeCheckData.h"
 #include "data/DM.h"
@@ -60,6 +61,17 @@ public:
         if (m_unticked.isNull())
             m_unticked = QImage(picturePath(m_req.programFolder, QStringLiteral("\\images\\White.jpg")));
         head();
+        // PostgreSQL: the project's result rows once, grouped here into the
+        // blocks. The block statements over the feed views let a database
+        // without statistics take the bills first (minutes for a large
+        // project); one statement that reads the project's rows first does
+        // not. SQLite plans them well, and there one statement per block
+        // costs less CPU than fetching and grouping all the project's rows
+        // (0.75 s against 0.85 s for 10,000 bills, though fewer
+        // instructions).
+        m_grouped = m_dm.isPostgres();
+        if (m_grouped)
+            m_blocks = groupPackingBlocks(packingProjectRows(m_dm, m_req.projectID), true);
         const int handrailEnd = handrails();
         const int columnEnd = columns(handrailEnd);
         const int crossEnd = crosspieces(columnEnd + 1);
@@ -96,6 +108,12 @@ private:
         int c = from;
         for (const QString& t : texts)
             write(row, c++, t);
+    }
+
+    // A block's rows: grouped already, or read by the block's statement.
+    RecordSet blockRows(RecordSet PackingBlocks::*block, RecordSet (*read)(TDM&, int))
+    {
+        return m_grouped ? std::move(m_blocks.*block) : read(m_dm, m_req.projectID);
     }
 
     RecordSet rowsOrStop(RecordSet rows, const QString& message)
@@ -218,7 +236,7 @@ private:
     int handrails()
     {
         const int anchor = 4;
-        const RecordSet rows = rowsOrStop(packingHandrailRows(m_dm, m_req.projectID), QStringLiteral("面管记录没有数据!"));
+        const RecordSet rows = rowsOrStop(blockRows(&PackingBlocks::handrails, packingHandrailRows), QStringLiteral("面管记录没有数据!"));
         write(anchor, N, QStringLiteral("面管总支数：") + packingSum(rows, QStringLiteral("totalcount")));
         write(anchor + 1, N, QStringLiteral("阳台总套数：") + m_h.guardrailSets);
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
@@ -245,7 +263,7 @@ private:
                           QStringLiteral("工艺名称"), QStringLiteral("加工数量"), QStringLiteral("尺寸")},
                  E);
         const int anchor = header + 1;
-        const RecordSet rows = rowsOrStop(packingColumnRows(m_dm, m_req.projectID), QStringLiteral("立柱记录没有数据!"));
+        const RecordSet rows = rowsOrStop(blockRows(&PackingBlocks::columns, packingColumnRows), QStringLiteral("立柱记录没有数据!"));
         write(anchor, N, QStringLiteral("立柱所需总数：") + packingSum(rows, QStringLiteral("totalColumns")));
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"),
@@ -279,7 +297,7 @@ private:
                           QStringLiteral("备注")},
                  D);
         const RecordSet rows =
-            rowsOrStop(packingCrosspieceRows(m_dm, m_req.projectID), QStringLiteral("横杆记录没有数据!"));
+            rowsOrStop(blockRows(&PackingBlocks::crosspieces, packingCrosspieceRows), QStringLiteral("横杆记录没有数据!"));
         write(anchor + 1, N, QStringLiteral("总档数：") + packingSum(rows, QStringLiteral("totalfield")));
         write(anchor + 2, N, QStringLiteral("横杆总支数：") + packingSum(rows, QStringLiteral("totalcount")));
         write(anchor + 3, N, QStringLiteral("总冲孔数：") + packingSum(rows, QStringLiteral("holeTotal")));
@@ -299,8 +317,8 @@ private:
         formatBlock({anchor, end, true, false, true, anchor, end - 1, false});
         // Whether there is glass the next block's rows tell: read them now
         // rather than the project's rows once more.
-        m_standpipeRows = packingStandpipeRows(m_dm, m_req.projectID);
-        closingRow(end, drilling(), packingHasGlass(m_standpipeRows) ? QStringLiteral("无孔") : QStringLiteral("冲半孔"));
+        m_blocks.standpipes = blockRows(&PackingBlocks::standpipes, packingStandpipeRows);
+        closingRow(end, drilling(), packingHasGlass(m_blocks.standpipes) ? QStringLiteral("无孔") : QStringLiteral("冲半孔"));
         return end;
     }
 
@@ -309,7 +327,7 @@ private:
         writeRow(anchor, {QStringLiteral("生产数据"), QStringLiteral("支数"), QStringLiteral("备注"),
                           QStringLiteral("竖杆净空间距")},
                  E);
-        const RecordSet rows = rowsOrStop(std::move(m_standpipeRows), QStringLiteral("竖杆没有数据!"));
+        const RecordSet rows = rowsOrStop(std::move(m_blocks.standpipes), QStringLiteral("竖杆没有数据!"));
         write(anchor + 1, N, QStringLiteral("竖杆所需总数:") + packingSum(rows, QStringLiteral("totalcount"), kBarRows));
         const auto colour = fieldOf(rows, "GuardrailColor"), model = fieldOf(rows, "modename"),
                    shape = fieldOf(rows, "ShapeType"), size = fieldOf(rows, "Size"), count = fieldOf(rows, "totalcount"),
@@ -357,7 +375,8 @@ private:
     Prompt& m_prompt;
     Sheet& m_s;
     PackingHeader m_h;
-    RecordSet m_standpipeRows;   // read with the crosspiece block
+    bool m_grouped = false;
+    PackingBlocks m_blocks;   // the standpipe rows also when read with the crosspiece block
     QSet<QString> m_flagged;
     QImage m_ticked, m_unticked;
 };

@@ -221,15 +221,18 @@ TEST_P(CuttingDataTest, PiecesReadOnlyTheProjectsRowsOnANeverAnalysedDatabase)
               0);
 
     EXPECT_EQ(readCutPieces(*dm, project).size(), 12);
-    // EXPLAIN takes no bound values: the project's key is written in.
-    const QString sql = projectCutPiecesSql(*dm).replace("?", QString::number(project));
-    QSqlQuery q = dm->run("EXPLAIN (ANALYZE, FORMAT JSON) " + sql);
-    ASSERT_TRUE(q.next());
-    const QJsonObject plan =
-        QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject().value("Plan").toObject();
-    ASSERT_FALSE(plan.isEmpty());
-    // The project's 3 bills and its result rows, each read at most twice.
-    EXPECT_LE(billRowsRead(plan), 2 * (3 + own)) << q.value(0).toString().toStdString();
+    // The packing sheet's rows are read the same way.
+    for (QString sql : {projectCutPiecesSql(*dm), projectPackingRowsSql(*dm)}) {
+        // EXPLAIN takes no bound values: the project's key is written in.
+        sql.replace("?", QString::number(project));
+        QSqlQuery q = dm->run("EXPLAIN (ANALYZE, FORMAT JSON) " + sql);
+        ASSERT_TRUE(q.next());
+        const QJsonObject plan =
+            QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject().value("Plan").toObject();
+        ASSERT_FALSE(plan.isEmpty());
+        // The project's 3 bills and its result rows, each read at most twice.
+        EXPECT_LE(billRowsRead(plan), 2 * (3 + own)) << q.value(0).toString().toStdString();
+    }
 }
 
 INSTANTIATE_DB_TEST(CuttingDataTest);

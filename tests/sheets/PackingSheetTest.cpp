@@ -6,6 +6,7 @@
 #include "data/CodeCheckData.h"
 #include "data/Lookups.h"
 #include "data/PackingSheetData.h"
+#include "sheets/PackingBlocks.h"
 #include "sheets/PackingSheet.h"
 #include "sheets/SheetMessages.h"
 #include "sheets/XlsxWriter.h"
@@ -320,7 +321,80 @@ TEST_P(PackingSheetTest, WrittenWorkbookStaysByteIdentical)
         expectKeptPart(xlsxPart(path, part.part), part.kept);
 }
 
+// The sheet groups the project's rows itself: its blocks are the rows the
+// blocks' own statements give (still read by the summary window and the
+// shipping sheets), field for field and in the same order, also with
+// colours the databases order apart from a plain UTF-16 comparison (NULL,
+// a character beyond the basic plane, one above the surrogates).
+TEST_P(PackingSheetTest, GroupedBlocksAreTheBlockStatementsRows)
+{
+    for (const bool glass : {false, true}) {
+        const SheetProject p = makeSheetProject(*dm, glass ? "glass" : "bars", {.glass = glass, .extraBills = 12});
+        const RecordSet bills =
+            RecordSet::read(*dm, "SELECT DetailBillID FROM DetailBill WHERE projectID = ? ORDER BY DetailBillID",
+                            {p.projectID});
+        ASSERT_GE(bills.rowCount(), 4);
+        const QVariant colours[] = {QVariant(), QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0xFF01)),
+                                    QStringLiteral("a")};
+        for (int i = 0; i < 4; ++i)
+            dm->run("UPDATE DetailBill SET GuardrailColor = ? WHERE DetailBillID = ?", {colours[i], bills.rows[i][0]});
+
+        const PackingBlocks blocks = groupPackingBlocks(packingProjectRows(*dm, p.projectID), dm->isPostgres());
+        const struct {
+            const char* name;
+            const RecordSet& grouped;
+            RecordSet read;
+        } cases[] = {
+            {"handrails", blocks.handrails, packingHandrailRows(*dm, p.projectID)},
+            {"columns", blocks.columns, packingColumnRows(*dm, p.projectID)},
+            {"crosspieces", blocks.crosspieces, packingCrosspieceRows(*dm, p.projectID)},
+            {"standpipes", blocks.standpipes, packingStandpipeRows(*dm, p.projectID)},
+        };
+        for (const auto& c : cases) {
+            ASSERT_FALSE(c.read.isEmpty()) << c.name;
+            ASSERT_EQ(c.grouped.rowCount(), c.read.rowCount()) << c.name << " glass " << glass;
+            for (const QString& field : c.read.fields) {
+                const int from = c.grouped.column(field), want = c.read.column(field);
+                ASSERT_GE(from, 0) << c.name << " " << field.toStdString();
+                for (int r = 0; r < c.read.rowCount(); ++r)
+                    EXPECT_EQ(c.grouped.text(r, from), c.read.text(r, want))
+                        << c.name << " row " << r << " " << field.toStdString() << " glass " << glass;
+            }
+        }
+    }
+}
+
 INSTANTIATE_DB_TEST(PackingSheetTest);
+
+// Values ordered as the databases order a grouping's fields.
+TEST(PackingOrder, ValuesCompareAsTheDatabaseOrdersThem)
+{
+    const QString basic = QString(QChar(0xFF01)), beyond = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct {
+        QVariant a, b;
+        bool nullsLast;
+        int order;
+    } cases[] = {
+        {QVariant(), QVariant(), false, 0},
+        {QVariant(), QStringLiteral(""), false, -1},
+        {QVariant(), QStringLiteral(""), true, 1},
+        {QStringLiteral("a"), QVariant(), true, -1},
+        {QStringLiteral(""), QStringLiteral("a"), false, -1},
+        {QStringLiteral("ab"), QStringLiteral("a"), false, 1},
+        {QStringLiteral("B"), QStringLiteral("a"), false, -1},
+        {basic, beyond, false, -1},   // code points, not UTF-16 units
+        {beyond, basic, true, 1},
+        {QVariant(2.5), QVariant(10.0), false, -1},
+        {QVariant(qlonglong(10)), QVariant(10.0), false, 0},
+        {QVariant(qlonglong(9007199254740993LL)), QVariant(qlonglong(9007199254740992LL)), false, 1},
+        {QVariant(100.0), QStringLiteral("2"), false, -1},   // numbers before texts
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sqlCompare(c.a, c.b, c.nullsLast), c.order)
+            << c.a.toString().toStdString() << " / " << c.b.toString().toStdString() << " " << c.nullsLast;
+        EXPECT_EQ(sqlCompare(c.b, c.a, c.nullsLast), -c.order);
+    }
+}
 
 TEST(PackingOrder, LeadingNumberOfOrderTexts)
 {
