@@ -109,8 +109,14 @@ bool TDM::open(const DatabaseConfig& config)
             // time of a total here) and takes cores from the other clients.
             run(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
         }
-        else
+        else {
             run(QStringLiteral("PRAGMA journal_mode = WAL"));
+            // A sheet of a large project passes over its rows once per block:
+            // SQLite's default cache (2 MB) holds a project of a few thousand
+            // bills, and a larger one was read from the file again on every
+            // pass. The cache grows only as pages are read.
+            run(QStringLiteral("PRAGMA cache_size = -65536"));
+        }
         const SchemaUpgrade upgrade = ensureSchema(*this);
         // Statements kept while the tables changed would describe the old ones.
         m_kept.clear();
