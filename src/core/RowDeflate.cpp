@@ -391,6 +391,8 @@ bool zerosAfterFirst(const uint8_t* row, std::size_t size)
 
 void deflateRows(const std::vector<uint8_t>& data, std::size_t rowBytes, std::vector<uint8_t>& out)
 {
+    if (rowBytes == 0)
+        rowBytes = std::max<std::size_t>(data.size(), 1);   // no rows given: one row
     SymbolPass pass;
     Adler adler;
     const uint8_t* bytes = data.data();

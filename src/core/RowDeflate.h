@@ -12,5 +12,6 @@
 #include <vector>
 
 // The zlib stream of `data`, which holds rows of `rowBytes` bytes each
-// (a trailing partial row is allowed), written to `out`.
+// (a trailing partial row is allowed; 0 takes the whole as one row),
+// written to `out`.
 void deflateRows(const std::vector<std::uint8_t>& data, std::size_t rowBytes, std::vector<std::uint8_t>& out);

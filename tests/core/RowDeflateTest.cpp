@@ -98,6 +98,7 @@ const DeflateCase kCases[] = {
     {"RowsOfTheLongestMatchPlusOneAndTwo", [] { return repeatedRows(259, 20); }, 259},
     {"RowsOfTheLongestMatchPlusTwo", [] { return repeatedRows(260, 20); }, 260},
     {"CodeDeeperThanFifteenBits", fibonacciBytes, 512},
+    {"NoRowLengthIsOneRow", [] { return repeatedRows(100, 5); }, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RowDeflating, ::testing::ValuesIn(kCases),
