@@ -13,31 +13,18 @@
 namespace {
 
 // The parameters of one call; names match in any case, as on the server.
-// A parameter's name in lower case. The names are the code's own, the same
-// few hundred on every call: each is lowered once per thread (a bill's save
-// lowered some eighty names twice).
-const QString& lowered(const QString& name)
-{
-    thread_local QHash<QString, QString> lowerNames;
-    if (const auto it = lowerNames.constFind(name); it != lowerNames.cend())
-        return *it;
-    if (lowerNames.size() > 4096)
-        lowerNames.clear();
-    return *lowerNames.insert(name, name.toLower());
-}
-
 class Args {
 public:
     explicit Args(const QVariantMap& params)
     {
         for (auto it = params.begin(); it != params.end(); ++it)
-            m_values.insert(lowered(it.key()), it.value());
+            m_values.insert(lowerName(it.key()), it.value());
     }
     // The parameter's value, nullptr when it was not passed.
-    const QVariant* find(const QString& name) const { return findLowered(lowered(name)); }
-    const QVariant* findLowered(const QString& lowerName) const
+    const QVariant* find(const QString& name) const { return findLowered(lowerName(name)); }
+    const QVariant* findLowered(const QString& folded) const
     {
-        const auto it = m_values.constFind(lowerName);
+        const auto it = m_values.constFind(folded);
         return it == m_values.cend() ? nullptr : &*it;
     }
     bool has(const QString& name) const { return find(name) != nullptr; }
@@ -61,8 +48,6 @@ private:
     QHash<QString, QVariant> m_values;   // by name in lower case
 };
 
-// Column -> value for every column of `table` whose "@" + name parameter was
-// passed; `renamed` maps a parameter spelled differently to its column.
 // The value columns of `table`, each with its parameter's name in lower case
 // ("@" + column), worked out once per thread.
 const std::vector<std::pair<QString, QString>>& parameterColumns(const QString& table)
@@ -78,6 +63,8 @@ const std::vector<std::pair<QString, QString>>& parameterColumns(const QString& 
     return *it;
 }
 
+// Column -> value for every column of `table` whose "@" + name parameter was
+// passed; `renamed` maps a parameter spelled differently to its column.
 QVariantMap columnsFrom(const QString& table, const Args& a, const QStringList& skip = {},
                         const QMap<QString, QString>& renamed = {})
 {

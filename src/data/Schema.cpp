@@ -563,7 +563,7 @@ const ColumnDef* TableDef::column(const QString& n) const
     }
     auto it = columnAt.constFind(n);
     if (it == columnAt.cend()) {
-        it = lowerColumnAt.constFind(n.toLower());
+        it = lowerColumnAt.constFind(lowerName(n));
         if (it == lowerColumnAt.cend())
             return nullptr;
     }
@@ -594,6 +594,16 @@ const std::vector<TableDef>& schemaTables()
     return tables;
 }
 
+const QString& lowerName(const QString& name)
+{
+    thread_local QHash<QString, QString> folded;
+    if (const auto it = folded.constFind(name); it != folded.cend())
+        return *it;
+    if (folded.size() > 4096)
+        folded.clear();   // not the code's own names: no need to keep them
+    return *folded.insert(name, name.toLower());
+}
+
 const TableDef& tableDef(const QString& name)
 {
     // By name as defined, else in lower case.
@@ -607,7 +617,7 @@ const TableDef& tableDef(const QString& name)
     }();
     const TableDef* t = byName.value(name);
     if (!t)
-        t = byName.value(name.toLower());
+        t = byName.value(lowerName(name));
     if (!t)
         throw std::out_of_range("unknown table " + name.toStdString());
     return *t;

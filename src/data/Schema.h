@@ -49,6 +49,10 @@ struct TableDef {
 };
 
 const std::vector<TableDef>& schemaTables();
+// `name` in lower case. Names of tables, columns and procedure parameters
+// come from the code and the schema, the same few hundred on every save:
+// each spelling is folded once per thread.
+const QString& lowerName(const QString& name);
 // Case-insensitive; throws std::out_of_range for an unknown table.
 const TableDef& tableDef(const QString& name);
 

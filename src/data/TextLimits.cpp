@@ -1,5 +1,7 @@
 #include "TextLimits.h"
 
+#include "Schema.h"
+
 #include <QHash>
 #include <QList>
 #include <iterator>
@@ -88,15 +90,8 @@ const QList<const TextLimit*>* limitsOfColumn(const QString& column)
     const LimitIndex& index = limitIndex();
     if (const auto it = index.exact.constFind(column); it != index.exact.cend())
         return &*it;
-    // Most columns asked for have no limit: the answer for a spelling is
-    // kept (per thread, the columns a program asks for are few).
-    thread_local QHash<QString, const QList<const TextLimit*>*> answered;
-    if (const auto it = answered.constFind(column); it != answered.cend())
-        return *it;
-    const auto it = index.lower.constFind(column.toLower());
-    const QList<const TextLimit*>* limits = it == index.lower.cend() ? nullptr : &*it;
-    answered.insert(column, limits);
-    return limits;
+    const auto it = index.lower.constFind(lowerName(column));
+    return it == index.lower.cend() ? nullptr : &*it;
 }
 
 } // namespace

@@ -262,11 +262,6 @@ QString legacyBillDiagramName(int detailBillID)
     return QStringLiteral("BillID_%1").arg(detailBillID) + kLegacyDiagramSuffix;
 }
 
-QString diagramTempTemplate()
-{
-    return QStringLiteral("diagram_XXXXXX") + kDiagramSuffix;
-}
-
 QString currentDiagramName(const DiagramOwner& owner)
 {
     return owner.isCornerSegment() ? cornerDiagramName(owner.projectID, owner.conerSetNum)

@@ -67,8 +67,6 @@ QString cornerDiagramName(int projectID, const QString& conerSetNum);
 // How every bill's diagram was stored before, a corner segment's too:
 // "BillID_<id>.bmp".
 QString legacyBillDiagramName(int detailBillID);
-// A QTemporaryFile template for a diagram on its way to the store.
-QString diagramTempTemplate();
 // The name a bill's diagram is stored under now.
 QString currentDiagramName(const DiagramOwner& owner);
 // The names a bill's diagram may be found under, the current one first.

@@ -2,7 +2,6 @@
 
 #include "BillVersions.h"
 #include "CodeCheckWork.h"
-#include "Config.h"
 #include "StraightWork.h"
 #include "core/GuardrailLayout.h"
 #include "core/Numeric.h"
@@ -17,8 +16,6 @@
 #include "store/StoreNames.h"
 #include "store/StoreMessages.h"
 
-#include <QDir>
-#include <QFile>
 #include <QScopeGuard>
 #include <QThreadPool>
 

@@ -1,6 +1,5 @@
 #include "BillVersions.h"
 
-#include "Config.h"
 #include "Rights.h"
 #include "core/DivisionDiagram.h"
 #include "data/Audit.h"
@@ -14,8 +13,6 @@
 #include "store/StoreMessages.h"
 #include "store/StoreNames.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "BillVersions.h"
 #include "CodeCheckWork.h"
-#include "Config.h"
 #include "core/DivisionDiagram.h"
 #include "core/GuardrailLayout.h"
 #include "core/Numeric.h"
@@ -17,9 +16,6 @@
 #include "store/FileStore.h"
 #include "store/StoreNames.h"
 #include "store/StoreMessages.h"
-
-#include <QFile>
-#include <QScopeGuard>
 
 int CornerBill::filledSegmentCount() const
 {
